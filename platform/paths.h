@@ -1,0 +1,18 @@
+// Where the running program and its data live.
+#pragma once
+
+#include <string>
+
+// The folder of the running executable (from /proc/self/exe), without a trailing '/'.
+std::string executableDirectory();
+
+// Finds a data file the programs ship: beside the executable first, then in ../share/korvane/
+// (an installed copy). Returns the first path that exists, or the path beside the executable
+// when neither does (so that messages name the primary place).
+std::string findDataFile(const std::string& name);
+
+// The user's configuration folder for Korvane: $XDG_CONFIG_HOME/korvane, or ~/.config/korvane.
+std::string userConfigDirectory();
+
+// True when a file could be created in folder (checked with access(W_OK)).
+bool folderIsWritable(const std::string& folder);
