@@ -1,0 +1,39 @@
+// The player's shared flags: the few values through which the main thread, the 5 ms tick thread
+// and the music thread steer each other. Every value is an atomic of the width the player uses,
+// read and written with relaxed order (each is a self-contained value; none publishes another).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+// Keys held down, indexed by Windows virtual-key code (VK_SPACE 0x20, VK_LEFT 0x25, VK_RIGHT 0x27,
+// VK_ESCAPE 0x1B, '0'..'9' 0x30..0x39). Written by the main thread (window events: 1 on press,
+// 0 on release); read by the tick thread, which also clears one-shot keys after acting on them.
+inline std::atomic<uint8_t> keyDown[256];
+
+// Virtual-key codes the player reads.
+enum VirtualKey : uint8_t {
+    VK_ESCAPE = 0x1B,
+    VK_SPACE = 0x20,
+    VK_LEFT = 0x25,
+    VK_RIGHT = 0x27,
+};
+
+// The main loop ends when non-zero. Written by the main thread (window closed, song not loaded,
+// SIGINT/SIGTERM) and by the tick thread (closing fade done); read by the main thread.
+inline std::atomic<int32_t> quitFlag{0};
+// 1 once start-up is complete; the tick and the frame do nothing while 0. Written by the main thread.
+inline std::atomic<int16_t> tickEnabled{0};
+// The tick period in milliseconds, also the tick's time step. Written by the main thread at start-up.
+inline std::atomic<int16_t> tickPeriod{5};
+// 1 while the window is not minimised. Written by the main thread (window events); read by it.
+inline std::atomic<uint8_t> windowActive{1};
+
+// Song lifecycle. Written by the tick thread (and by the main thread at start-up and in the
+// per-song reset, before the tick runs); read by the main thread's frame.
+inline std::atomic<float> fadeLevel{1.0f};        // darkness of the fade overlay, 1 = black
+inline std::atomic<int16_t> fadingIn{1};          // the opening fade is running
+inline std::atomic<int16_t> songEnding{0};        // the closing fade is running
+inline std::atomic<int16_t> quitRequested{0};     // the closing fade is complete
+inline std::atomic<float> songProgress{0.0f};     // 0..1, how much of the song has been played
+inline std::atomic<float> masterTempo{1.0f};      // speed factor 1..10, changed by the arrow keys
