@@ -1,0 +1,227 @@
+#include "finder/midi_program_reader.h"
+
+#include "platform/byte_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <limits>
+#include <queue>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr size_t kNotFound = std::numeric_limits<size_t>::max();
+constexpr uint8_t kDrumChannel = 9;
+
+bool tagAt(const uint8_t* data, size_t size, size_t pos, const char* tag) {
+    return pos <= size && size - pos >= 4 && std::memcmp(data + pos, tag, 4) == 0;
+}
+
+// Where "MThd" starts: at 0; at byte 20 of a RIFF file; or at the first offset from 0 up to
+// (bytes looked at - 5) within the first kHeaderSearchBytes bytes. kNotFound when none holds.
+size_t locateHeader(const uint8_t* data, size_t size) {
+    if (tagAt(data, size, 0, "MThd")) return 0;
+    if (tagAt(data, size, 0, "RIFF")) return tagAt(data, size, 20, "MThd") ? 20 : kNotFound;
+    size_t looked = std::min(size, kHeaderSearchBytes);
+    if (looked < 5) return kNotFound;
+    for (size_t pos = 0; pos <= looked - 5; ++pos)
+        if (tagAt(data, looked, pos, "MThd")) return pos;
+    return kNotFound;
+}
+
+// A variable-length quantity, saturated at 2^32 - 1 so that a run of continuation bytes can
+// neither overflow nor wrap round to a small length. False when the track ends inside it.
+bool readVarLength(ByteReader& r, uint64_t& value) {
+    constexpr uint64_t kCap = 0xFFFFFFFFu;
+    value = 0;
+    for (;;) {
+        if (!r.has(1)) return false;
+        uint8_t b = r.u8();
+        value = std::min<uint64_t>((value << 7) | (b & 0x7F), kCap);
+        if (!(b & 0x80)) return true;
+    }
+}
+
+struct Track {
+    ByteReader reader;
+    uint8_t runningStatus = 0;
+    uint64_t time = 0;       // absolute time of the next event, in ticks
+};
+
+enum class EventResult { Next, TrackEnded, ScanStopped };
+
+// Bytes a meta event of this type consumes after its length (the length itself for texts and
+// unknown types).
+uint64_t metaBytes(uint8_t type, uint64_t length) {
+    switch (type) {
+    case 0x00: return 2;
+    case 0x20: case 0x21: return 1;
+    case 0x51: return 3;
+    case 0x54: return 5;
+    case 0x58: return 4;
+    case 0x59: return 2;
+    default: return length;
+    }
+}
+
+EventResult skipOrEnd(ByteReader& r, uint64_t n) {
+    return n <= r.remaining() && r.skip(static_cast<size_t>(n)) ? EventResult::Next
+                                                               : EventResult::TrackEnded;
+}
+
+// Decodes the event at the track's read position, flagging program changes.
+EventResult decodeEvent(Track& t, ProgramFlags& flags) {
+    ByteReader& r = t.reader;
+    if (!r.has(1)) return EventResult::TrackEnded;
+    uint8_t status = r.u8();
+    if (status < 0x80) {
+        r.seek(r.position() - 1);          // a data byte: reuse the running status
+        status = t.runningStatus;
+    } else {
+        t.runningStatus = status;
+    }
+
+    if (status == 0xFF) {
+        if (!r.has(1)) return EventResult::TrackEnded;
+        uint8_t type = r.u8();
+        uint64_t length = 0;
+        if (!readVarLength(r, length)) return EventResult::TrackEnded;
+        if (length > r.remaining()) return EventResult::ScanStopped;
+        if (type == 0x2F) return EventResult::TrackEnded;
+        return skipOrEnd(r, metaBytes(type, length));
+    }
+    if (status >= 0x80 && status <= 0xEF) {
+        uint8_t channel = status & 0x0F;
+        switch (status & 0xF0) {
+        case 0xC0: {
+            if (!r.has(1)) return EventResult::TrackEnded;
+            uint8_t program = r.u8();
+            if (channel != kDrumChannel && program < 128) flags[program] = 1;
+            return EventResult::Next;
+        }
+        case 0xD0: return skipOrEnd(r, 1);
+        default: return skipOrEnd(r, 2);   // note off/on, key pressure, control change, pitch bend
+        }
+    }
+    if (status == 0xF0 || status == 0xF7) {
+        uint64_t length = 0;
+        if (!readVarLength(r, length)) return EventResult::TrackEnded;
+        if (length > r.remaining()) return EventResult::ScanStopped;
+        return skipOrEnd(r, length);
+    }
+    if (status == 0xF2) return skipOrEnd(r, 2);
+    if (status == 0xF3) return skipOrEnd(r, 1);
+    return EventResult::Next;              // 0xF1..0xFE otherwise carry no data (also status 0)
+}
+
+// Reads the track's next delta time and adds it to its clock; false when the track ends.
+bool advance(Track& t) {
+    uint64_t delta = 0;
+    if (t.reader.remaining() == 0 || !readVarLength(t.reader, delta)) return false;
+    t.time = delta > std::numeric_limits<uint64_t>::max() - t.time
+                 ? std::numeric_limits<uint64_t>::max() : t.time + delta;
+    return true;
+}
+
+// Visits the events of all tracks in time order (lower track first at equal times).
+void scanTracks(std::vector<Track>& tracks, ProgramFlags& flags) {
+    using Entry = std::pair<uint64_t, size_t>;   // (time, track number)
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> due;
+    for (size_t i = 0; i < tracks.size(); ++i)
+        if (tracks[i].reader.size() > 0 && advance(tracks[i])) due.push({tracks[i].time, i});
+    while (!due.empty()) {
+        size_t i = due.top().second;
+        due.pop();
+        Track& t = tracks[i];
+        EventResult result = decodeEvent(t, flags);
+        if (result == EventResult::ScanStopped) return;
+        if (result == EventResult::TrackEnded) continue;
+        if (advance(t)) due.push({t.time, i});
+    }
+}
+
+// Reads the header at headerPos and up to kMaxTrackChunks track chunks, then scans them.
+bool parseSong(const uint8_t* data, size_t size, size_t headerPos, ProgramFlags& flags) {
+    ByteReader r(data, size);
+    r.seek(headerPos + 4);
+    r.u32be();                             // header length: the fields follow directly
+    uint16_t format = r.u16be();
+    r.u16be();                             // track count: chunks are read until the first non-track
+    r.u16be();                             // division: not needed for programs
+    if (r.failed() || format > 2) return false;
+
+    std::vector<Track> tracks;
+    while (tracks.size() < kMaxTrackChunks && r.has(8)) {
+        char tag[4];
+        r.bytes(tag, 4);
+        if (std::memcmp(tag, "MTrk", 4) != 0) break;
+        uint32_t declared = r.u32be();
+        size_t present = std::min<size_t>(declared, r.remaining());   // a cut chunk: what is there
+        tracks.push_back(Track{ByteReader(r.here(), present)});
+        r.skip(present);
+    }
+    scanTracks(tracks, flags);
+    return true;
+}
+
+struct FileDescriptor {
+    int fd;
+    explicit FileDescriptor(int f) : fd(f) {}
+    ~FileDescriptor() { if (fd >= 0) close(fd); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+};
+
+// Appends up to want bytes from fd to out; stops at the end of the file or on an error.
+void readInto(int fd, std::vector<uint8_t>& out, size_t want) {
+    size_t start = out.size();
+    out.resize(start + want);
+    size_t got = 0;
+    while (got < want) {
+        ssize_t n = read(fd, out.data() + start + got, want - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    out.resize(start + got);
+}
+
+}  // namespace
+
+bool readSongProgramsFromBytes(const uint8_t* data, size_t size, ProgramFlags& flags) {
+    size_t header = locateHeader(data, size);
+    if (header == kNotFound) return false;
+    return parseSong(data, size, header, flags);
+}
+
+bool readSongPrograms(const std::string& path, ProgramFlags& flags) {
+    // Non-blocking open so that a FIFO with a song's name cannot stall the search; only regular
+    // files are read.
+    FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.fd < 0) return false;
+    struct stat st;
+    if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+
+    // The header is looked for in the first bytes; the rest is read only for a MIDI file.
+    std::vector<uint8_t> bytes;
+    readInto(file.fd, bytes, kHeaderSearchBytes);
+    size_t header = locateHeader(bytes.data(), bytes.size());
+    if (header == kNotFound) return false;
+    if (bytes.size() == kHeaderSearchBytes) {
+        size_t expected = st.st_size > static_cast<off_t>(bytes.size())
+                              ? static_cast<size_t>(st.st_size) - bytes.size() : 0;
+        readInto(file.fd, bytes, expected);
+        // A file that grew since fstat: read what else is there, in pieces.
+        for (size_t before = 0; before != bytes.size();) {
+            before = bytes.size();
+            readInto(file.fd, bytes, 65536);
+        }
+    }
+    return parseSong(bytes.data(), bytes.size(), header, flags);
+}
