@@ -1,0 +1,326 @@
+// The Standard MIDI File loader.
+#include "player/music/midi_file.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "platform/byte_reader.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr int64_t kMaxMusicTime = INT32_MAX / 2;   // longest song we take (about 11 days at 120 bpm)
+
+// Converts a track's ticks to music time.
+struct TimeBase {
+    bool smpte = false;
+    int64_t ticksPerQuarter = 0;   // metrical division
+    double ticksPerSecond = 0;     // SMPTE division
+    // Music time of an absolute tick. SMPTE times are real time: laid out at 120 beats per minute.
+    int64_t toMusic(int64_t tick) const {
+        if (!smpte) return tick * DMUS_PPQ / ticksPerQuarter;
+        return int64_t(std::floor(double(tick) / ticksPerSecond * 2.0 * DMUS_PPQ + 1e-9));
+    }
+};
+
+// Reads a variable-length quantity of at most 4 bytes.
+bool readVarLen(ByteReader& r, uint32_t& out) {
+    out = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (!r.has(1)) return false;
+        uint8_t b = r.u8();
+        out = (out << 7) | (b & 0x7F);
+        if (!(b & 0x80)) return true;
+    }
+    return false;
+}
+
+// Channel messages' data byte count by status high nibble (0x80..0xE0).
+int dataBytes(uint8_t status) {
+    switch (status & 0xF0) {
+    case 0xC0:
+    case 0xD0: return 1;
+    default: return 2;
+    }
+}
+
+struct TrackResult {
+    std::vector<SegmentEvent> events;
+    std::vector<TempoPoint> tempos;
+    int64_t end = 0;   // music time of the track's end
+};
+
+// Parses one track's events. offset is added to every time (format 2 plays tracks in turn).
+bool parseTrack(const uint8_t* data, size_t size, const TimeBase& base, int64_t offset, int trackNumber,
+                TrackResult& out, std::string& error) {
+    ByteReader r(data, size);
+    int64_t tick = 0;
+    uint8_t running = 0;
+    // Open notes per channel and key, first in first out: head/tail index into the events list,
+    // chained through nextOpen.
+    std::vector<int32_t> head(16 * 128, -1), tail(16 * 128, -1), nextOpen;
+    auto fail = [&](const std::string& what) {
+        error = "track " + std::to_string(trackNumber) + ": " + what + " at byte " + std::to_string(r.position());
+        return false;
+    };
+    auto musicTime = [&](int64_t t) { return base.toMusic(t) + offset; };
+    auto closeNote = [&](int slot, int64_t endTime) {
+        int32_t e = head[slot];
+        head[slot] = nextOpen[size_t(e)];
+        if (head[slot] < 0) tail[slot] = -1;
+        SegmentEvent& note = out.events[size_t(e)];
+        note.duration = MUSIC_TIME(endTime - note.time);
+    };
+    bool ended = false;
+    while (!ended && r.remaining() > 0) {
+        uint32_t delta;
+        if (!readVarLen(r, delta)) return fail("bad or truncated delta time");
+        tick += delta;
+        int64_t now = musicTime(tick);
+        if (now > kMaxMusicTime) return fail("song too long");
+        if (!r.has(1)) return fail("truncated event");
+        uint8_t status = r.u8();
+        if (status < 0x80) {
+            if (!running) return fail("data byte without a status");
+            status = running;
+            r.seek(r.position() - 1);
+        }
+        if (status < 0xF0) {
+            running = status;
+            int n = dataBytes(status);
+            if (!r.has(size_t(n))) return fail("truncated channel message");
+            uint8_t d1 = r.u8();
+            uint8_t d2 = n == 2 ? r.u8() : 0;
+            if ((d1 | d2) & 0x80) return fail("bad data byte in channel message");
+            uint8_t channel = status & 0x0F;
+            SegmentEvent e;
+            e.time = MUSIC_TIME(now);
+            e.channel = channel;
+            switch (status & 0xF0) {
+            case 0x90:
+                if (d2 > 0) {
+                    e.type = SegmentEvent::Note;
+                    e.key = d1;
+                    e.velocity = d2;
+                    int slot = channel * 128 + d1;
+                    int32_t index = int32_t(out.events.size());
+                    out.events.push_back(e);
+                    nextOpen.push_back(-1);
+                    if (tail[slot] >= 0) nextOpen[size_t(tail[slot])] = index; else head[slot] = index;
+                    tail[slot] = index;
+                    break;
+                }
+                [[fallthrough]];
+            case 0x80: {
+                int slot = channel * 128 + d1;
+                if (head[slot] >= 0) closeNote(slot, now);   // a note-off with no note-on is ignored
+                break;
+            }
+            case 0xC0:
+                e.type = SegmentEvent::Patch;
+                e.key = d1;
+                out.events.push_back(e);
+                nextOpen.push_back(-1);
+                break;
+            default:   // key pressure, controllers, channel pressure, pitch bend
+                e.type = SegmentEvent::Midi;
+                e.status = status;
+                e.key = d1;
+                e.velocity = d2;
+                out.events.push_back(e);
+                nextOpen.push_back(-1);
+                break;
+            }
+            continue;
+        }
+        running = 0;   // system messages cancel running status
+        if (status == 0xF0 || status == 0xF7) {
+            uint32_t length;
+            if (!readVarLen(r, length)) return fail("bad system-exclusive length");
+            if (!r.skip(length)) return fail("system-exclusive message runs past the end of the track");
+        } else if (status == 0xFF) {
+            if (!r.has(1)) return fail("truncated meta event");
+            uint8_t type = r.u8();
+            uint32_t length;
+            if (!readVarLen(r, length)) return fail("bad meta event length");
+            if (!r.has(length)) return fail("meta event runs past the end of the track");
+            const uint8_t* body = r.here();
+            r.skip(length);
+            if (type == 0x2F) {
+                ended = true;
+            } else if (type == 0x51) {
+                if (length < 3) return fail("short tempo event");
+                uint32_t micros = (uint32_t(body[0]) << 16) | (uint32_t(body[1]) << 8) | body[2];
+                if (micros > 0 && !base.smpte) {   // SMPTE time does not follow tempo
+                    double bpm = bpmFromMicroseconds(micros);
+                    out.tempos.push_back({MUSIC_TIME(now), bpm});
+                    SegmentEvent e;
+                    e.type = SegmentEvent::Tempo;
+                    e.time = MUSIC_TIME(now);
+                    e.bpm = bpm;
+                    out.events.push_back(e);
+                    nextOpen.push_back(-1);
+                }
+            }
+        } else {
+            return fail("unexpected status byte " + std::to_string(status));
+        }
+    }
+    int64_t end = musicTime(tick);
+    // Notes left open end with their track.
+    for (int slot = 0; slot < 16 * 128; ++slot)
+        while (head[slot] >= 0) closeNote(slot, end);
+    out.end = end;
+    return true;
+}
+
+// Finds the Standard MIDI File inside a RIFF RMID wrapper.
+bool unwrapRiff(const uint8_t*& data, size_t& size, std::string& error) {
+    ByteReader r(data, size);
+    r.skip(4);
+    uint32_t riffSize = r.u32le();
+    if (r.failed() || riffSize > size - 8) {
+        error = "RIFF wrapper size runs past the end of the file";
+        return false;
+    }
+    char form[4];
+    if (!r.bytes(form, 4) || std::memcmp(form, "RMID", 4) != 0) {
+        error = "RIFF file is not an RMID MIDI file";
+        return false;
+    }
+    size_t end = 8 + size_t(riffSize);
+    while (r.position() + 8 <= end) {
+        char id[4];
+        r.bytes(id, 4);
+        uint32_t chunkSize = r.u32le();
+        if (chunkSize > end - r.position()) {
+            error = "RIFF chunk size runs past the end of the file";
+            return false;
+        }
+        if (std::memcmp(id, "data", 4) == 0) {
+            data = r.here();
+            size = chunkSize;
+            return true;
+        }
+        r.skip(chunkSize + (chunkSize & 1 && r.remaining() > chunkSize ? 1 : 0));
+    }
+    error = "RIFF RMID file has no data chunk";
+    return false;
+}
+
+}  // namespace
+
+bool parseMidiFile(const uint8_t* data, size_t size, Segment& out, std::string& error) {
+    out = Segment();
+    if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0) {
+        if (!unwrapRiff(data, size, error)) return false;
+    }
+    ByteReader r(data, size);
+    char id[4];
+    if (!r.bytes(id, 4) || std::memcmp(id, "MThd", 4) != 0) {
+        error = "not a MIDI file (no MThd header)";
+        return false;
+    }
+    uint32_t headerSize = r.u32be();
+    if (r.failed() || headerSize < 6 || headerSize > r.remaining()) {
+        error = "MIDI header is truncated or has a bad length";
+        return false;
+    }
+    size_t afterHeader = r.position() + headerSize;
+    uint16_t format = r.u16be();
+    uint16_t trackCount = r.u16be();
+    uint16_t division = r.u16be();
+    r.seek(afterHeader);
+    if (format > 2) {
+        error = "unknown MIDI file format " + std::to_string(format);
+        return false;
+    }
+    TimeBase base;
+    if (division & 0x8000) {
+        int fps = -int(int8_t(division >> 8));
+        int ticksPerFrame = division & 0xFF;
+        if ((fps != 24 && fps != 25 && fps != 29 && fps != 30) || ticksPerFrame == 0) {
+            error = "bad SMPTE time division";
+            return false;
+        }
+        base.smpte = true;
+        base.ticksPerSecond = (fps == 29 ? 29.97 : double(fps)) * ticksPerFrame;
+    } else {
+        if (division == 0) {
+            error = "time division is 0";
+            return false;
+        }
+        base.ticksPerQuarter = division;
+    }
+    if (trackCount == 0) {
+        error = "MIDI file has no tracks";
+        return false;
+    }
+
+    std::vector<TrackResult> tracks;
+    int64_t offset = 0;
+    while (int(tracks.size()) < trackCount) {
+        if (r.remaining() == 0) {
+            error = "MIDI file is truncated: " + std::to_string(tracks.size()) + " of " +
+                    std::to_string(trackCount) + " tracks present";
+            return false;
+        }
+        if (!r.bytes(id, 4) || !r.has(4)) {
+            error = "MIDI file is truncated inside a chunk header";
+            return false;
+        }
+        uint32_t chunkSize = r.u32be();
+        if (chunkSize > r.remaining()) {
+            error = "chunk length " + std::to_string(chunkSize) + " runs past the end of the file";
+            return false;
+        }
+        const uint8_t* chunk = r.here();
+        r.skip(chunkSize);
+        if (std::memcmp(id, "MTrk", 4) != 0) continue;   // unknown chunks are skipped
+        TrackResult track;
+        std::string trackError;
+        if (!parseTrack(chunk, chunkSize, base, offset, int(tracks.size()) + 1, track, trackError)) {
+            error = trackError;
+            return false;
+        }
+        if (format == 2) offset = track.end;
+        tracks.push_back(std::move(track));
+    }
+
+    size_t total = 0;
+    for (const TrackResult& t : tracks) total += t.events.size();
+    out.events.reserve(total);
+    int64_t length = 0;
+    for (TrackResult& t : tracks) {
+        out.events.insert(out.events.end(), t.events.begin(), t.events.end());
+        out.tempoMap.insert(out.tempoMap.end(), t.tempos.begin(), t.tempos.end());
+        length = std::max(length, t.end);
+    }
+    for (const SegmentEvent& e : out.events)
+        if (e.type == SegmentEvent::Note) length = std::max<int64_t>(length, int64_t(e.time) + e.duration);
+    if (base.smpte) {
+        SegmentEvent tempo;
+        tempo.type = SegmentEvent::Tempo;
+        tempo.bpm = 120.0;
+        out.events.insert(out.events.begin(), tempo);
+        out.tempoMap.push_back({0, 120.0});
+    }
+    std::stable_sort(out.events.begin(), out.events.end(),
+                     [](const SegmentEvent& a, const SegmentEvent& b) { return a.time < b.time; });
+    std::stable_sort(out.tempoMap.begin(), out.tempoMap.end(),
+                     [](const TempoPoint& a, const TempoPoint& b) { return a.time < b.time; });
+    out.length = MUSIC_TIME(length);
+    return true;
+}
+
+bool loadMidiFile(const std::string& path, Segment& out, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(path, bytes, error)) return false;
+    if (!parseMidiFile(bytes.data(), bytes.size(), out, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,516 @@
+// The performance: clocks, sequencer (delivery to the tool graph) and output at sample time.
+#include "player/music/performance.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace {
+constexpr double kEpsilon = 1e-7;   // music-time slack for floating rounding at exact boundaries
+
+int64_t steadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+// Music position at sample s under a tempo, anchored at the last tempo change so that long runs
+// add no rounding drift.
+double positionAt(double anchorPos, double anchorSample, double bpm, double master, int64_t s) {
+    return anchorPos + (double(s) - anchorSample) * (bpm * master * DMUS_PPQ) / (60.0 * Performance::kSampleRate);
+}
+}  // namespace
+
+// ---- Tool graph -----------------------------------------------------------------------------
+
+HRESULT ToolGraph::InsertTool(IDirectMusicTool* tool, const uint32_t*, uint32_t, int32_t index) {
+    if (!tool) return E_POINTER;
+    Entry entry{tool, {}};
+    uint32_t size = 0;
+    if (SUCCEEDED(tool->GetMediaTypeArraySize(&size)) && size > 0 && size <= 64) {
+        entry.mediaTypes.resize(size);
+        if (FAILED(tool->GetMediaTypes(entry.mediaTypes.data(), size))) entry.mediaTypes.clear();
+    }
+    tool->AddRef();
+    if (index < 0 || size_t(index) > tools_.size()) index = int32_t(tools_.size());
+    tools_.insert(tools_.begin() + index, std::move(entry));
+    return S_OK;
+}
+
+HRESULT ToolGraph::StampPMsg(DMUS_PMSG* message) {
+    if (!message) return E_POINTER;
+    size_t from = 0;
+    if (message->pTool) {
+        auto it = std::find_if(tools_.begin(), tools_.end(),
+                               [&](const Entry& e) { return e.tool == message->pTool; });
+        from = it == tools_.end() ? tools_.size() : size_t(it - tools_.begin()) + 1;
+    }
+    message->pGraph = this;
+    message->pTool = nullptr;
+    for (size_t i = from; i < tools_.size(); ++i) {
+        const auto& types = tools_[i].mediaTypes;
+        if (types.empty() || std::find(types.begin(), types.end(), message->dwType) != types.end()) {
+            message->pTool = tools_[i].tool;
+            break;
+        }
+    }
+    return S_OK;
+}
+
+ToolGraph::~ToolGraph() {
+    for (Entry& e : tools_) e.tool->Release();
+}
+
+HRESULT AudioPath::GetObjectInPath(uint32_t, uint32_t stage, uint32_t, MusicGuid, uint32_t, MusicGuid iid,
+                                   void** object) {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (stage != DMUS_PATH_PERFORMANCE_GRAPH || iid != IID_IDirectMusicGraph) return E_NOINTERFACE;
+    *object = graph_;
+    return S_OK;
+}
+
+// ---- Performance ----------------------------------------------------------------------------
+
+// One segment playing (or waiting to play).
+struct Performance::PlayState {
+    std::shared_ptr<Segment> segment;
+    uint64_t id = 0;
+    MUSIC_TIME start = 0;          // performance music time of the segment's time 0
+    MUSIC_TIME stopAt = INT32_MAX; // set by a stop at the next beat
+    size_t nextEvent = 0;          // first event not yet delivered to the tools
+    MUSIC_TIME end() const { return std::min<int64_t>(int64_t(start) + segment->length, stopAt); }
+};
+
+// A stamped message waiting for its time, as the synthesizer will take it.
+struct Performance::Pending {
+    enum Kind : uint8_t { NoteOn, NoteOff, Program, Channel, Tempo, AllOff };
+    MUSIC_TIME time = 0;
+    uint64_t seq = 0;
+    uint64_t owner = 0;     // the play state that sent it
+    double bpm = 0;
+    Kind kind = NoteOn;
+    uint8_t channel = 0, data1 = 0, data2 = 0, status = 0;
+    // Heap order: the earliest (then the first sent) on top.
+    bool operator>(const Pending& o) const { return time != o.time ? time > o.time : seq > o.seq; }
+};
+
+Performance::Performance() = default;
+
+Performance::~Performance() { CloseDown(); }
+
+HRESULT Performance::InitAudio(uint32_t, uint32_t, uint32_t, std::unique_ptr<AudioDriver> driver,
+                               std::string* warning) {
+    if (!driver) return S_OK;   // the manual clock
+    audioClock_.store(true, std::memory_order_relaxed);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sequencerQuit_ = false;
+    }
+    sequencer_ = std::thread([this] { sequencerLoop(); });
+    std::string note;
+    bool ok = driver->open(*this, note);
+    if (warning) *warning = note;
+    if (!ok) {
+        CloseDown();
+        audioClock_.store(false, std::memory_order_relaxed);
+        return E_FAIL;
+    }
+    driver_ = std::move(driver);
+    return S_OK;
+}
+
+HRESULT Performance::CloseDown() {
+    if (driver_) {
+        driver_->close();
+        driver_.reset();
+    }
+    if (sequencer_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            sequencerQuit_ = true;
+        }
+        sequencerWake_.notify_all();
+        sequencer_.join();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    states_.clear();
+    output_.clear();
+    if (synth_) synth_->allNotesOff();
+    return S_OK;
+}
+
+void Performance::sequencerLoop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!sequencerQuit_) {
+        lock.unlock();
+        deliverAhead();
+        lock.lock();
+        sequencerWake_.wait_for(lock, std::chrono::milliseconds(10));
+    }
+}
+
+void Performance::setSynth(SynthSink* synth) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    synth_ = synth;
+}
+
+double Performance::unitsPerSampleLocked() const {
+    return bpm_ * masterTempo_ * DMUS_PPQ / (60.0 * kSampleRate);
+}
+
+void Performance::applyTempoLocked(MUSIC_TIME at, double bpm) {
+    if (!(bpm > 0) || !std::isfinite(bpm)) return;
+    double ups = unitsPerSampleLocked();
+    if (musicPos_ - at < ups + kEpsilon) {
+        // On time: the change happened between the previous sample and this one; anchor the
+        // clock exactly at the message's time.
+        anchorPos_ = at;
+        anchorSample_ = double(samplePos_) - (musicPos_ - at) / ups;
+    } else {
+        anchorPos_ = musicPos_;
+        anchorSample_ = double(samplePos_);
+    }
+    bpm_ = bpm;
+    musicPos_ = positionAt(anchorPos_, anchorSample_, bpm_, masterTempo_, samplePos_);
+}
+
+void Performance::reanchorLocked() {
+    anchorPos_ = musicPos_;
+    anchorSample_ = double(samplePos_);
+}
+
+MUSIC_TIME Performance::prepareUnits() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    double units = kPrepareMs / 1000.0 * bpm_ / 60.0 * DMUS_PPQ * masterTempo_;
+    return MUSIC_TIME(std::clamp(units, 1.0, double(kMaxPrepare)));
+}
+
+HRESULT Performance::GetTime(REFERENCE_TIME* rtNow, MUSIC_TIME* mtNow) {
+    std::lock_guard<std::mutex> lock(clockMutex_);
+    double pos = publishedPos_;
+    if (audioClock_.load(std::memory_order_relaxed) && publishedWallNs_ != 0) {
+        double elapsed = double(steadyNanoseconds() - publishedWallNs_) * 1e-9;
+        pos = std::min(publishedPos_ + std::max(0.0, elapsed) * publishedRate_, publishedEnd_);
+    }
+    MUSIC_TIME t = MUSIC_TIME(std::floor(pos + kEpsilon));
+    if (t < lastReported_) t = lastReported_;
+    lastReported_ = t;
+    if (mtNow) *mtNow = t;
+    if (rtNow) *rtNow = samplesRendered_.load(std::memory_order_relaxed) * 10000000 / kSampleRate;
+    return S_OK;
+}
+
+MUSIC_TIME Performance::musicTime() {
+    MUSIC_TIME t = 0;
+    GetTime(nullptr, &t);
+    return t;
+}
+
+HRESULT Performance::PlaySegmentEx(std::shared_ptr<Segment> segment, uint32_t flags, MUSIC_TIME) {
+    if (!segment) return E_POINTER;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto state = std::make_unique<PlayState>();
+        state->segment = std::move(segment);
+        state->id = ++sequence_;
+        double pos = musicPos_;
+        // With the audio clock the sequencer needs a moment to hand the first messages over.
+        if (audioClock_.load(std::memory_order_relaxed)) pos += 0.05 * kSampleRate * unitsPerSampleLocked();
+        int64_t start = int64_t(std::ceil(pos - kEpsilon));
+        if (flags & DMUS_SEGF_SEGMENTEND)
+            for (const auto& s : states_) start = std::max<int64_t>(start, s->end());
+        state->start = MUSIC_TIME(std::min<int64_t>(start, INT32_MAX));
+        states_.push_back(std::move(state));
+    }
+    if (audioClock_.load(std::memory_order_relaxed))
+        sequencerWake_.notify_all();
+    else
+        deliverAhead();
+    return S_OK;
+}
+
+HRESULT Performance::Stop(const Segment* segment, MUSIC_TIME, uint32_t flags) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    MUSIC_TIME now = MUSIC_TIME(std::floor(musicPos_ + kEpsilon));
+    bool silenced = false;
+    for (auto it = states_.begin(); it != states_.end();) {
+        PlayState& s = **it;
+        if (segment && s.segment.get() != segment) { ++it; continue; }
+        if ((flags & DMUS_SEGF_BEAT) && now >= s.start) {
+            // The next beat after now, counted from the segment's start.
+            int64_t beat = int64_t(s.start) + (int64_t(now - s.start) / DMUS_PPQ + 1) * DMUS_PPQ;
+            s.stopAt = MUSIC_TIME(std::min<int64_t>({beat, s.stopAt, INT32_MAX}));
+            ++it;
+            continue;
+        }
+        uint64_t id = s.id;
+        output_.erase(std::remove_if(output_.begin(), output_.end(),
+                                     [id](const Pending& p) { return p.owner == id; }),
+                      output_.end());
+        it = states_.erase(it);
+        silenced = true;
+    }
+    if (silenced) {
+        std::make_heap(output_.begin(), output_.end(), std::greater<Pending>());
+        stopAllSoundLocked();
+    }
+    return S_OK;
+}
+
+void Performance::stopAllSoundLocked() {
+    Pending off;
+    off.kind = Pending::AllOff;
+    off.time = INT32_MIN;
+    off.seq = ++sequence_;
+    output_.push_back(off);
+    std::push_heap(output_.begin(), output_.end(), std::greater<Pending>());
+}
+
+HRESULT Performance::IsPlaying(const Segment* segment) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& s : states_)
+        if (!segment || s->segment.get() == segment) return S_OK;
+    return S_FALSE;
+}
+
+HRESULT Performance::SetGlobalParam(MusicGuid type, const void* data, uint32_t size) {
+    if (type != GUID_PerfMasterTempo || !data || size != sizeof(float)) return E_INVALIDARG;
+    float factor;
+    std::memcpy(&factor, data, sizeof factor);
+    if (!(factor > 0.0f && factor <= 100.0f)) return E_INVALIDARG;
+    std::lock_guard<std::mutex> lock(mutex_);
+    reanchorLocked();
+    masterTempo_ = factor;
+    return S_OK;
+}
+
+HRESULT Performance::GetGlobalParam(MusicGuid type, void* data, uint32_t size) {
+    if (type != GUID_PerfMasterTempo || !data || size != sizeof(float)) return E_INVALIDARG;
+    std::lock_guard<std::mutex> lock(mutex_);
+    float factor = float(masterTempo_);
+    std::memcpy(data, &factor, sizeof factor);
+    return S_OK;
+}
+
+HRESULT Performance::AddNotificationType(MusicGuid) { return S_OK; }
+HRESULT Performance::SetNotificationHandle(void*, REFERENCE_TIME) { return S_OK; }
+
+void Performance::deliverAhead() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    double units = kPrepareMs / 1000.0 * bpm_ / 60.0 * DMUS_PPQ * masterTempo_;
+    int64_t horizon = int64_t(std::floor(musicPos_ + kEpsilon)) + int64_t(std::clamp(units, 1.0, double(kMaxPrepare)));
+    for (auto& statePtr : states_) {
+        PlayState& s = *statePtr;
+        const auto& events = s.segment->events;
+        while (s.nextEvent < events.size()) {
+            const SegmentEvent& e = events[s.nextEvent];
+            int64_t at = int64_t(s.start) + e.time;
+            if (at > horizon || at >= s.stopAt) break;
+            ++s.nextEvent;
+            DMUS_NOTE_PMSG note;
+            DMUS_PATCH_PMSG patch;
+            DMUS_TEMPO_PMSG tempo;
+            DMUS_MIDI_PMSG midi;
+            DMUS_PMSG* message = nullptr;
+            switch (e.type) {
+            case SegmentEvent::Note:
+                note.dwType = DMUS_PMSGT_NOTE;
+                note.mtDuration = e.duration;
+                note.wMusicValue = e.key;
+                note.bVelocity = e.velocity;
+                message = &note;
+                break;
+            case SegmentEvent::Patch:
+                patch.dwType = DMUS_PMSGT_PATCH;
+                patch.byInstrument = e.key;
+                message = &patch;
+                break;
+            case SegmentEvent::Tempo:
+                tempo.dwType = DMUS_PMSGT_TEMPO;
+                tempo.dblTempo = e.bpm;
+                message = &tempo;
+                break;
+            case SegmentEvent::Midi:
+                midi.dwType = DMUS_PMSGT_MIDI;
+                midi.bStatus = e.status;
+                midi.bByte1 = e.key;
+                midi.bByte2 = e.velocity;
+                message = &midi;
+                break;
+            }
+            message->mtTime = MUSIC_TIME(std::min<int64_t>(at, INT32_MAX));
+            message->dwPChannel = e.channel;
+            message->rtTime = int64_t(samplePos_) * 10000000 / kSampleRate;
+            // Through the tools in order; a tool that frees the message ends its way.
+            message->pTool = nullptr;
+            graph_.StampPMsg(message);
+            bool freed = false;
+            for (int hops = 0; message->pTool && hops < 64; ++hops) {
+                IDirectMusicTool* tool = message->pTool;
+                HRESULT hr = tool->ProcessPMsg(this, message);
+                if (hr == DMUS_S_FREE) { freed = true; break; }
+                if (message->pTool == tool) graph_.StampPMsg(message);   // a tool that did not stamp
+            }
+            if (freed) continue;
+            // Queue what the synthesizer takes, at its time.
+            auto push = [&](Pending p) {
+                p.seq = ++sequence_;
+                p.owner = s.id;
+                output_.push_back(p);
+                std::push_heap(output_.begin(), output_.end(), std::greater<Pending>());
+            };
+            Pending p;
+            p.time = message->mtTime;
+            p.channel = uint8_t(message->dwPChannel & 0x0F);
+            switch (message->dwType) {
+            case DMUS_PMSGT_NOTE: {
+                auto* n = static_cast<DMUS_NOTE_PMSG*>(message);
+                p.kind = Pending::NoteOn;
+                p.data1 = uint8_t(n->wMusicValue & 0x7F);
+                p.data2 = n->bVelocity;
+                push(p);
+                p.kind = Pending::NoteOff;
+                p.time = MUSIC_TIME(std::min<int64_t>(int64_t(n->mtTime) + std::max(0, n->mtDuration), INT32_MAX));
+                push(p);
+                break;
+            }
+            case DMUS_PMSGT_PATCH:
+                p.kind = Pending::Program;
+                p.data1 = static_cast<DMUS_PATCH_PMSG*>(message)->byInstrument & 0x7F;
+                push(p);
+                break;
+            case DMUS_PMSGT_TEMPO:
+                p.kind = Pending::Tempo;
+                p.bpm = static_cast<DMUS_TEMPO_PMSG*>(message)->dblTempo;
+                push(p);
+                break;
+            case DMUS_PMSGT_MIDI: {
+                auto* m = static_cast<DMUS_MIDI_PMSG*>(message);
+                p.kind = Pending::Channel;
+                p.status = uint8_t((m->bStatus & 0xF0) | p.channel);
+                p.data1 = m->bByte1;
+                p.data2 = m->bByte2;
+                push(p);
+                break;
+            }
+            default: break;
+            }
+        }
+    }
+}
+
+void Performance::renderAudio(float* out, int frames) {
+    if (frames <= 0) return;
+    struct Action { Pending::Kind kind; uint8_t channel, data1, data2, status; };
+    std::vector<Action> actions;
+    int done = 0;
+    double startPos = 0;
+    int64_t wallStart = steadyNanoseconds();
+    SynthSink* synth = nullptr;
+    while (done < frames) {
+        actions.clear();
+        int n = frames - done;
+        double posNow;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            synth = synth_;
+            if (done == 0) startPos = musicPos_;
+            // Segments stopped at a beat that has come: their later messages are not sent.
+            for (auto it = states_.begin(); it != states_.end();) {
+                PlayState& s = **it;
+                if (s.stopAt != INT32_MAX && musicPos_ + kEpsilon >= s.stopAt) {
+                    uint64_t id = s.id;
+                    output_.erase(std::remove_if(output_.begin(), output_.end(),
+                                                 [id](const Pending& p) { return p.owner == id; }),
+                                  output_.end());
+                    std::make_heap(output_.begin(), output_.end(), std::greater<Pending>());
+                    actions.push_back({Pending::AllOff, 0, 0, 0, 0});
+                    it = states_.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            // Messages whose time has come, in order; a tempo change re-anchors the clock exactly.
+            while (!output_.empty() && musicPos_ + kEpsilon >= double(output_.front().time)) {
+                std::pop_heap(output_.begin(), output_.end(), std::greater<Pending>());
+                Pending p = output_.back();
+                output_.pop_back();
+                if (p.kind == Pending::Tempo) {
+                    applyTempoLocked(p.time, p.bpm);
+                    continue;
+                }
+                actions.push_back({p.kind, p.channel, p.data1, p.data2, p.status});
+            }
+            // Segments that reached their end.
+            states_.erase(std::remove_if(states_.begin(), states_.end(),
+                                         [&](const std::unique_ptr<PlayState>& s) {
+                                             return musicPos_ + kEpsilon >= double(s->end()) &&
+                                                    s->nextEvent >= s->segment->events.size();
+                                         }),
+                          states_.end());
+            // Render up to the next message, stop or end, sample-exact.
+            double ups = unitsPerSampleLocked();
+            double next = INFINITY;
+            if (!output_.empty()) next = output_.front().time;
+            for (const auto& s : states_) next = std::min(next, double(s->end()));
+            if (next > musicPos_) {
+                double samples = std::ceil((next - musicPos_) / ups - 1e-9);
+                if (samples >= 1 && samples < n) n = int(samples);
+            }
+            samplePos_ += n;
+            musicPos_ = positionAt(anchorPos_, anchorSample_, bpm_, masterTempo_, samplePos_);
+            posNow = musicPos_;
+        }
+        if (synth) {
+            for (const Action& a : actions) {
+                switch (a.kind) {
+                case Pending::NoteOn: synth->noteOn(a.channel, a.data1, a.data2); break;
+                case Pending::NoteOff: synth->noteOff(a.channel, a.data1); break;
+                case Pending::Program: synth->programChange(a.channel, a.data1); break;
+                case Pending::Channel: synth->channelMessage(a.status, a.data1, a.data2); break;
+                case Pending::AllOff: synth->allNotesOff(); break;
+                case Pending::Tempo: break;
+                }
+            }
+            if (out) synth->render(out + 2 * done, n);
+        } else if (out) {
+            std::memset(out + 2 * done, 0, sizeof(float) * 2 * size_t(n));
+        }
+        done += n;
+        (void)posNow;
+    }
+    samplesRendered_.fetch_add(frames, std::memory_order_release);
+    // Publish for GetTime: the position at the start and end of this buffer and its rate.
+    double endPos;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        endPos = musicPos_;
+    }
+    std::lock_guard<std::mutex> lock(clockMutex_);
+    publishedPos_ = audioClock_.load(std::memory_order_relaxed) ? startPos : endPos;
+    publishedEnd_ = endPos;
+    publishedRate_ = (endPos - startPos) * kSampleRate / frames;
+    publishedWallNs_ = wallStart;
+}
+
+void Performance::advanceSamples(int64_t frames, float* out) {
+    while (frames > 0) {
+        deliverAhead();
+        int n = int(std::min<int64_t>(frames, 512));
+        renderAudio(out, n);
+        if (out) out += 2 * n;
+        frames -= n;
+    }
+}
+
+void Performance::advanceTo(MUSIC_TIME t) {
+    for (int guard = 0; guard < 100000000 && musicTime() < t; ++guard) {
+        int64_t n;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            n = int64_t(std::ceil((double(t) - musicPos_) / unitsPerSampleLocked() - 1e-9));
+        }
+        advanceSamples(std::clamp<int64_t>(n, 1, 512));
+    }
+}

@@ -1,0 +1,218 @@
+// The note tool's intake: kinds, instances, key rows, lengths, countdowns, drums and limits.
+#include <gtest/gtest.h>
+
+#include "player/music/band_state.h"
+#include "player/music/note_tool.h"
+
+namespace {
+
+class NoteToolTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetBandStateForTests(); }
+};
+
+// The slot of a note queue that holds length, or -1.
+int slotHolding(const std::atomic<int32_t> (&row)[kSlotsPerRow], int32_t length) {
+    for (int s = 0; s < kSlotsPerRow; ++s)
+        if (row[s].load() == length) return s;
+    return -1;
+}
+
+TEST_F(NoteToolTest, LeadsFollowTheTempo) {
+    EXPECT_EQ(lengthLead.load(), 10);
+    EXPECT_EQ(startLead.load(), 100);
+    EXPECT_EQ(releaseLead.load(), 120);
+    handleTempo(120.0);
+    EXPECT_EQ(lengthLead.load(), 60);
+    EXPECT_EQ(startLead.load(), 107);    // 120 x 0.9f is just below 108
+    EXPECT_EQ(releaseLead.load(), 137);
+    handleTempo(1e300);                  // absurd tempo: no undefined conversion
+    handleTempo(90.5);
+    EXPECT_EQ(lengthLead.load(), 45);
+}
+
+TEST_F(NoteToolTest, PianoLengthsAtTempo120) {
+    handleTempo(120.0);
+    handlePatch(0, 0);
+    ASSERT_EQ(channelKindTable[0].load(), KindPiano);
+    ASSERT_EQ(pianoInstances.count(), 1);
+    PianoInstance& p = pianoInstances[0];
+    handleNote(0, 60, 100, 2000, 480, 0);
+    EXPECT_EQ(p.noteLength[39][0].load(), 420);
+    EXPECT_EQ(p.startCountdown[39][0].load(), 2000 - 107);
+    EXPECT_EQ(p.slotVelocity[39][0].load(), 100);
+    // A note of exactly lengthLead keeps length 0, so its slot stays free for the next note.
+    handleNote(0, 62, 90, 3000, 60, 0);
+    EXPECT_EQ(p.noteLength[41][0].load(), 0);
+    EXPECT_EQ(p.startCountdown[41][0].load(), 3000 - 107);
+    handleNote(0, 62, 80, 3100, 200, 0);
+    EXPECT_EQ(p.noteLength[41][0].load(), 140);
+    EXPECT_EQ(p.slotVelocity[41][0].load(), 80);
+    // A length the lead would make negative becomes 10.
+    handleNote(0, 64, 80, 3100, 30, 0);
+    EXPECT_EQ(p.noteLength[43][0].load(), 10);
+}
+
+TEST_F(NoteToolTest, CountdownRules) {
+    handleTempo(120.0);   // startLead 107
+    handlePatch(0, 0);
+    PianoInstance& p = pianoInstances[0];
+    struct Case { int key; MUSIC_TIME start, now; int16_t countdown; } cases[] = {
+        {21, 1107, 1000, 1},      // exactly startLead ahead: due on the next tick
+        {22, 1050, 1000, 1},      // less than the lead ahead
+        {23, 900, 1000, 1},       // already past
+        {24, 1108, 1000, 1},      // one unit beyond the lead
+        {25, 21000, 1000, 20000 - 107},
+        {26, 1000 + 40000, 1000, 1},   // a distance beyond 16 bits wraps negative: due now
+    };
+    for (const Case& c : cases) {
+        handleNote(0, c.key, 64, c.start, 100, c.now);
+        EXPECT_EQ(p.startCountdown[c.key - 21][0].load(), c.countdown) << "key " << c.key;
+    }
+}
+
+TEST_F(NoteToolTest, SixteenthNoteOnOneKeyIsDropped) {
+    handlePatch(3, 0);
+    PianoInstance& p = pianoInstances[0];
+    for (int i = 0; i < 16; ++i) handleNote(3, 60, 64, 1000 + i, 500 + i, 0);
+    for (int s = 0; s < kSlotsPerRow; ++s) EXPECT_EQ(p.noteLength[39][s].load(), 490 + s);
+    EXPECT_EQ(slotHolding(p.noteLength[39], 505), -1);
+    // Freeing one slot (the tick started that note) lets the next note in.
+    p.noteLength[39][4].store(0);
+    handleNote(3, 60, 64, 2000, 700, 0);
+    EXPECT_EQ(p.noteLength[39][4].load(), 690);
+}
+
+TEST_F(NoteToolTest, EveryPatchMakesANewInstanceAndNotesGoToTheNewest) {
+    handlePatch(2, 1);
+    handlePatch(2, 4);
+    ASSERT_EQ(pianoInstances.count(), 2);
+    EXPECT_EQ(pianoInstances.channelMap[2].load(), 1);
+    handleNote(2, 70, 64, 1000, 300, 0);
+    EXPECT_EQ(pianoInstances[0].noteLength[49][0].load(), 0);
+    EXPECT_EQ(pianoInstances[1].noteLength[49][0].load(), 290);
+    // The reset keeps the array but starts it again from index 0, zero-filled.
+    resetBandState();
+    EXPECT_TRUE(pianoInstances.exists());
+    EXPECT_EQ(pianoInstances.count(), 0);
+    EXPECT_EQ(channelKindTable[2].load(), 0);
+    handlePatch(5, 0);
+    EXPECT_EQ(pianoInstances.count(), 1);
+    EXPECT_EQ(pianoInstances[0].noteLength[49][0].load(), 0);
+}
+
+TEST_F(NoteToolTest, ExtrasFromTheProgram) {
+    handlePatch(1, 43);
+    handlePatch(1, 32);
+    ASSERT_EQ(doubleBassInstances.count(), 2);
+    EXPECT_EQ(doubleBassInstances[0].bowed.load(), 1);
+    EXPECT_EQ(doubleBassInstances[1].bowed.load(), 0);
+    const int mallets[][2] = {{9, 1}, {11, 2}, {12, 3}, {13, 0}};
+    for (auto& m : mallets) handlePatch(4, m[0]);
+    ASSERT_EQ(malletsInstances.count(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(malletsInstances[i].subType.load(), mallets[i][1]);
+    handlePatch(5, 82);
+    handlePatch(5, 75);
+    EXPECT_EQ(panFluteInstances[0].calliope.load(), 1);
+    EXPECT_EQ(panFluteInstances[1].calliope.load(), 0);
+    handlePatch(6, 56);
+    handlePatch(7, 59);
+    EXPECT_EQ(channelKindTable[7].load(), KindMutedTrumpet);
+    ASSERT_EQ(trumpetInstances.count(), 2);   // trumpet and muted trumpet share one array
+    EXPECT_EQ(trumpetInstances[0].muted.load(), 0);
+    EXPECT_EQ(trumpetInstances[1].muted.load(), 1);
+}
+
+TEST_F(NoteToolTest, KeyRowsPerKind) {
+    struct Case { int kind, note, row; } cases[] = {
+        {KindPiano, 21, 0}, {KindPiano, 108, 87}, {KindPiano, 20, -1}, {KindPiano, 109, -1},
+        {KindTrumpet, 54, 0}, {KindTrumpet, 107, 53}, {KindTrumpet, 108, -1}, {KindMutedTrumpet, 53, -1},
+        {KindBrassSection, 60, 3}, {KindBrassSection, 57, 0}, {KindBrassSection, 68, 11},
+        {KindBrassSection, 0, 3}, {KindTimpani, 127, 10},
+        {KindHarp, 24, 0}, {KindHarp, 25, 0}, {KindHarp, 26, 1}, {KindHarp, 29, 3}, {KindHarp, 35, 6},
+        {KindHarp, 36, 7}, {KindHarp, 103, 46}, {KindHarp, 23, -1}, {KindHarp, 104, -1},
+        {KindAccordion, 0, 13}, {KindAccordion, 12, 1}, {KindAccordion, 35, 24}, {KindAccordion, 36, 1},
+        {KindTuba, 16, 0}, {KindTuba, 59, 43}, {KindTuba, 60, -1}, {KindFrenchHorn, 71, 35},
+        {KindAltoSax, 49, 0}, {KindSopranoSax, 76, 32}, {KindTenorSax, 88, 32}, {KindBaritoneSax, 37, 0},
+        {KindRecorder, 96, 60}, {KindRecorder, 35, -1}, {KindDrumKit, 87, 87}, {KindDrumKit, 88, -1},
+        {KindNone, 60, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(keyRowOf(c.kind, c.note), c.row) << c.kind << "/" << c.note;
+    // Every row lies inside its kind's queue.
+    for (int kind = 0; kind < kKindCount; ++kind)
+        for (int n = 0; n < 128; ++n) EXPECT_LT(keyRowOf(kind, n), int(kKindShapes[kind].rows));
+}
+
+TEST_F(NoteToolTest, NotesLandInTheirRows) {
+    handlePatch(1, 56);   // trumpet
+    handlePatch(2, 61);   // brass section
+    handleNote(1, 108, 64, 500, 100, 0);
+    handleNote(1, 107, 64, 500, 100, 0);
+    handleNote(2, 60, 64, 500, 100, 0);
+    for (int r = 0; r < 54; ++r)
+        EXPECT_EQ(trumpetInstances[0].noteLength[r][0].load(), r == 53 ? 100 : 0) << r;   // not shortened
+    EXPECT_EQ(brassSectionInstances[0].noteLength[3][0].load(), 100);
+}
+
+TEST_F(NoteToolTest, DrumKit) {
+    // Without a patch on channel 10 its notes are ignored.
+    handleNote(9, 36, 100, 1000, 10, 0);
+    EXPECT_EQ(drumQueue.startCountdown[36][0].load(), 0);
+    EXPECT_EQ(drumKitActive.load(), 0);
+    handlePatch(9, 5);   // any program makes channel 10 the drum kit, without an instance
+    EXPECT_EQ(channelKindTable[9].load(), KindDrumKit);
+    EXPECT_EQ(pianoInstances.count(), 0);
+    handleNote(9, 81, 90, 1000, 10, 0);   // queued, but not a kit note
+    EXPECT_EQ(drumQueue.startCountdown[81][0].load(), 900);
+    EXPECT_EQ(drumQueue.slotVelocity[81][0].load(), 90);
+    EXPECT_EQ(drumKitActive.load(), 0);
+    handleNote(9, 88, 90, 1000, 10, 0);   // outside the queue
+    handleNote(9, 38, 70, 1200, 10, 0);
+    EXPECT_EQ(drumQueue.startCountdown[38][0].load(), 1100);
+    EXPECT_EQ(drumKitActive.load(), 1);
+    EXPECT_EQ(drumKitShown.load(), 1);
+    // A drum slot is free when its countdown is 0; the 16th pending hit is dropped.
+    for (int i = 0; i < 15; ++i) handleNote(9, 38, 70, 1300 + i, 10, 0);
+    for (int s = 1; s < kSlotsPerRow; ++s) EXPECT_EQ(drumQueue.startCountdown[38][s].load(), 1200 + s - 1);
+    // A program 0 patch on channel 10 still makes no piano.
+    handlePatch(9, 0);
+    EXPECT_EQ(pianoInstances.count(), 0);
+}
+
+TEST_F(NoteToolTest, Limits) {
+    handlePatch(300, 0);
+    handlePatch(0, 128);
+    EXPECT_EQ(pianoInstances.count(), 0);
+    EXPECT_EQ(channelKindTable[0].load(), 0);
+    handlePatch(299, 0);
+    EXPECT_EQ(pianoInstances.channelMap[299].load(), 0);
+    handleNote(299, 60, 0, 1000, 500, 0);     // velocity 0
+    handleNote(300, 60, 64, 1000, 500, 0);    // channel 300
+    EXPECT_EQ(pianoInstances[0].noteLength[39][0].load(), 0);
+    handlePatch(1, 68);                       // oboe: nothing shown, no instance
+    EXPECT_EQ(channelKindTable[1].load(), 0);
+    handleNote(1, 60, 64, 1000, 500, 0);
+    // The 301st mallets instance leaves everything as it was, the kind of its channel included.
+    for (int i = 0; i < kMaxInstances; ++i) handlePatch(4, 12);
+    ASSERT_EQ(malletsInstances.count(), kMaxInstances);
+    handlePatch(5, 0);
+    handlePatch(5, 11);
+    EXPECT_EQ(malletsInstances.count(), kMaxInstances);
+    EXPECT_EQ(channelKindTable[5].load(), KindPiano);
+    EXPECT_EQ(malletsInstances[kMaxInstances - 1].subType.load(), 3);
+}
+
+TEST_F(NoteToolTest, ProgramTable) {
+    struct Case { int program, kind; } cases[] = {
+        {0, 1}, {8, 22}, {9, 4}, {10, 24}, {14, 22}, {15, 1}, {21, 20}, {22, 34}, {23, 20}, {31, 8},
+        {32, 38}, {33, 3}, {40, 35}, {43, 38}, {44, 6}, {45, 21}, {46, 7}, {47, 15}, {55, 1},
+        {56, 11}, {57, 10}, {58, 13}, {59, 12}, {60, 14}, {63, 5}, {64, 17}, {65, 16}, {66, 18},
+        {67, 19}, {68, 0}, {73, 0}, {74, 39}, {75, 30}, {76, 31}, {77, 0}, {78, 29}, {79, 28},
+        {82, 30}, {85, 9}, {91, 9}, {92, 6}, {98, 22}, {104, 0}, {110, 35}, {111, 0}, {112, 22},
+        {113, 32}, {114, 27}, {115, 33}, {116, 23}, {117, 25}, {118, 26}, {119, 0}, {120, 8},
+        {121, 9}, {122, 0}, {126, 9}, {127, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(programToKind[c.program], c.kind) << c.program;
+}
+
+}  // namespace
