@@ -29,6 +29,16 @@ bool equalsIgnoringAsciiCase(const char* a, const char* b) {
     }
 }
 
+int findArchiveEntry(const std::vector<ArchiveEntry>& entries, const std::string& name) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const ArchiveEntry& entry = entries[i];
+        // A name field without a zero would be compared past its end; such an entry never matches.
+        if (std::memchr(entry.name, 0, sizeof entry.name) && equalsIgnoringAsciiCase(entry.name, name.c_str()))
+            return int(i);
+    }
+    return -1;
+}
+
 bool readArchiveDirectory(FILE* stream, std::vector<ArchiveEntry>& entries, std::string& error) {
     using namespace archive_format;
     entries.clear();
@@ -92,7 +102,6 @@ bool findArchiveFile(FILE* stream, const std::vector<ArchiveEntry>& entries, con
     if (length < 0 || fseeko(stream, 0, SEEK_SET) != 0) return false;
     int64_t position = 0;
     for (const ArchiveEntry& entry : entries) {
-        // A name field without a zero would be compared past its end; such an entry never matches.
         bool terminated = std::memchr(entry.name, 0, sizeof entry.name) != nullptr;
         if (terminated && equalsIgnoringAsciiCase(entry.name, name.c_str())) {
             if (position + int64_t(entry.size) > length) return false;

@@ -20,6 +20,9 @@ bool readArchiveDirectory(FILE* stream, std::vector<ArchiveEntry>& entries, std:
 bool findArchiveFile(FILE* stream, const std::vector<ArchiveEntry>& entries, const std::string& name,
                      std::vector<uint8_t>& out);
 
+// The index of the first entry named name (ASCII letters compared without case), or -1.
+int findArchiveEntry(const std::vector<ArchiveEntry>& entries, const std::string& name);
+
 // True when a and b are equal, ignoring the case of ASCII letters only (as strcasecmp in "C").
 bool equalsIgnoringAsciiCase(const char* a, const char* b);
 

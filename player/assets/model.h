@@ -1,0 +1,129 @@
+// Loaded MilkShape 3D models: their data, the bind-pose set-up done once at load, and the draw
+// operations. Everything here runs on the main thread with the GL context current.
+//
+// A model is drawn rigidly: the caller places it with the GL matrix stack. Geometry is compiled
+// into one display list per material slot at load; slot 0 gathers the meshes without a material,
+// slot m + 1 the meshes of material m.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "player/assets/archive_format.h"
+#include "player/assets/matrix4.h"
+
+// Called when a model file is found but cannot be parsed, with the message text and caption.
+// The shell installs one that shows a message box and asks the main loop to end; the default
+// writes "caption: text" to standard error.
+using ModelLoadFailureHandler = void (*)(const char* text, const char* caption);
+void setModelLoadFailureHandler(ModelLoadFailureHandler handler);
+
+// Cleans a material's texture file name: leading '.' and '\' are skipped, unless the name is made
+// of nothing else (then it is kept whole).
+std::string cleanTextureName(const std::string& name);
+
+class Model {
+public:
+    struct Vertex {
+        int8_t joint = -1;          // the joint the vertex follows; -1 = none
+        float position[3] = {};     // joint-space after setupJoints for a vertex with a joint
+    };
+    struct Triangle {
+        float normals[3][3] = {};   // one per corner; joint-space after setupJoints
+        float s[3] = {};
+        float t[3] = {};            // 1 - t of the file, so that t = 0 is the first BMP row
+        int32_t vertices[3] = {};
+    };
+    struct Mesh {
+        int32_t material = -1;      // negative = no material
+        int32_t triangleCount = 0;
+        std::vector<int32_t> triangles;
+    };
+    struct Material {
+        float ambient[4] = {}, diffuse[4] = {}, specular[4] = {}, emissive[4] = {};
+        float shininess = 0;
+        GLuint texture = 0;         // colour texture; 0 = none
+        std::string textureFile;    // cleaned colour texture file name; may be empty
+        GLuint alphaTexture = 0;    // alpha-mask texture; 0 = none
+        std::string alphaFile;      // cleaned alpha-mask file name; may be empty
+    };
+    struct Key {
+        int32_t joint = 0;
+        float time = 0;             // milliseconds
+        float value[3] = {};
+    };
+    struct Joint {
+        float rotation[3] = {};     // Euler radians about x, y, z, relative to the parent
+        float translation[3] = {};
+        Matrix4 absolute, local, final;
+        std::vector<Key> rotationKeys, translationKeys;
+        int32_t parent = -1;        // -1 = root
+    };
+    // One interleaved vertex of a slot's array: 32 bytes.
+    struct SlotVertex {
+        float position[3];
+        float s, t;
+        float normal[3];
+    };
+    struct MaterialSlot {
+        bool arrayBuilt = false;
+        std::vector<SlotVertex> vertices;
+        GLuint displayList = 0;     // 0 = none
+        int32_t triangleCount = 0;
+    };
+
+    Model() = default;
+    virtual ~Model();
+    Model(const Model&) = delete;
+    Model& operator=(const Model&) = delete;
+
+    // Looks name up in the borrowed archive and loads it; false (no message) when it is not there.
+    virtual bool loadFromArchive(const std::string& name, FILE* stream, const std::vector<ArchiveEntry>& entries) = 0;
+
+    void setupJoints();                  // bind-pose joint matrices; geometry moved into joint space
+    void resetPose();                    // every joint's final matrix = its absolute matrix
+    void buildDisplayLists();            // one vertex array and one display list per used slot
+
+    // Renames every material's colour texture file equal to oldName (ASCII case ignored).
+    void replaceTextureName(const std::string& oldName, const std::string& newName);
+    // Makes each material's colour and alpha textures from the borrowed archive (0 for no name).
+    void loadTexturesFromArchive(FILE* stream, const std::vector<ArchiveEntry>& entries);
+
+    void draw();                         // full draw with materials; GL_TEXTURE_2D restored
+    void drawSphereMapped();             // draw with sphere-map texture generation for S and T
+    bool applyFirstMaterial();           // first material slot's colours and texture; returns texturing state
+    void drawGeometry();                 // geometry only: no material, texture or enable change
+    static void restoreTexturing(bool enabled);  // GL_TEXTURE_2D on or off
+
+    bool usesDisplayLists() const;       // every used slot has a display list
+    int slotOfMesh(const Mesh& mesh) const;  // the mesh's slot, or -1 for a material index >= M
+
+    std::vector<Vertex> vertices;
+    std::vector<Triangle> triangles;
+    std::vector<Mesh> meshes;
+    std::vector<Material> materials;
+    std::vector<Joint> joints;
+    std::vector<uint8_t> slotUsed;       // material count + 1 flags
+    std::vector<MaterialSlot> slots;     // material count + 1 slots
+
+private:
+    void applyMaterialColours(const Material& material) const;
+    void writeCorner(const Triangle& triangle, int corner, SlotVertex& out) const;
+    void drawMeshImmediate(const Mesh& mesh) const;
+    template <typename DrawPart> void drawSlot(int slot, DrawPart drawPart);
+};
+
+class Ms3dModel : public Model {
+public:
+    bool loadFromArchive(const std::string& name, FILE* stream, const std::vector<ArchiveEntry>& entries) override;
+    // Parses a MilkShape 3D file and finishes the load (joints, pose, display lists). On failure
+    // reports "Couldn't load the model <name>" through the failure handler and returns false;
+    // loadError then holds the reason.
+    bool parseMs3d(const uint8_t* data, size_t size, const std::string& name);
+
+    std::string loadError;               // why the last parse failed; empty after a good one
+};

@@ -1,0 +1,21 @@
+// BMP pictures from the asset archive as OpenGL textures. Main thread, GL context current.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "player/assets/archive_format.h"
+
+// Makes a new RGB texture (linear filters, no mipmaps) from a BMP file's bytes and leaves it
+// bound to GL_TEXTURE_2D; texture row 0 is the first row the file stores. Returns 0, creating no
+// texture object, for bytes that are not a BMP or whose sizes do not fit them.
+GLuint makeTextureFromBmp(const uint8_t* data, size_t size);
+GLuint makeTextureFromBmp(const std::vector<uint8_t>& bytes);
+
+// Looks name up in the open archive and makes a texture of it; 0 when the name is not there or the
+// file is not a usable BMP. Every call makes a new texture object (there is no cache).
+GLuint loadArchiveTexture(const std::string& name, FILE* stream, const std::vector<ArchiveEntry>& entries);

@@ -1,0 +1,318 @@
+#include "player/assets/model.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "player/assets/archive.h"
+#include "player/assets/bmp_format.h"
+#include "tests/assets/format_fixtures.h"
+#include "tests/assets/gl_context.h"
+
+GlContext& gl() {
+    static GlContext context;
+    return context;
+}
+
+namespace {
+
+std::vector<std::string> reported;
+void recordFailure(const char* text, const char* caption) { reported.push_back(std::string(caption) + "|" + text); }
+
+class ModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gl().ok()) << gl().error();
+        reported.clear();
+        setModelLoadFailureHandler(recordFailure);
+        // One window unit per model unit: window x = x + 10, y = y + 10.
+        glViewport(0, 0, 20, 20);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-10, 10, -10, 10, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_TEXTURE_2D);
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+    }
+    void TearDown() override { setModelLoadFailureHandler(nullptr); }
+
+    static std::unique_ptr<Ms3dModel> parse(const ms3d::File& file, bool expectOk = true) {
+        std::string error;
+        auto bytes = ms3d::writeMs3d(file, error);
+        auto model = std::make_unique<Ms3dModel>();
+        EXPECT_EQ(model->parseMs3d(bytes.data(), bytes.size(), "Test.ms3d"), expectOk) << model->loadError;
+        return model;
+    }
+};
+
+// The quad model with a root joint and a child joint (parent named in another letter case); the
+// apex vertex follows the child and its normal is stored 3 units long.
+ms3d::File skinnedModel() {
+    ms3d::File f = quadModel();
+    ms3d::Joint root;
+    root.name = "Base";
+    root.translation[0] = 1;
+    root.translation[1] = 2;
+    root.rotation[1] = 0.7f;
+    ms3d::Joint child;
+    child.name = "Tip";
+    child.parentName = "bASE";
+    child.rotation[0] = -0.4f;
+    child.rotation[2] = 1.1f;
+    child.translation[2] = 0.5f;
+    child.rotationKeys.push_back({0.25f, {1, 2, 3}});
+    f.joints = {root, child};
+    f.vertices[4].joint = 1;
+    f.vertices[1].joint = 0;
+    f.triangles[2].normals[2][0] = 0;
+    f.triangles[2].normals[2][1] = 3;
+    f.triangles[2].normals[2][2] = 0;
+    f.triangles[0].normals[1][2] = 0;  // a zero-length normal on a joint-bound corner
+    return f;
+}
+
+TEST_F(ModelTest, VersionsAndFailuresReportTheMessageOnce) {
+    for (int32_t version : {2, 3, 4}) {
+        ms3d::File f = quadModel();
+        f.version = version;
+        reported.clear();
+        auto model = parse(f, version >= 3);
+        if (version < 3) {
+            ASSERT_EQ(reported.size(), 1u);
+            EXPECT_EQ(reported[0], "Error|Couldn't load the model Test.ms3d");
+            EXPECT_TRUE(model->slots.empty());  // display lists are not built
+        } else {
+            EXPECT_TRUE(reported.empty());
+            EXPECT_EQ(model->triangles.size(), 3u);
+            EXPECT_TRUE(model->usesDisplayLists());
+        }
+    }
+    ms3d::File unmatched = skinnedModel();
+    unmatched.joints[1].parentName = "Nowhere";
+    reported.clear();
+    auto model = parse(unmatched, false);
+    EXPECT_EQ(reported.size(), 1u);
+    EXPECT_NE(model->loadError.find("Nowhere"), std::string::npos);
+}
+
+TEST_F(ModelTest, LoadFromArchiveFindsByNameAndReportsCorruptFilesWithTheStoredName) {
+    std::string error;
+    auto good = ms3d::writeMs3d(quadModel(), error);
+    std::vector<uint8_t> archive;
+    ASSERT_TRUE(buildArchive({{"CowBell.ms3d", good}, {"Broken.ms3d", {'M', 'S', '3', 'D'}}}, archive, error));
+    auto stream = streamWith(archive);
+    std::vector<ArchiveEntry> entries;
+    ASSERT_TRUE(readArchiveDirectory(stream.get(), entries, error)) << error;
+
+    Ms3dModel found, missing, broken;
+    EXPECT_TRUE(found.loadFromArchive("cowbell.MS3D", stream.get(), entries));
+    EXPECT_EQ(found.vertices.size(), 5u);
+    EXPECT_FALSE(missing.loadFromArchive("Nothing.ms3d", stream.get(), entries));
+    EXPECT_TRUE(reported.empty());
+    EXPECT_TRUE(broken.loadFromArchive("BROKEN.ms3d", stream.get(), entries));
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0], "Error|Couldn't load the model Broken.ms3d");
+}
+
+TEST_F(ModelTest, FieldsAreStoredAsTheLoaderPromises) {
+    auto model = parse(skinnedModel());
+    // The fixture stores t = 1 - y in the file; the loader turns it back into y.
+    EXPECT_FLOAT_EQ(model->triangles[0].t[0], 0.0f);
+    EXPECT_FLOAT_EQ(model->triangles[0].t[2], 1.0f);
+    EXPECT_EQ(model->meshes[0].triangleCount, 2);
+    EXPECT_EQ(model->meshes[1].material, -1);
+    ASSERT_EQ(model->joints.size(), 2u);
+    EXPECT_EQ(model->joints[0].parent, -1);
+    EXPECT_EQ(model->joints[1].parent, 0);
+    ASSERT_EQ(model->joints[1].rotationKeys.size(), 1u);
+    EXPECT_EQ(model->joints[1].rotationKeys[0].joint, 1);
+    EXPECT_FLOAT_EQ(model->joints[1].rotationKeys[0].time, 250.0f);
+    // Material slots: slot 0 from the group without a material, slot 1 from material 0.
+    EXPECT_EQ(model->slotUsed, (std::vector<uint8_t>{1, 1}));
+}
+
+TEST(TextureNames, CleaningSkipsLeadingDotsAndBackslashesOnly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"..\\..\\wood.bmp", "wood.bmp"}, {".\\", ".\\"}, {"", ""}, {"textures\\skin.bmp", "textures\\skin.bmp"},
+        {"Wood.bmp", "Wood.bmp"}, {"..", ".."}, {".\\a\\..\\b.bmp", "a\\..\\b.bmp"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cleanTextureName(c.first), c.second) << c.first;
+}
+
+TEST_F(ModelTest, MeshesWithAMaterialIndexAtOrAboveTheCountAreNeverDrawn) {
+    ms3d::File f = quadModel();
+    f.groups[0].material = 1;  // M = 1
+    auto model = parse(f);
+    EXPECT_EQ(model->slotUsed, (std::vector<uint8_t>{1, 0}));
+    EXPECT_EQ(captureFeedback([&] { model->draw(); }).polygons, 1);
+    EXPECT_EQ(captureFeedback([&] { model->drawGeometry(); }).polygons, 1);
+    model->slots[0].displayList = 0;  // the immediate path draws the same
+    ASSERT_FALSE(model->usesDisplayLists());
+    EXPECT_EQ(captureFeedback([&] { model->draw(); }).polygons, 1);
+    EXPECT_EQ(captureFeedback([&] { model->drawGeometry(); }).polygons, 1);
+}
+
+TEST_F(ModelTest, JointBoundVerticesAreDrawnWhereStoredWithUnitNormals) {
+    ms3d::File f = skinnedModel();
+    auto model = parse(f);
+    // The bound vertices were moved into joint space at load.
+    EXPECT_GT(std::fabs(model->vertices[4].position[0] - f.vertices[4].position[0]) +
+                  std::fabs(model->vertices[4].position[2] - f.vertices[4].position[2]), 0.1f);
+    // Slot 0 holds the bare triangle 0, 1, 4; slot 1 the quad.
+    const auto& bare = model->slots[0].vertices;
+    ASSERT_EQ(bare.size(), 3u);
+    EXPECT_EQ(model->slots[0].triangleCount, 1);
+    for (int corner = 0; corner < 3; ++corner)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(bare[corner].position[i], f.vertices[f.triangles[2].vertices[corner]].position[i], 1e-5);
+    EXPECT_NEAR(bare[2].normal[1], 1.0f, 1e-5);  // stored (0, 3, 0), bound: drawn unit length
+    EXPECT_NEAR(bare[2].normal[0], 0.0f, 1e-5);
+    EXPECT_EQ(bare[0].normal[2], 1.0f);          // unbound: kept as stored
+    const auto& quad = model->slots[1].vertices;
+    EXPECT_EQ(quad[1].normal[0], 0.0f);          // zero-length normal of a bound vertex stays zero
+    EXPECT_EQ(quad[1].normal[1], 0.0f);
+    EXPECT_EQ(quad[1].normal[2], 0.0f);
+    EXPECT_FALSE(std::isnan(quad[1].normal[0]));
+
+    // GL sees the stored positions, through the lists and through the immediate path alike.
+    auto expectStored = [&](const Feedback& fed) {
+        ASSERT_EQ(fed.polygons, 3);
+        // draw order: slot 0 (triangle 2), then slot 1 (triangles 0 and 1)
+        const int order[3] = {2, 0, 1};
+        for (int p = 0; p < 3; ++p)
+            for (int corner = 0; corner < 3; ++corner) {
+                const auto& v = f.vertices[f.triangles[order[p]].vertices[corner]].position;
+                const auto& seen = fed.corners[p * 3 + corner];
+                EXPECT_NEAR(seen[0], v[0] + 10, 1e-3);
+                EXPECT_NEAR(seen[1], v[1] + 10, 1e-3);
+            }
+    };
+    expectStored(captureFeedback([&] { model->draw(); }));
+    model->slots[1].displayList = 0;
+    ASSERT_FALSE(model->usesDisplayLists());
+    expectStored(captureFeedback([&] { model->draw(); }));
+}
+
+TEST_F(ModelTest, SlotZeroOnlyModelRestoresTexturingAndIgnoresApplyFirstMaterial) {
+    ms3d::File f = quadModel();
+    f.groups[0].material = -1;
+    f.materials.clear();
+    auto model = parse(f);
+    EXPECT_EQ(model->slotUsed, (std::vector<uint8_t>{1}));
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    for (bool texturing : {false, true}) {
+        Model::restoreTexturing(texturing);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        const GLfloat diffuse[4] = {0.1f, 0.2f, 0.3f, 1.0f};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+
+        EXPECT_EQ(captureFeedback([&] { model->draw(); }).polygons, 3);
+        EXPECT_EQ(bool(glIsEnabled(GL_TEXTURE_2D)), texturing);
+
+        EXPECT_EQ(model->applyFirstMaterial(), texturing);
+        EXPECT_EQ(bool(glIsEnabled(GL_TEXTURE_2D)), texturing);
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(GLuint(bound), texture);
+        GLfloat now[4];
+        glGetMaterialfv(GL_FRONT, GL_DIFFUSE, now);
+        EXPECT_FLOAT_EQ(now[1], 0.2f);
+    }
+    glDeleteTextures(1, &texture);
+}
+
+TEST_F(ModelTest, FirstMaterialSharedByGeometryDrawsThenTexturingIsRestored) {
+    ms3d::File f = quadModel();
+    f.materials[0].diffuse[1] = 0.625f;
+    auto model = parse(f);
+    model->materials[0].texture = 0;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    model->materials[0].texture = texture;
+    bool saved = model->applyFirstMaterial();
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(GLuint(bound), texture);
+    GLfloat diffuse[4];
+    glGetMaterialfv(GL_BACK, GL_DIFFUSE, diffuse);
+    EXPECT_FLOAT_EQ(diffuse[1], 0.625f);
+    EXPECT_EQ(captureFeedback([&] { model->drawGeometry(); model->drawGeometry(); }).polygons, 6);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));  // drawGeometry changes no enable
+    Model::restoreTexturing(saved);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    glDeleteTextures(1, &texture);
+}
+
+TEST_F(ModelTest, AlphaMaterialDrawsTwoPassesAndLeavesBlendOffDepthOn) {
+    ms3d::File f = quadModel();
+    f.materials[0].alphaMap = "..\\Mask.bmp";
+    std::string error;
+    std::vector<uint8_t> archive;
+    auto picture = writeBmp24(4, 4, std::vector<uint8_t>(48, 200));
+    ASSERT_TRUE(buildArchive({{"Wood.bmp", picture}, {"mask.bmp", picture}}, archive, error));
+    auto stream = streamWith(archive);
+    std::vector<ArchiveEntry> entries;
+    ASSERT_TRUE(readArchiveDirectory(stream.get(), entries, error));
+    auto model = parse(f);
+    EXPECT_EQ(model->materials[0].alphaFile, "Mask.bmp");
+    model->loadTexturesFromArchive(stream.get(), entries);
+    ASSERT_NE(model->materials[0].texture, 0u);
+    ASSERT_NE(model->materials[0].alphaTexture, 0u);
+    for (bool immediate : {false, true}) {
+        if (immediate) model->slots[1].displayList = 0;
+        for (bool before : {false, true}) {
+            if (before) { glEnable(GL_BLEND); glDisable(GL_DEPTH_TEST); }
+            else { glDisable(GL_BLEND); glEnable(GL_DEPTH_TEST); }
+            // slot 0: one triangle; slot 1: two triangles, drawn twice
+            EXPECT_EQ(captureFeedback([&] { model->draw(); }).polygons, 1 + 2 * 2) << immediate;
+            EXPECT_FALSE(glIsEnabled(GL_BLEND));
+            EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+            EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+            GLint bound = 0, source = 0;
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+            EXPECT_EQ(GLuint(bound), model->materials[0].texture);  // the colour pass binds last
+            glGetIntegerv(GL_BLEND_SRC, &source);
+            EXPECT_EQ(source, GL_ONE);
+        }
+    }
+    model->drawSphereMapped();
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_T));
+}
+
+TEST_F(ModelTest, ReplaceTextureNameIgnoresCaseAndTouchesOnlyColourNames) {
+    ms3d::File f = quadModel();
+    ms3d::Material other = f.materials[0];
+    other.texture = "Brass.bmp";
+    other.alphaMap = "HarpStringWhite.bmp";
+    ms3d::Material blank = f.materials[0];
+    blank.texture = "";
+    f.materials[0].texture = "HarpStringWhite.bmp";
+    f.materials.push_back(other);
+    f.materials.push_back(blank);
+    auto model = parse(f);
+    model->replaceTextureName("harpstringWHITE.BMP", "HarpStringRed.bmp");
+    model->replaceTextureName("", "Never.bmp");
+    EXPECT_EQ(model->materials[0].textureFile, "HarpStringRed.bmp");
+    EXPECT_EQ(model->materials[1].textureFile, "Brass.bmp");
+    EXPECT_EQ(model->materials[1].alphaFile, "HarpStringWhite.bmp");
+    EXPECT_EQ(model->materials[2].textureFile, "");
+}
+
+TEST_F(ModelTest, ModelWithoutJointsLoadsAndEmptyNamesLoadNoTexture) {
+    ms3d::File f = quadModel();
+    f.materials[0].texture = "";
+    auto model = parse(f);
+    EXPECT_TRUE(model->joints.empty());
+    model->loadTexturesFromArchive(nullptr, {});
+    EXPECT_EQ(model->materials[0].texture, 0u);
+    EXPECT_EQ(model->materials[0].alphaTexture, 0u);
+}
+
+}  // namespace
