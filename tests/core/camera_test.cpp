@@ -5,7 +5,9 @@
 #include <array>
 #include <cmath>
 
+#include "player/core/featured_instruments.h"
 #include "player/core/player_flags.h"
+#include "player/music/band_state.h"
 #include "random_feed.h"
 
 namespace {
@@ -108,6 +110,41 @@ TEST_F(CameraTest, CandidatesWithSilentBandAreTheOverviewsNotShownLately) {
         EXPECT_EQ(currentView.load(), c.view) << "random " << c.random;
         EXPECT_EQ(autoCamera.load(), 1);
     }
+}
+
+TEST_F(CameraTest, CloseUpsAreCandidatesOnlyWhileTheirInstrumentHasQueuedNotes) {
+    resetBandStateForTests();
+    auto addInstance = [](auto& instances, bool visible, int16_t countdown) {
+        ASSERT_TRUE(instances.prepareNext());
+        instances.publishNext();
+        auto& record = instances[instances.count() - 1];
+        record.visible.store(visible ? 1 : 0);
+        record.startCountdown[30][14].store(countdown);
+    };
+    addInstance(pianoInstances, true, 0);
+    addInstance(pianoInstances, true, 25);     // a second piano has a note queued
+    addInstance(bassInstances, false, 25);     // a hidden bass does not count
+    addInstance(guitarInstances, true, 0);     // a guitar with nothing queued
+    drumQueue.startCountdown[38][0].store(5);  // pending, but the kit is not active
+    EXPECT_TRUE(featuredInstrumentBusy(FeaturedInstrument::Piano));
+    EXPECT_FALSE(featuredInstrumentBusy(FeaturedInstrument::Bass));
+    EXPECT_FALSE(featuredInstrumentBusy(FeaturedInstrument::Guitar));
+    EXPECT_FALSE(featuredInstrumentBusy(FeaturedInstrument::DrumKit));
+    drumKitActive.store(1);
+    EXPECT_TRUE(featuredInstrumentBusy(FeaturedInstrument::DrumKit));
+
+    // Candidates from view 0 after view 1: 2, 3, 5, 6, 7, 9.
+    const int expected[] = {2, 3, 5, 6, 7, 9};
+    for (int index = 0; index < 6; ++index) {
+        currentView.store(0);
+        previousView.store(1);
+        autoCamera.store(1);
+        cameraArrived.store(1);
+        RandomFeed feed({(index * 32768 + 32767) / 6, 0});
+        chooseNextView();
+        EXPECT_EQ(currentView.load(), expected[index]) << index;
+    }
+    resetBandStateForTests();
 }
 
 TEST_F(CameraTest, AutomaticChoiceWaitsForArrivalAndAutomaticMode) {

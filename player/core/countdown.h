@@ -1,0 +1,124 @@
+// The countdown convention every instrument update follows: pending slots count down by the music
+// time elapsed since the previous tick (16-bit arithmetic) and start below 1, moving their length
+// into the row's running hold; holds run down (32-bit) and end below 1; an instance with a pending
+// slot or a running hold is active (visible, idle countdown 1000), a quiet visible one counts its
+// idle countdown down and hides at 0. All of it runs on the tick thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "player/core/tick_state.h"
+#include "player/music/band_state.h"
+
+// Idle countdown an active instance is given: 1000 ticks, 5 s at the 5 ms tick.
+constexpr int16_t kIdleTicks = 1000;
+
+// Music time that passed for the band on this tick: now − lastTickTime.
+inline int32_t elapsedSince(int32_t now) {
+    return now - lastTickTime.load(std::memory_order_relaxed);
+}
+
+// A countdown less elapsed, in 16-bit arithmetic (as the queues store it).
+inline int16_t countDown16(int16_t countdown, int32_t elapsed) {
+    return static_cast<int16_t>(static_cast<uint16_t>(countdown) - static_cast<uint16_t>(elapsed));
+}
+
+// Counts one slot down if it is pending. Returns true when the note starts on this tick; the
+// countdown is then 0. `pending` is set when the slot was pending at all.
+inline bool countDownSlot(std::atomic<int16_t>& countdown, int32_t elapsed, bool& pending) {
+    int16_t value = countdown.load(std::memory_order_relaxed);
+    if (value <= 0) return false;
+    pending = true;
+    value = countDown16(value, elapsed);
+    if (value < 1) {
+        countdown.store(0, std::memory_order_relaxed);
+        return true;
+    }
+    countdown.store(value, std::memory_order_relaxed);
+    return false;
+}
+
+// Takes a started slot's length and frees the slot for the note tool.
+inline int32_t takeNoteLength(std::atomic<int32_t>& noteLength) {
+    return noteLength.exchange(0, std::memory_order_relaxed);
+}
+
+// What a running hold did on this tick.
+struct HoldStep {
+    bool running = false;  // the hold was above 0 (activity)
+    bool ended = false;    // it ran out on this tick
+};
+
+// Runs a row's hold down by elapsed (32-bit); below 1 it becomes 0 and the note ends.
+template <class Hold>
+HoldStep runHold(Hold& hold, int32_t elapsed) {
+    HoldStep step;
+    int32_t value = hold;
+    if (value <= 0) return step;
+    step.running = true;
+    value = static_cast<int32_t>(static_cast<uint32_t>(value) - static_cast<uint32_t>(elapsed));
+    if (value < 1) {
+        value = 0;
+        step.ended = true;
+    }
+    hold = value;
+    return step;
+}
+// The same for a hold the draw also reads.
+inline HoldStep runHold(std::atomic<int32_t>& hold, int32_t elapsed) {
+    int32_t value = hold.load(std::memory_order_relaxed);
+    HoldStep step = runHold(value, elapsed);
+    if (step.running) hold.store(value, std::memory_order_relaxed);
+    return step;
+}
+
+// Marks an instance active: visible, idle countdown back to 1000.
+inline void markActive(InstanceHead& head) {
+    head.visible.store(1, std::memory_order_relaxed);
+    head.idleCountdown.store(kIdleTicks, std::memory_order_relaxed);
+}
+
+// The quiet tick of a visible instance: idle countdown − 1, hidden when it falls below 1.
+inline void idleStep(InstanceHead& head) {
+    if (head.visible.load(std::memory_order_relaxed) != 1) return;
+    int16_t left = static_cast<int16_t>(head.idleCountdown.load(std::memory_order_relaxed) - 1);
+    if (left < 1) {
+        head.idleCountdown.store(0, std::memory_order_relaxed);
+        head.visible.store(0, std::memory_order_relaxed);
+    } else {
+        head.idleCountdown.store(left, std::memory_order_relaxed);
+    }
+}
+
+// Counts down every pending slot of one record's queue. For each slot that starts, calls
+// onStart(row, slot, length) with the length taken from the slot (the slot is then free).
+// Returns true when any slot was pending.
+template <class Record, class OnStart>
+bool countDownQueue(Record& record, int32_t elapsed, OnStart&& onStart) {
+    bool pending = false;
+    for (int row = 0; row < Record::rows; ++row)
+        for (int slot = 0; slot < kSlotsPerRow; ++slot)
+            if (countDownSlot(record.startCountdown[row][slot], elapsed, pending))
+                onStart(row, slot, takeNoteLength(record.noteLength[row][slot]));
+    return pending;
+}
+
+// Runs an update over every published record of a kind: step(index, record) returns the record's
+// activity; an active record is marked active, a quiet one takes its idle step. Returns true when
+// any record was active.
+template <class Record, class Step>
+bool updateEachInstance(InstanceArray<Record>& instances, Step&& step) {
+    bool any = false;
+    int count = instances.count();
+    for (int i = 0; i < count; ++i) {
+        Record& record = instances[i];
+        if (step(i, record)) {
+            markActive(record);
+            any = true;
+        } else {
+            idleStep(record);
+        }
+    }
+    return any;
+}

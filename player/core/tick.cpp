@@ -1,0 +1,138 @@
+#include "player/core/tick.h"
+
+#include "player/core/camera.h"
+#include "player/core/countdown.h"
+#include "player/core/percussion_state.h"
+#include "player/core/player_flags.h"
+#include "player/core/tick_state.h"
+#include "player/core/transport.h"
+#include "player/music/band_state.h"
+#include "player/music/music_engine.h"
+
+namespace {
+constexpr auto relaxed = std::memory_order_relaxed;
+
+constexpr int kSlotKinds[kUpdateSlotCount] = {
+    0,  // accordion: always
+    KindHarp, KindPiano, KindMallets, KindViolin, KindViola, KindCello, KindDoubleBass, KindBass,
+    KindGuitar, KindBrassSection, KindWhistle,
+    0,  // drum puffs: always
+    KindPanFlute, KindHarmonica, KindBlownBottle, KindAgogo, KindWoodblock, KindTrombone, KindTuba,
+    KindFrenchHorn, KindOcarina, KindBaritoneSax, KindTenorSax, KindSopranoSax, KindAltoSax,
+    KindRecorder, KindTrumpet, KindChoir, KindMusicBox, KindMelodicTom, KindSynthDrum, KindSteelDrum,
+    KindTimpani, KindTaiko, KindTubularBells, KindStringEnsemble, KindPizzicatoStrings,
+};
+
+// Calls the updates in slot order, each only when its kind's array exists; returns the activity
+// of the counted ones.
+bool runInstrumentUpdates(int32_t now) {
+    bool active = false;
+    for (int slot = 0; slot < kUpdateSlotCount; ++slot) {
+        InstrumentUpdate update = bandHooks.update[slot];
+        if (!update) continue;
+        int kind = kSlotKinds[slot];
+        if (kind == 0) {
+            update(now);
+            continue;
+        }
+        const InstanceArrayBase* instances = instanceArrayOf(kind);
+        if (instances && instances->exists() && update(now)) active = true;
+    }
+    return active;
+}
+}  // namespace
+
+int updateSlotKind(int slot) { return slot >= 0 && slot < kUpdateSlotCount ? kSlotKinds[slot] : 0; }
+
+bool addInstrumentReset(InstrumentReset reset) {
+    for (auto& entry : bandHooks.instrumentReset) {
+        if (entry == reset) return true;
+        if (!entry) {
+            entry = reset;
+            return true;
+        }
+    }
+    return false;
+}
+
+void updateSongProgress(int32_t now) {
+    if (songProgress.load(relaxed) >= 1.0f) return;
+    MUSIC_TIME length = songLength.load(relaxed);
+    // A song without length is over as soon as it plays (and never divides by zero).
+    float progress = length > 0 ? static_cast<float>(now - playStartTime.load(relaxed)) / static_cast<float>(length)
+                                : 1.0f;
+    songProgress.store(progress > 1.0f ? 1.0f : progress, relaxed);
+}
+
+void vibrationTickStep() {
+    int16_t half = static_cast<int16_t>(vibrationHalfTick.load(relaxed) + 1);
+    if (half > 1) {
+        half = 0;
+        int16_t step = static_cast<int16_t>((vibrationStep.load(relaxed) + 1) % 8);
+        vibrationStep.store(step, relaxed);
+        vibrationPhase.store(kVibrationSequence[step], relaxed);
+    }
+    vibrationHalfTick.store(half, relaxed);
+}
+
+void percussionDecayStep(float step) {
+    if (bandHooks.drumKitDecay) bandHooks.drumKitDecay(step);
+    decayStrikeEnergies(step * 0.05f);
+}
+
+void drumHitStep(int32_t now) {
+    int32_t elapsed = elapsedSince(now);
+    bool pending = false;
+    for (int note = 0; note < kDrumRows; ++note)
+        for (int slot = 0; slot < kSlotsPerRow; ++slot)
+            if (countDownSlot(drumQueue.startCountdown[note][slot], elapsed, pending) && bandHooks.drumStrike)
+                bandHooks.drumStrike(note, drumQueue.slotVelocity[note][slot].load(relaxed));
+    if (pending) {
+        drumIdleTicks.store(0, relaxed);
+        bandActive.store(true, relaxed);
+        return;
+    }
+    int16_t idle = static_cast<int16_t>(drumIdleTicks.load(relaxed) + 1);
+    drumIdleTicks.store(idle, relaxed);
+    if (idle > 1000) {
+        drumKitActive.store(0, relaxed);
+        drumKitShown.store(0, relaxed);
+    }
+}
+
+void endOfSongCheck() {
+    if (songProgress.load(relaxed) >= 1.0f && !bandActive.load(relaxed) && songEnding.load(relaxed) == 0) {
+        fadeLevel.store(0.0f, relaxed);
+        songEnding.store(1, relaxed);
+    }
+}
+
+void animationTick() {
+    if (tickEnabled.load(relaxed) != 1) return;
+
+    int32_t now = 0;
+    SongSegment* song = currentSong.load(std::memory_order_acquire);
+    bool playing = song && song->isPlaying();
+    if (playing) {
+        MUSIC_TIME time = 0;
+        if (Performance* performance = musicPerformance) performance->GetTime(nullptr, &time);
+        now = time;
+        updateSongProgress(now);
+    }
+
+    vibrationTickStep();
+
+    if (lastTickTime.load(relaxed) == 0) lastTickTime.store(now, relaxed);
+    if (songEnding.load(relaxed) == 1 || !playing) now = lastTickTime.load(relaxed);
+
+    bandActive.store(runInstrumentUpdates(now), relaxed);
+    percussionDecayStep(static_cast<float>(tickPeriod.load(relaxed)) * 0.25f);
+    if (drumKitActive.load(relaxed) == 1) drumHitStep(now);
+    endOfSongCheck();
+    lastTickTime.store(playing ? now : 0, relaxed);
+
+    transportStep();
+    lifecycleStep();
+    glideCamera();
+    autoCameraStep();
+}

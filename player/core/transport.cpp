@@ -1,0 +1,94 @@
+#include "player/core/transport.h"
+
+#include "player/core/camera.h"
+#include "player/core/player_flags.h"
+#include "player/music/music_engine.h"
+
+namespace {
+constexpr auto relaxed = std::memory_order_relaxed;
+
+bool isDown(uint8_t key) { return keyDown[key].load(relaxed) != 0; }
+
+void stopAtNextBeat() {
+    if (SongSegment* song = currentSong.load(std::memory_order_acquire)) song->stop(DMUS_SEGF_BEAT);
+}
+
+// One arrow: at the press (repeat 0) the tempo steps by delta within its bounds and is sent to
+// the performance; the repeat counter starts. Up resets the counter.
+void tempoKey(uint8_t key, std::atomic<int16_t>& repeat, float delta) {
+    if (!isDown(key)) {
+        repeat.store(0, relaxed);
+        return;
+    }
+    if (repeat.load(relaxed) != 0) return;
+    float tempo = masterTempo.load(relaxed) + delta;
+    if (tempo > kMaxMasterTempo) tempo = kMaxMasterTempo;
+    if (tempo < kMinMasterTempo) tempo = kMinMasterTempo;
+    masterTempo.store(tempo, relaxed);
+    if (Performance* performance = musicPerformance) performance->SetGlobalParam(GUID_PerfMasterTempo, &tempo, sizeof tempo);
+    repeat.store(1, relaxed);
+}
+
+void advanceRepeat(std::atomic<int16_t>& repeat) {
+    int16_t value = repeat.load(relaxed);
+    if (value <= 0) return;
+    ++value;
+    repeat.store(value > kTempoRepeatTicks ? 0 : value, relaxed);
+}
+}  // namespace
+
+void transportStep() {
+    if (isDown(VK_SPACE)) {
+        if (spaceLatch.load(relaxed) == 0) {
+            spaceLatch.store(1, relaxed);
+            SongSegment* song = currentSong.load(std::memory_order_acquire);
+            if (song && song->isPlaying())
+                song->stop(DMUS_SEGF_BEAT);
+            else
+                playSong();
+        }
+    } else {
+        spaceLatch.store(0, relaxed);
+    }
+    tempoKey(VK_RIGHT, tempoUpRepeat, 1.0f);
+    tempoKey(VK_LEFT, tempoDownRepeat, -1.0f);
+    advanceRepeat(tempoUpRepeat);
+    advanceRepeat(tempoDownRepeat);
+    if (isDown(VK_ESCAPE)) {
+        stopAtNextBeat();
+        songEnding.store(1, relaxed);
+    }
+    viewKeyStep();
+}
+
+void lifecycleStep() {
+    float step = static_cast<float>(tickPeriod.load(relaxed)) * 0.0025f;
+    if (fadingIn.load(relaxed) == 1) {
+        float level = fadeLevel.load(relaxed) - step;
+        if (level <= 0.0f) {
+            fadeLevel.store(0.0f, relaxed);
+            fadingIn.store(0, relaxed);
+            songEnding.store(0, relaxed);
+            playSong();
+        } else {
+            fadeLevel.store(level, relaxed);
+        }
+    } else if (songEnding.load(relaxed) == 1) {
+        float level = fadeLevel.load(relaxed) + step;
+        if (level >= 1.0f) {
+            fadeLevel.store(1.0f, relaxed);
+            fadingIn.store(0, relaxed);
+            songEnding.store(0, relaxed);
+            quitRequested.store(1, relaxed);
+        } else {
+            fadeLevel.store(level, relaxed);
+        }
+    }
+    if (quitRequested.load(relaxed) == 1) quitFlag.store(1, relaxed);
+}
+
+void resetTransport() {
+    spaceLatch.store(0, relaxed);
+    tempoUpRepeat.store(0, relaxed);
+    tempoDownRepeat.store(0, relaxed);
+}

@@ -1,0 +1,295 @@
+#include "player/core/tick.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "player/core/countdown.h"
+#include "player/core/percussion_state.h"
+#include "player/core/player_flags.h"
+#include "player/core/tick_state.h"
+#include "player/music/band_state.h"
+#include "player/music/music_engine.h"
+#include "tests/core/band_harness.h"
+#include "tests/core/test_songs.h"
+
+namespace {
+
+constexpr auto relaxed = std::memory_order_relaxed;
+
+// Records which update slots the tick called, in order, and what they answered.
+std::vector<int> calls;
+bool answer[kUpdateSlotCount];
+std::vector<int32_t> accordionElapsed;
+
+template <int Slot>
+bool recordingUpdate(int32_t now) {
+    calls.push_back(Slot);
+    if (Slot == kUpdateAccordion) accordionElapsed.push_back(elapsedSince(now));
+    return answer[Slot];
+}
+
+template <int... Slots>
+void installRecorders(std::integer_sequence<int, Slots...>) {
+    ((bandHooks.update[Slots] = &recordingUpdate<Slots>), ...);
+}
+
+class TickTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bandHooks = BandHooks{};
+        installRecorders(std::make_integer_sequence<int, kUpdateSlotCount>{});
+        calls.clear();
+        accordionElapsed.clear();
+        for (bool& a : answer) a = false;
+    }
+    void TearDown() override { bandHooks = BandHooks{}; }
+
+    // Calls recorded by one tick.
+    static std::vector<int> callsOfOneTick(BandHarness& harness) {
+        calls.clear();
+        harness.tick();
+        return calls;
+    }
+};
+
+void makeEveryInstanceArray() {
+    for (int kind = 1; kind < kKindCount; ++kind)
+        if (InstanceArrayBase* instances = instanceArrayOf(kind); instances && !instances->exists()) {
+            ASSERT_TRUE(instances->prepareNext());
+            instances->publishNext();
+        }
+}
+
+TEST_F(TickTest, UpdatesRunInTheirOrderOnlyForKindsWithAnInstanceArray) {
+    BandHarness harness;
+    std::vector<int> expected;
+    for (int slot = 0; slot < kUpdateSlotCount; ++slot) {
+        int kind = updateSlotKind(slot);
+        if (kind == 0 || instanceArrayOf(kind)->exists()) expected.push_back(slot);
+    }
+    EXPECT_EQ(callsOfOneTick(harness), expected);
+
+    makeEveryInstanceArray();
+    std::vector<int> all;
+    for (int slot = 0; slot < kUpdateSlotCount; ++slot) all.push_back(slot);
+    EXPECT_EQ(callsOfOneTick(harness), all);
+
+    // A missing update is skipped; the others still run in order.
+    bandHooks.update[kUpdateHarp] = nullptr;
+    all.erase(all.begin() + kUpdateHarp);
+    EXPECT_EQ(callsOfOneTick(harness), all);
+
+    // The tick does nothing while it is not enabled.
+    tickEnabled.store(0);
+    int16_t phase = vibrationHalfTick.load();
+    EXPECT_TRUE(callsOfOneTick(harness).empty());
+    EXPECT_EQ(vibrationHalfTick.load(), phase);
+}
+
+TEST_F(TickTest, AccordionAndPuffActivityNeverCountsForTheBand) {
+    BandHarness harness;
+    makeEveryInstanceArray();
+    answer[kUpdateAccordion] = true;
+    answer[kUpdateDrumPuffs] = true;
+    harness.tick();
+    EXPECT_FALSE(bandActive.load());
+    answer[kUpdatePizzicatoStrings] = true;  // the last slot counts
+    harness.tick();
+    EXPECT_TRUE(bandActive.load());
+}
+
+TEST_F(TickTest, VibrationPhaseCyclesTwoTicksPerValue) {
+    BandHarness harness;
+    vibrationPhase.store(0);
+    vibrationStep.store(0);
+    vibrationHalfTick.store(0);
+    std::vector<int> phases;
+    for (int i = 0; i < 18; ++i) {
+        harness.tick();
+        phases.push_back(vibrationPhase.load());
+    }
+    EXPECT_EQ(phases, (std::vector<int>{0, 1, 1, 2, 2, 1, 1, 0, 0, 3, 3, 4, 4, 3, 3, 0, 0, 1}));
+}
+
+TEST_F(TickTest, CountdownStartsWhenElapsedReachesIt) {
+    struct Case { int16_t countdown; int32_t elapsed; bool starts; int16_t left; };
+    const Case cases[] = {
+        {10, 9, false, 1}, {10, 10, true, 0}, {10, 11, true, 0}, {10, 0, false, 10}, {1, 1, true, 0},
+        {0, 5, false, 0},      // a free slot is left alone
+        {-3, 5, false, -3},
+        {30000, -10000, true, 0},  // 16-bit arithmetic: 30000 + 10000 wraps below 1
+    };
+    for (const Case& c : cases) {
+        std::atomic<int16_t> countdown{c.countdown};
+        bool pending = false;
+        EXPECT_EQ(countDownSlot(countdown, c.elapsed, pending), c.starts) << c.countdown << " - " << c.elapsed;
+        EXPECT_EQ(countdown.load(), c.left);
+        EXPECT_EQ(pending, c.countdown > 0);
+    }
+
+    // A whole queue: the started slot's length moves out and the slot is free again.
+    auto piano = std::make_unique<PianoInstance>();
+    piano->clear();
+    piano->startCountdown[39][2].store(10);
+    piano->noteLength[39][2].store(420);
+    piano->startCountdown[40][0].store(25);
+    piano->noteLength[40][0].store(100);
+    std::vector<std::array<int, 3>> started;
+    auto onStart = [&](int row, int slot, int32_t length) { started.push_back({row, slot, length}); };
+    EXPECT_TRUE(countDownQueue(*piano, 9, onStart));
+    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(countDownQueue(*piano, 1, onStart));
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0], (std::array<int, 3>{39, 2, 420}));
+    EXPECT_EQ(piano->noteLength[39][2].load(), 0);
+    EXPECT_EQ(piano->startCountdown[40][0].load(), 15);
+}
+
+TEST_F(TickTest, HoldsRunDownAndQuietInstancesHideAfterAThousandTicks) {
+    int32_t hold = 20;
+    HoldStep step = runHold(hold, 19);
+    EXPECT_TRUE(step.running);
+    EXPECT_FALSE(step.ended);
+    EXPECT_EQ(hold, 1);
+    step = runHold(hold, 1);
+    EXPECT_TRUE(step.ended);
+    EXPECT_EQ(hold, 0);
+    step = runHold(hold, 1);
+    EXPECT_FALSE(step.running);
+
+    auto bass = std::make_unique<BassInstance>();
+    bass->clear();
+    markActive(*bass);
+    EXPECT_EQ(bass->idleCountdown.load(), kIdleTicks);
+    for (int i = 0; i < 999; ++i) idleStep(*bass);
+    EXPECT_EQ(bass->visible.load(), 1);
+    idleStep(*bass);
+    EXPECT_EQ(bass->visible.load(), 0);
+    EXPECT_EQ(bass->idleCountdown.load(), 0);
+}
+
+TEST_F(TickTest, DrumHitsCountDownStrikeAndTheIdleKitLeavesAfter1001QuietTicks) {
+    BandHarness harness;
+    static std::vector<std::pair<int, int>> strikes;
+    strikes.clear();
+    bandHooks.drumStrike = [](int note, int velocity) { strikes.push_back({note, velocity}); };
+
+    drumKitActive.store(1);
+    drumKitShown.store(1);
+    lastTickTime.store(100);
+    drumQueue.startCountdown[38][4].store(10);
+    drumQueue.slotVelocity[38][4].store(90);
+    bandActive.store(false);
+    drumHitStep(109);
+    EXPECT_TRUE(bandActive.load());
+    EXPECT_EQ(drumQueue.startCountdown[38][4].load(), 1);
+    EXPECT_TRUE(strikes.empty());
+    drumHitStep(110);
+    EXPECT_EQ(drumQueue.startCountdown[38][4].load(), 0);
+    EXPECT_EQ(strikes, (std::vector<std::pair<int, int>>{{38, 90}}));
+    EXPECT_EQ(drumIdleTicks.load(), 0);
+
+    // The tick runs the hit step while the kit is active; nothing pending from here on.
+    for (int i = 0; i < 1000; ++i) harness.tick();
+    EXPECT_EQ(drumKitActive.load(), 1);
+    EXPECT_EQ(drumIdleTicks.load(), 1000);
+    harness.tick();
+    EXPECT_EQ(drumKitActive.load(), 0);
+    EXPECT_EQ(drumKitShown.load(), 0);
+}
+
+TEST_F(TickTest, PercussionDecayLowersStrikeEnergiesOfInstancesOnStage) {
+    BandHarness harness;
+    makeEveryInstanceArray();
+    for (int kind : {KindMelodicTom, KindTubularBells, KindAgogo}) {
+        InstanceArrayBase* instances = instanceArrayOf(kind);
+        ASSERT_TRUE(instances->prepareNext());
+        instances->publishNext();
+    }
+    static float decayStep = 0;
+    bandHooks.drumKitDecay = [](float step) { decayStep = step; };
+    strikeEnergy(KindMelodicTom, 0).store(1.0f);
+    strikeEnergy(KindTubularBells, 0).store(0.05f);
+    strikeEnergy(KindTimpani, 0).store(1.0f);    // no timpani on stage: left alone
+    rowStrikeEnergy(KindAgogo, 0, 11).store(2.0f);
+    percussionDecayStep(1.25f);
+    EXPECT_EQ(decayStep, 1.25f);
+    EXPECT_FLOAT_EQ(strikeEnergy(KindMelodicTom, 0).load(), 0.9375f);
+    EXPECT_EQ(strikeEnergy(KindTubularBells, 0).load(), 0.0f);
+    EXPECT_EQ(strikeEnergy(KindTimpani, 0).load(), 1.0f);
+    EXPECT_FLOAT_EQ(rowStrikeEnergy(KindAgogo, 0, 11).load(), 1.9375f);
+    strikeEnergy(KindTimpani, 0).store(0.0f);
+}
+
+TEST_F(TickTest, NoMusicTimePassesUntilTheSongPlaysAndAgainAfterARestart) {
+    BandHarness harness;
+    ASSERT_TRUE(harness.loadSong(quarterNoteSong(40))) << harness.error();
+    ASSERT_GT(harness.playFromStart(), 0);
+    for (int32_t elapsed : accordionElapsed) EXPECT_EQ(elapsed, 0);
+    EXPECT_TRUE(BandHarness::songPlaying());
+
+    // First playing tick: lastTickTime takes the music time, the step is 0; then time flows.
+    accordionElapsed.clear();
+    harness.ticks(3);
+    ASSERT_EQ(accordionElapsed.size(), 3u);
+    EXPECT_EQ(accordionElapsed[0], 0);
+    EXPECT_GT(accordionElapsed[1], 0);
+    EXPECT_GT(accordionElapsed[2], 0);
+    harness.ticks(300);
+
+    // Space: the song stops at the next beat; from then on no time passes.
+    BandHarness::press(VK_SPACE);
+    int ticksToStop = harness.tickUntil([] { return !BandHarness::songPlaying(); }, 200);
+    ASSERT_GE(ticksToStop, 0);
+    EXPECT_LE(ticksToStop, 101);  // a beat at 120 per minute is 100 ticks
+    BandHarness::release(VK_SPACE);
+    harness.tick();
+    accordionElapsed.clear();
+    harness.ticks(50);
+    for (int32_t elapsed : accordionElapsed) EXPECT_EQ(elapsed, 0);
+    EXPECT_EQ(lastTickTime.load(), 0);
+
+    // Space again: played from its start, the first step is 0 again.
+    BandHarness::press(VK_SPACE);
+    harness.tick();
+    BandHarness::release(VK_SPACE);
+    EXPECT_TRUE(BandHarness::songPlaying());
+    accordionElapsed.clear();
+    harness.ticks(3);
+    EXPECT_EQ(accordionElapsed[0], 0);
+    EXPECT_GT(accordionElapsed[1], 0);
+}
+
+TEST_F(TickTest, SongEndsOnlyOnceTheBandIsAtRestThenFadesOutAndQuits) {
+    BandHarness harness;
+    ASSERT_TRUE(harness.loadSong(quarterNoteSong(2))) << harness.error();
+    ASSERT_GT(harness.playFromStart(), 0);
+    answer[kUpdatePiano] = true;  // the piano is still moving
+    ASSERT_GE(harness.tickUntil([] { return songProgress.load() >= 1.0f; }, 2000), 0);
+    harness.ticks(300);
+    EXPECT_EQ(songEnding.load(), 0);
+    EXPECT_EQ(quitFlag.load(), 0);
+
+    answer[kUpdatePiano] = false;
+    harness.tick();
+    EXPECT_EQ(songEnding.load(), 1);
+    int fadeTicks = harness.runToQuit(200);
+    EXPECT_NEAR(fadeTicks, 80, 1);
+    EXPECT_EQ(fadeLevel.load(), 1.0f);
+    EXPECT_EQ(quitRequested.load(), 1);
+}
+
+TEST_F(TickTest, ProgressFollowsTheMusicTimeFromTheStartOfPlay) {
+    BandHarness harness;
+    ASSERT_TRUE(harness.loadSong(quarterNoteSong(8))) << harness.error();
+    EXPECT_EQ(songProgress.load(), 0.0f);
+    harness.playFromStart();
+    harness.ticks(201);  // one second: two of the song's nine beats
+    float expected = static_cast<float>(BandHarness::musicTime() - playStartTime.load()) / songLength.load();
+    EXPECT_NEAR(songProgress.load(), expected, 0.01f);
+    EXPECT_NEAR(songProgress.load(), 2.0f / 9.0f, 0.02f);
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#include "player/core/transport.h"
+
+#include <gtest/gtest.h>
+
+#include "player/core/camera.h"
+#include "player/core/player_flags.h"
+#include "player/core/tick.h"
+#include "player/music/music_engine.h"
+#include "tests/core/band_harness.h"
+#include "tests/core/test_songs.h"
+
+namespace {
+
+float performanceTempo() {
+    float tempo = 0;
+    musicPerformance->GetGlobalParam(GUID_PerfMasterTempo, &tempo, sizeof tempo);
+    return tempo;
+}
+
+TEST(TransportTest, OpeningFadeTakesAboutEightyTicksThenTheSongPlays) {
+    BandHarness harness;
+    ASSERT_TRUE(harness.loadSong(quarterNoteSong(4))) << harness.error();
+    EXPECT_EQ(fadeLevel.load(), 1.0f);
+    EXPECT_EQ(fadingIn.load(), 1);
+    harness.ticks(40);
+    EXPECT_NEAR(fadeLevel.load(), 0.5f, 0.001f);
+    EXPECT_FALSE(BandHarness::songPlaying());
+    int ticks = harness.playFromStart();
+    EXPECT_NEAR(40 + ticks, 80, 1);
+    EXPECT_EQ(fadeLevel.load(), 0.0f);
+    EXPECT_TRUE(BandHarness::songPlaying());
+}
+
+TEST(TransportTest, EscapeDuringTheOpeningFadeIsOverriddenWhenTheFadeEnds) {
+    BandHarness harness;
+    ASSERT_TRUE(harness.loadSong(quarterNoteSong(16))) << harness.error();
+    harness.ticks(10);
+    BandHarness::press(VK_ESCAPE);
+    harness.ticks(10);
+    EXPECT_EQ(songEnding.load(), 1);
+    BandHarness::release(VK_ESCAPE);
+    harness.playFromStart();
+    EXPECT_EQ(songEnding.load(), 0);
+    EXPECT_TRUE(BandHarness::songPlaying());
+    harness.ticks(100);
+    EXPECT_EQ(quitFlag.load(), 0);
+    EXPECT_EQ(fadeLevel.load(), 0.0f);
+}
+
+TEST(TransportTest, EscapeWhilePlayingFadesOutAndQuitsEvenWithTheBandBusy) {
+    BandHarness harness;
+    bandHooks.update[kUpdateAccordion] = nullptr;
+    ASSERT_TRUE(harness.loadSong(quarterNoteSong(16))) << harness.error();
+    harness.playFromStart();
+    harness.ticks(100);
+    BandHarness::press(VK_ESCAPE);
+    harness.tick();
+    BandHarness::release(VK_ESCAPE);
+    EXPECT_EQ(songEnding.load(), 1);
+    int ticks = harness.runToQuit(200);
+    EXPECT_NEAR(ticks, 80, 1);
+    EXPECT_FALSE(BandHarness::songPlaying());
+}
+
+TEST(TransportTest, HeldArrowStepsTheTempoAtOnceThenEveryFiftyTicksWithinOneToTen) {
+    BandHarness harness;
+    BandHarness::press(VK_RIGHT);
+    harness.tick();
+    EXPECT_EQ(masterTempo.load(), 2.0f);
+    EXPECT_EQ(performanceTempo(), 2.0f);
+    harness.ticks(49);
+    EXPECT_EQ(masterTempo.load(), 2.0f);
+    harness.tick();
+    EXPECT_EQ(masterTempo.load(), 3.0f);
+    harness.ticks(50 * 10);
+    EXPECT_EQ(masterTempo.load(), 10.0f);
+    EXPECT_EQ(performanceTempo(), 10.0f);
+    BandHarness::release(VK_RIGHT);
+    harness.tick();
+    EXPECT_EQ(tempoUpRepeat.load(), 0);
+
+    // A new press acts at once; two presses in two ticks step twice.
+    BandHarness::press(VK_LEFT);
+    harness.tick();
+    BandHarness::release(VK_LEFT);
+    harness.tick();
+    BandHarness::press(VK_LEFT);
+    harness.tick();
+    EXPECT_EQ(masterTempo.load(), 8.0f);
+    harness.ticks(50 * 10);
+    EXPECT_EQ(masterTempo.load(), 1.0f);
+    EXPECT_EQ(performanceTempo(), 1.0f);
+    BandHarness::release(VK_LEFT);
+    harness.tick();
+    BandHarness::press(VK_LEFT);  // at 1 already: sent as 1 again
+    harness.tick();
+    EXPECT_EQ(masterTempo.load(), 1.0f);
+    EXPECT_EQ(tempoDownRepeat.load(), 2);
+}
+
+TEST(TransportTest, SpaceStopsAtTheNextBeatAndRestartsFromTheBeginning) {
+    BandHarness harness;
+    ASSERT_TRUE(harness.loadSong(quarterNoteSong(40))) << harness.error();
+    harness.playFromStart();
+    harness.ticks(450);
+    int32_t firstStart = playStartTime.load();
+    float progressAtStop = songProgress.load();
+    EXPECT_GT(progressAtStop, 0.0f);
+
+    BandHarness::press(VK_SPACE);
+    harness.tick();
+    // Held: acts once only.
+    int stopTicks = harness.tickUntil([] { return !BandHarness::songPlaying(); }, 150);
+    ASSERT_GE(stopTicks, 0);
+    harness.ticks(150);
+    EXPECT_FALSE(BandHarness::songPlaying()) << "holding space must not restart the song";
+    EXPECT_NEAR(songProgress.load(), progressAtStop, 0.02f);
+    BandHarness::release(VK_SPACE);
+    harness.tick();
+
+    BandHarness::press(VK_SPACE);
+    harness.tick();
+    BandHarness::release(VK_SPACE);
+    EXPECT_TRUE(BandHarness::songPlaying());
+    EXPECT_GT(playStartTime.load(), firstStart);
+    harness.ticks(20);
+    // Progress goes on from the new start: it was not recomputed back to zero, it grows from the
+    // new start time.
+    float expected = static_cast<float>(BandHarness::musicTime() - playStartTime.load()) / songLength.load();
+    EXPECT_NEAR(songProgress.load(), expected, 0.01f);
+}
+
+TEST(TransportTest, ViewKeysAreHandledByTheTick) {
+    BandHarness harness;
+    BandHarness::press('6');
+    harness.tick();
+    EXPECT_EQ(currentView.load(), 10);
+    EXPECT_EQ(keyDown['6'].load(), 0);
+}
+
+}  // namespace
