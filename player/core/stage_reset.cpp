@@ -16,6 +16,7 @@ void resetStage() {
     fadingIn.store(1, relaxed);
     resetCamera();
     drumIdleTicks.store(0, relaxed);
+    songWasPlaying.store(0, relaxed);
 
     computeHarpStrings();
     // Cymbals, ride and hi-hat, drum energies, beater and strikers.

@@ -118,7 +118,12 @@ void animationTick() {
         if (Performance* performance = musicPerformance) performance->GetTime(nullptr, &time);
         now = time;
         updateSongProgress(now);
+    } else if (songWasPlaying.load(relaxed) == 1 && songStopRequested.load(relaxed) == 0) {
+        // The song played to its end: the last tick that saw it playing came a little before its
+        // end, so the progress is completed here.
+        songProgress.store(1.0f, relaxed);
     }
+    songWasPlaying.store(playing ? 1 : 0, relaxed);
 
     vibrationTickStep();
 

@@ -18,6 +18,9 @@ inline std::atomic<int16_t> vibrationHalfTick{0};
 // The phases the strings go through, two ticks each.
 constexpr int16_t kVibrationSequence[8] = {0, 1, 2, 1, 0, 3, 4, 3};
 
+// 1 when the song was playing on the previous tick. Tick thread.
+inline std::atomic<int16_t> songWasPlaying{0};
+
 // Consecutive drum hit steps without a pending drum slot. Tick thread (and the reset).
 inline std::atomic<int16_t> drumIdleTicks{0};
 

@@ -9,8 +9,9 @@ constexpr auto relaxed = std::memory_order_relaxed;
 
 bool isDown(uint8_t key) { return keyDown[key].load(relaxed) != 0; }
 
-void stopAtNextBeat() {
-    if (SongSegment* song = currentSong.load(std::memory_order_acquire)) song->stop(DMUS_SEGF_BEAT);
+void stopAtNextBeat(SongSegment* song) {
+    songStopRequested.store(1, relaxed);
+    if (song) song->stop(DMUS_SEGF_BEAT);
 }
 
 // One arrow: at the press (repeat 0) the tempo steps by delta within its bounds and is sent to
@@ -43,9 +44,9 @@ void transportStep() {
             spaceLatch.store(1, relaxed);
             SongSegment* song = currentSong.load(std::memory_order_acquire);
             if (song && song->isPlaying())
-                song->stop(DMUS_SEGF_BEAT);
+                stopAtNextBeat(song);
             else
-                playSong();
+                startSong();
         }
     } else {
         spaceLatch.store(0, relaxed);
@@ -55,7 +56,7 @@ void transportStep() {
     advanceRepeat(tempoUpRepeat);
     advanceRepeat(tempoDownRepeat);
     if (isDown(VK_ESCAPE)) {
-        stopAtNextBeat();
+        stopAtNextBeat(currentSong.load(std::memory_order_acquire));
         songEnding.store(1, relaxed);
     }
     viewKeyStep();
@@ -69,7 +70,7 @@ void lifecycleStep() {
             fadeLevel.store(0.0f, relaxed);
             fadingIn.store(0, relaxed);
             songEnding.store(0, relaxed);
-            playSong();
+            startSong();
         } else {
             fadeLevel.store(level, relaxed);
         }
@@ -87,7 +88,13 @@ void lifecycleStep() {
     if (quitRequested.load(relaxed) == 1) quitFlag.store(1, relaxed);
 }
 
+void startSong() {
+    songStopRequested.store(0, relaxed);
+    playSong();
+}
+
 void resetTransport() {
+    songStopRequested.store(0, relaxed);
     spaceLatch.store(0, relaxed);
     tempoUpRepeat.store(0, relaxed);
     tempoDownRepeat.store(0, relaxed);

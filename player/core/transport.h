@@ -13,6 +13,10 @@ inline std::atomic<int16_t> spaceLatch{0};
 inline std::atomic<int16_t> tempoUpRepeat{0};
 inline std::atomic<int16_t> tempoDownRepeat{0};
 
+// 1 after the transport stopped the song (space bar, Escape), 0 once it plays again; tells a
+// song that ran to its end from one that was stopped. Tick thread (and the reset).
+inline std::atomic<int16_t> songStopRequested{0};
+
 // Fastest and slowest master tempo the arrows reach.
 constexpr float kMaxMasterTempo = 10.0f;
 constexpr float kMinMasterTempo = 1.0f;
@@ -24,5 +28,7 @@ void transportStep();
 // The fades: the opening fade starts the song when it ends; the closing fade requests the quit;
 // a requested quit raises quitFlag.
 void lifecycleStep();
-// Transport latches and repeat counters to 0 (per-song reset).
+// Plays the current song from its start (playSong) and clears songStopRequested.
+void startSong();
+// Transport latches, repeat counters and songStopRequested to 0 (per-song reset).
 void resetTransport();

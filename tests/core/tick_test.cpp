@@ -281,6 +281,18 @@ TEST_F(TickTest, SongEndsOnlyOnceTheBandIsAtRestThenFadesOutAndQuits) {
     EXPECT_EQ(quitRequested.load(), 1);
 }
 
+TEST_F(TickTest, ASongPlayedToItsEndQuitsByItself) {
+    BandHarness harness;
+    bandHooks = BandHooks{};
+    ASSERT_TRUE(harness.loadSong(quarterNoteSong(4))) << harness.error();
+    // Four beats and a half at 100 ticks a beat, between two fades of 80 ticks.
+    int songTicks = static_cast<int>(songLength.load() / 768.0 * 100);
+    EXPECT_NEAR(songTicks, 450, 5);
+    int ticks = harness.runToQuit(2000);
+    EXPECT_NEAR(ticks, 80 + songTicks + 80, 3);
+    EXPECT_EQ(songProgress.load(), 1.0f);
+}
+
 TEST_F(TickTest, ProgressFollowsTheMusicTimeFromTheStartOfPlay) {
     BandHarness harness;
     ASSERT_TRUE(harness.loadSong(quarterNoteSong(8))) << harness.error();

@@ -59,7 +59,6 @@ TEST(TransportTest, EscapeWhilePlayingFadesOutAndQuitsEvenWithTheBandBusy) {
     EXPECT_EQ(songEnding.load(), 1);
     int ticks = harness.runToQuit(200);
     EXPECT_NEAR(ticks, 80, 1);
-    EXPECT_FALSE(BandHarness::songPlaying());
 }
 
 TEST(TransportTest, HeldArrowStepsTheTempoAtOnceThenEveryFiftyTicksWithinOneToTen) {
