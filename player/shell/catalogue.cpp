@@ -1,0 +1,247 @@
+#include "player/shell/catalogue.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<ModelCatalogue> loadedCatalogue;
+
+class EntryList {
+public:
+    explicit EntryList(std::vector<CatalogueEntry>& out) : out_(out) {}
+    void required(const std::string& name, Ms3dModel& model, std::vector<TextureReplacement> swaps = {}) {
+        out_.push_back({name, &model, true, std::move(swaps)});
+    }
+    void optional(const std::string& name, Ms3dModel& model) { out_.push_back({name, &model, false, {}}); }
+    // name<first>.ms3d .. name<last>.ms3d into consecutive slots.
+    void numbered(const std::string& stem, int first, int last, Ms3dModel* slots) {
+        for (int i = first; i <= last; ++i) required(stem + std::to_string(i) + ".ms3d", slots[i - first]);
+    }
+
+private:
+    std::vector<CatalogueEntry>& out_;
+};
+
+}  // namespace
+
+std::vector<CatalogueEntry> catalogueEntries(ModelCatalogue& c) {
+    std::vector<CatalogueEntry> list;
+    list.reserve(269);
+    EntryList e(list);
+
+    DrumKitModels& d = c.drumKit;
+    const std::pair<const char*, Ms3dModel*> drumKit[] = {
+        {"DrumSet_Stick.ms3d", &d.stick}, {"CowBell.ms3d", &d.cowBell}, {"hand_right.ms3d", &d.handRight},
+        {"hand_left.ms3d", &d.handLeft}, {"hand_tamborine.ms3d", &d.handTambourine}, {"clave.ms3d", &d.clave},
+        {"maraca.ms3d", &d.maraca}, {"cabasa.ms3d", &d.cabasa}, {"Agogo.ms3d", &d.agogo},
+        {"WoodBlockHigh.ms3d", &d.woodBlockHigh}, {"WoodBlockLow.ms3d", &d.woodBlockLow},
+        {"DrumSet_Timbale.ms3d", &d.timbale}, {"DrumSet_Bongo.ms3d", &d.bongo}, {"DrumSet_Conga.ms3d", &d.conga},
+        {"DrumSet_BassDrum.ms3d", &d.bassDrum}, {"DrumSet_SnareDrum.ms3d", &d.snareDrum},
+        {"DrumSet_Tom.ms3d", &d.tom}, {"DrumSet_Cymbal.ms3d", &d.cymbal},
+        {"DrumSet_ChinaCymbal.ms3d", &d.chinaCymbal}, {"DrumSet_BassDrumBeaterArm.ms3d", &d.bassDrumBeaterArm},
+        {"DrumSet_BassDrumBeaterHolder.ms3d", &d.bassDrumBeaterHolder}, {"DrumSet_BassDrumPedal.ms3d", &d.bassDrumPedal},
+    };
+    for (const auto& [name, slot] : drumKit) e.optional(name, *slot);
+
+    HarpModels& h = c.harp;
+    e.required("Harp.ms3d", h.harp);
+    e.required("HarpString.ms3d", h.string[HarpWhite]);
+    e.required("HarpString.ms3d", h.string[HarpRed], {{"HarpStringWhite.bmp", "HarpStringRed.bmp"}});
+    e.required("HarpString.ms3d", h.string[HarpBlue], {{"HarpStringWhite.bmp", "HarpStringBlue.bmp"}});
+    for (int f = 0; f < 5; ++f) {
+        const std::string file = "HarpStringPlaying" + std::to_string(f) + ".ms3d";
+        e.required(file, h.stringPlaying[f][HarpWhite], {{"HarpStringWhite.bmp", "HarpStringWhitePlaying.bmp"}});
+        e.required(file, h.stringPlaying[f][HarpRed], {{"HarpStringWhite.bmp", "HarpStringRedPlaying.bmp"}});
+        e.required(file, h.stringPlaying[f][HarpBlue], {{"HarpStringWhite.bmp", "HarpStringBluePlaying.bmp"}});
+    }
+
+    WorldDrumModels& w = c.worldDrums;
+    e.required("TimpaniBody.ms3d", w.timpaniBody);
+    e.required("TimpaniHead.ms3d", w.timpaniHead);
+    e.required("SynthDrum.ms3d", w.synthDrum);
+    e.required("SteelDrum.ms3d", w.steelDrum);
+    e.required("SteelDrumMallet.ms3d", w.steelDrumMallet);
+    e.required("MelodicTom.ms3d", w.melodicTom);
+    e.required("Taiko.ms3d", w.taiko);
+    e.required("TaikoStick.ms3d", w.taikoStick);
+
+    MusicBoxModels& m = c.musicBox;
+    e.required("MusicBoxSpindle.ms3d", m.spindle);
+    e.required("MusicBoxPoint.ms3d", m.point);
+    e.required("MusicBoxKey.ms3d", m.key);
+    e.required("MusicBoxTopBlade.ms3d", m.topBlade);
+    e.required("MusicBoxCase.ms3d", m.casing);
+
+    StageStringModels& s = c.stageStrings;
+    e.required("StageStringHolder.ms3d", s.ensembleHolder);
+    e.required("PizzicatoStringHolder.ms3d", s.pizzicatoHolder);
+    e.required("StageStringBow.ms3d", s.bow);
+    e.required("StageString.ms3d", s.string);
+    e.numbered("StageStringBottom", 0, 4, s.stringBottom);
+
+    e.required("StageHorn.ms3d", c.brassSection.horn);
+
+    SmallWindModels& sw = c.smallWinds;
+    e.required("Whistle.ms3d", sw.whistle);
+    e.required("PanPipe.ms3d", sw.panPipe[0]);
+    e.required("PanPipe.ms3d", sw.panPipe[1], {{"Wood.bmp", "HornSkin.bmp"}});
+    e.required("Harmonica.ms3d", sw.harmonica);
+    e.required("PopBottle.ms3d", sw.popBottle);
+    e.required("PopBottleMiddle.ms3d", sw.popBottleMiddle);
+    e.required("PopBottlePop.ms3d", sw.popBottlePop);
+    e.required("PopBottleLabel.ms3d", sw.popBottleLabel);
+    e.required("SteamCloud.ms3d", sw.steamCloud[PuffPlain]);
+    e.required("SteamCloud.ms3d", sw.steamCloud[PuffWhistle], {{"SteamPuff.bmp", "SteamPuff_Whistle.bmp"}});
+    e.required("SteamCloud.ms3d", sw.steamCloud[PuffPop], {{"SteamPuff.bmp", "SteamPuff_Pop.bmp"}});
+    e.required("SteamCloud.ms3d", sw.steamCloud[PuffHarmonica], {{"SteamPuff.bmp", "SteamPuff_Harmonica.bmp"}});
+
+    BowedStringModels& b = c.bowedStrings;
+    e.required("Violin.ms3d", b.violin);
+    e.required("Violin.ms3d", b.viola, {{"ViolinSkin.bmp", "ViolaSkin.bmp"}});
+    e.required("Cello.ms3d", b.cello);
+    e.required("DoubleBass.ms3d", b.doubleBass);
+    e.required("ViolinString.ms3d", b.string);
+    e.numbered("ViolinStringPlayed", 0, 4, b.stringPlayed);
+    e.required("ViolinFinger.ms3d", b.finger);
+    e.required("ViolinBow.ms3d", b.bow);
+
+    e.required("TubularBell.ms3d", c.tubularBells.bell);
+    e.required("TubularBellDark.ms3d", c.tubularBells.bellDark);
+    e.required("TubularBellMallet.ms3d", c.tubularBells.mallet);
+
+    e.required("StageChoir.ms3d", c.choir.choir);
+
+    AccordionModels& a = c.accordion;
+    const TextureReplacement whiteDown{"AccordianKey.bmp", "AccordianKeyDown.bmp"};
+    e.required("AccordianKeyWhiteBack.ms3d", a.keyWhiteBack);
+    e.required("AccordianKeyWhiteFront.ms3d", a.keyWhiteFront);
+    e.required("AccordianKeyWhiteBack.ms3d", a.keyWhiteBackDown, {whiteDown});
+    e.required("AccordianKeyWhiteFront.ms3d", a.keyWhiteFrontDown, {whiteDown});
+    e.required("AccordianKeyBlack.ms3d", a.keyBlack);
+    e.required("AccordianKeyBlack.ms3d", a.keyBlackDown, {{"AccordianKeyBlack.bmp", "AccordianKeyBlackDown.bmp"}});
+    e.required("AccordianFold.ms3d", a.fold);
+    e.required("AccordianLeftHand.ms3d", a.leftHand);
+    e.required("AccordianRightHand.ms3d", a.rightHand);
+
+    e.required("ScreenGradient.ms3d", c.stage.screenGradient);
+    e.required("SongFillbarBox.ms3d", c.stage.songFillbarBox);
+    e.required("SongFillbar.ms3d", c.stage.songFillbar);
+
+    e.optional("AgogoSingle.ms3d", w.agogoSingle);
+    e.optional("WoodBlockSingle.ms3d", w.woodBlockSingle);
+
+    MalletModels& ml = c.mallets;
+    e.required("XylophoneMalletWhite.ms3d", ml.mallet);
+    e.required("MalletHitShadow.ms3d", ml.hitShadow);
+    e.required("XylophoneLegs.ms3d", ml.legs);
+    e.required("XylophoneCase.ms3d", ml.casing);
+    const std::pair<const char*, Ms3dModel*> bars[] = {
+        {"XylophoneWhiteBar.ms3d", ml.whiteBar}, {"XylophoneWhiteBarDown.ms3d", ml.whiteBarDown},
+        {"XylophoneBlackBar.ms3d", ml.blackBar}, {"XylophoneBlackBarDown.ms3d", ml.blackBarDown},
+    };
+    const char* barTexture[4] = {nullptr, "GlockenspielBar.bmp", "VibesBar.bmp", "MarimbaBar.bmp"};
+    for (const auto& [file, variants] : bars) {
+        for (int t = 0; t < 4; ++t) {
+            if (barTexture[t]) e.required(file, variants[t], {{"XylophoneBar.bmp", barTexture[t]}});
+            else e.required(file, variants[t]);
+        }
+    }
+
+    SaxophoneModels& sx = c.saxophones;
+    e.required("BaritoneSaxBody.ms3d", sx.baritoneBody);
+    e.required("BaritoneSaxHorn.ms3d", sx.baritoneHorn);
+    e.required("TenorSaxBody.ms3d", sx.tenorBody);
+    e.required("TenorSaxHorn.ms3d", sx.tenorHorn);
+    e.required("SapranoSaxBody.ms3d", sx.sopranoBody);
+    e.required("SapranoSaxHorn.ms3d", sx.sopranoHorn);
+    e.required("AltoSaxBody.ms3d", sx.altoBody);
+    e.required("AltoSaxHorn.ms3d", sx.altoHorn);
+
+    e.required("Recorder.ms3d", c.recorder.recorder);
+    e.numbered("RecorderHandLeft", 0, 12, c.recorder.handLeft);
+    e.numbered("RecorderHandRight", 0, 10, c.recorder.handRight);
+
+    for (int i = 0; i < kSaxKeys; ++i) {
+        e.required("AltoSaxKeyUp" + std::to_string(i) + ".ms3d", sx.keyUp[i]);
+        e.required("AltoSaxKeyDown" + std::to_string(i) + ".ms3d", sx.keyDown[i]);
+    }
+
+    e.required("Ocarina.ms3d", c.ocarina.ocarina);
+    e.numbered("OcarinaHand", 0, 11, c.ocarina.hand);
+
+    FrenchHornModels& fh = c.frenchHorn;
+    e.required("FrenchHornBody.ms3d", fh.body);
+    e.required("FrenchHornHorn.ms3d", fh.horn);
+    e.numbered("FrenchHornKey", 1, 3, fh.key);
+    e.required("FrenchHornTrigger.ms3d", fh.trigger);
+
+    e.required("TubaBody.ms3d", c.tuba.body);
+    e.required("TubaHorn.ms3d", c.tuba.horn);
+    e.numbered("TubaKey", 1, 4, c.tuba.key);
+
+    e.required("TrumpetBody.ms3d", c.trumpet.body);
+    e.required("TrumpetHorn.ms3d", c.trumpet.horn);
+    e.required("TrumpetMute.ms3d", c.trumpet.mute);
+    e.numbered("TrumpetKey", 1, 3, c.trumpet.key);
+
+    e.required("Trombone.ms3d", c.trombone.trombone);
+    e.required("TromboneSlide.ms3d", c.trombone.slide);
+
+    ShadowModels& sh = c.shadows;
+    e.required("PianoShadow.ms3d", sh.piano);
+    e.required("XylophoneShadow.ms3d", sh.xylophone);
+    e.required("BassShadow.ms3d", sh.bass);
+    e.required("GuitarShadow.ms3d", sh.guitar);
+    e.required("DrumShadow.ms3d", sh.drum);
+    e.required("HarpShadow.ms3d", sh.harp);
+
+    e.required("PianoStand.ms3d", c.piano.stand);
+    e.required("Stage.ms3d", c.stage.stage);
+
+    e.required("Bass.ms3d", c.bass.bass);
+    e.required("BassString.ms3d", c.bass.string);
+    e.numbered("BassStringBottom", 0, 4, c.bass.stringBottom);
+    e.required("BassNoteFinger.ms3d", c.bass.noteFinger);
+
+    GuitarModels& g = c.guitar;
+    e.required("Guitar.ms3d", g.guitar);
+    e.required("GuitarStringHigh.ms3d", g.stringHigh);
+    e.required("GuitarStringLow.ms3d", g.stringLow);
+    e.numbered("GuitarLowStringBottom", 0, 4, g.lowStringBottom);
+    e.numbered("GuitarHighStringBottom", 0, 4, g.highStringBottom);
+    e.required("GuitarNoteFinger.ms3d", g.noteFinger);
+
+    PianoModels& p = c.piano;
+    e.required("PianoCase.ms3d", p.casing);
+    e.required("PianoKeyBlack.ms3d", p.keyBlack);
+    e.required("PianoKeyBlackDown.ms3d", p.keyBlackDown);
+    e.required("PianoKeyWhiteFront.ms3d", p.keyWhiteFront);
+    e.required("PianoKeyWhiteBack.ms3d", p.keyWhiteBack);
+    e.required("PianoKeyWhiteFrontDown.ms3d", p.keyWhiteFrontDown);
+    e.required("PianoKeyWhiteBackDown.ms3d", p.keyWhiteBackDown);
+    return list;
+}
+
+bool loadCatalogue(FILE* stream, const std::vector<ArchiveEntry>& entries, std::string& missingName) {
+    loadedCatalogue = std::make_unique<ModelCatalogue>();
+    models = loadedCatalogue.get();
+    for (const CatalogueEntry& entry : catalogueEntries(*loadedCatalogue)) {
+        if (!entry.model->loadFromArchive(entry.name, stream, entries) && entry.required) {
+            missingName = entry.name;
+            return false;
+        }
+        for (const TextureReplacement& r : entry.replacements) entry.model->replaceTextureName(r.oldName, r.newName);
+    }
+    return true;
+}
+
+void loadCatalogueTextures(FILE* stream, const std::vector<ArchiveEntry>& entries) {
+    if (!loadedCatalogue) return;
+    for (const CatalogueEntry& entry : catalogueEntries(*loadedCatalogue))
+        entry.model->loadTexturesFromArchive(stream, entries);
+}
+
+void destroyCatalogue() {
+    models = nullptr;
+    loadedCatalogue.reset();
+}
