@@ -2,6 +2,7 @@
 // replacements that make coloured variants, and the textures loaded in a second step.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -9,34 +10,16 @@
 #include "player/assets/bmp_format.h"
 #include "player/assets/ms3d_format.h"
 #include "player/shell/catalogue.h"
+#include "tests/assets/format_fixtures.h"
 #include "tests/shell/gl_test_context.h"
+#include "tests/shell/test_archive.h"
 
 namespace {
 
 // A one-quad model whose material names texture.
 std::vector<uint8_t> quadWithTexture(const std::string& texture) {
-    ms3d::File f;
-    const float corners[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-    for (auto& c : corners) {
-        ms3d::Vertex v;
-        for (int i = 0; i < 3; ++i) v.position[i] = c[i];
-        f.vertices.push_back(v);
-    }
-    for (uint16_t k : {uint16_t(1), uint16_t(2)}) {
-        ms3d::Triangle t;
-        t.vertices[0] = 0; t.vertices[1] = k; t.vertices[2] = uint16_t(k + 1);
-        for (auto& n : t.normals) n[2] = 1;
-        f.triangles.push_back(t);
-    }
-    ms3d::Group g;
-    g.name = "quad";
-    g.triangles = {0, 1};
-    g.material = 0;
-    f.groups = {g};
-    ms3d::Material m;
-    m.name = "skin";
-    m.texture = texture;
-    f.materials = {m};
+    ms3d::File f = quadModel();
+    f.materials.at(0).texture = texture;
     std::string error;
     return writeMs3d(f, error);
 }
@@ -60,27 +43,21 @@ std::vector<uint8_t> picture(uint8_t r, uint8_t g, uint8_t b) {
     return writeBmp24(4, 4, rgb);
 }
 
-// An archive with every model file of the catalogue except those skip says, and a few textures.
-struct TestArchive {
-    FILE* stream = nullptr;
-    std::vector<ArchiveEntry> entries;
-    std::string path = ::testing::TempDir() + "catalogue_test.zrc";
-    explicit TestArchive(std::function<bool(const std::string&)> skip, std::map<std::string, std::vector<uint8_t>> replace = {}) {
-        ModelCatalogue scratch;
-        std::set<std::string> names;
-        std::vector<ArchiveFile> files;
-        for (const CatalogueEntry& e : catalogueEntries(scratch)) {
-            if (skip(e.name) || !names.insert(e.name).second) continue;
-            files.push_back({e.name, replace.count(e.name) ? replace[e.name] : quadWithTexture(textureOf(e.name))});
-        }
-        files.push_back({"HarpStringWhite.bmp", picture(255, 255, 255)});
-        files.push_back({"HarpStringRed.bmp", picture(255, 0, 0)});
-        std::string error;
-        EXPECT_TRUE(writeArchive(path, files, error)) << error;
-        EXPECT_TRUE(openArchive(path, stream, entries, error)) << error;
+// Every model file of the catalogue except those skip names (replace gives other bytes for some),
+// and two textures.
+std::vector<ArchiveFile> catalogueFiles(std::function<bool(const std::string&)> skip,
+                                        std::map<std::string, std::vector<uint8_t>> replace = {}) {
+    ModelCatalogue scratch;
+    std::set<std::string> names;
+    std::vector<ArchiveFile> files;
+    for (const CatalogueEntry& e : catalogueEntries(scratch)) {
+        if (skip(e.name) || !names.insert(e.name).second) continue;
+        files.push_back({e.name, replace.count(e.name) ? replace[e.name] : quadWithTexture(textureOf(e.name))});
     }
-    ~TestArchive() { if (stream) std::fclose(stream); std::remove(path.c_str()); }
-};
+    files.push_back({"HarpStringWhite.bmp", picture(255, 255, 255)});
+    files.push_back({"HarpStringRed.bmp", picture(255, 0, 0)});
+    return files;
+}
 
 bool none(const std::string&) { return false; }
 bool isDrumKitModel(const std::string& name) {
@@ -165,7 +142,7 @@ protected:
 };
 
 TEST_F(CatalogueLoad, VariantsGetTheirOwnTexturesOnlyWhenTexturesAreLoaded) {
-    TestArchive archive(none);
+    TestArchiveFile archive(catalogueFiles(none));
     std::string missing;
     ASSERT_TRUE(loadCatalogue(archive.stream, archive.entries, missing)) << missing;
     ASSERT_NE(models, nullptr);
@@ -185,7 +162,7 @@ TEST_F(CatalogueLoad, VariantsGetTheirOwnTexturesOnlyWhenTexturesAreLoaded) {
 }
 
 TEST_F(CatalogueLoad, MissingDrumKitModelsAreOptional) {
-    TestArchive archive(isDrumKitModel);
+    TestArchiveFile archive(catalogueFiles(isDrumKitModel));
     std::string missing;
     ASSERT_TRUE(loadCatalogue(archive.stream, archive.entries, missing)) << missing;
     EXPECT_TRUE(models->drumKit.cymbal.meshes.empty());
@@ -196,7 +173,7 @@ TEST_F(CatalogueLoad, MissingDrumKitModelsAreOptional) {
 }
 
 TEST_F(CatalogueLoad, AMissingRequiredModelStopsTheLoadNamingIt) {
-    TestArchive archive([](const std::string& n) { return n == "Stage.ms3d"; });
+    TestArchiveFile archive(catalogueFiles([](const std::string& n) { return n == "Stage.ms3d"; }));
     std::string missing;
     EXPECT_FALSE(loadCatalogue(archive.stream, archive.entries, missing));
     EXPECT_EQ(missing, "Stage.ms3d");

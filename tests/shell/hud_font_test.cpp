@@ -9,6 +9,7 @@
 #include "player/assets/bmp_format.h"
 #include "player/shell/hud_font.h"
 #include "tests/shell/gl_test_context.h"
+#include "tests/shell/test_archive.h"
 
 namespace {
 
@@ -34,19 +35,6 @@ std::vector<uint8_t> fontPicture(uint8_t background[3], uint8_t ink[3], std::fun
 // Ink: 'A' ten columns wide, 'B' five, the space and everything else empty.
 int testInk(int cell) { return cell == kGlyphA ? 10 : cell == kGlyphA + 1 ? 5 : 0; }
 
-struct ArchiveOnDisk {
-    FILE* stream = nullptr;
-    std::vector<ArchiveEntry> entries;
-    std::string path;
-    explicit ArchiveOnDisk(const std::vector<ArchiveFile>& files) {
-        path = ::testing::TempDir() + "hud_font_test.zrc";
-        std::string error;
-        EXPECT_TRUE(writeArchive(path, files, error)) << error;
-        EXPECT_TRUE(openArchive(path, stream, entries, error)) << error;
-    }
-    ~ArchiveOnDisk() { if (stream) std::fclose(stream); std::remove(path.c_str()); }
-};
-
 uint8_t kWhite[3] = {255, 255, 255}, kBlack[3] = {0, 0, 0}, kYellow[3] = {255, 220, 0};
 
 std::vector<ArchiveFile> bothFonts() {
@@ -61,7 +49,7 @@ protected:
 };
 
 TEST_F(HudFontTest, GlyphWidthsComeFromTheMaskPictureAndServeBothSets) {
-    ArchiveOnDisk archive(bothFonts());
+    TestArchiveFile archive(bothFonts());
     ASSERT_TRUE(loadFonts(archive.stream, archive.entries));
     EXPECT_NE(fontTexture[0], 0u);
     EXPECT_NE(fontTexture[1], 0u);
@@ -75,7 +63,7 @@ TEST_F(HudFontTest, GlyphWidthsComeFromTheMaskPictureAndServeBothSets) {
 }
 
 TEST_F(HudFontTest, WithoutTheMaskPictureEveryGlyphAdvancesHalfACell) {
-    ArchiveOnDisk archive({{"Font1.bmp", fontPicture(kBlack, kYellow, testInk)}});
+    TestArchiveFile archive({{"Font1.bmp", fontPicture(kBlack, kYellow, testInk)}});
     ASSERT_TRUE(loadFonts(archive.stream, archive.entries));
     EXPECT_EQ(fontTexture[0], 0u);
     EXPECT_NE(fontTexture[1], 0u);
@@ -92,7 +80,7 @@ TEST_F(HudFontTest, BadPicturesLeaveTheirTextureAtZero) {
     std::vector<uint8_t> tooWide = writeBmp24(16 * 128, 16, std::vector<uint8_t>(16 * 128 * 16 * 3, 255));
     std::vector<uint8_t> tiny = writeBmp24(8, 8, std::vector<uint8_t>(8 * 8 * 3, 255));
     for (const auto& bytes : {notBmp, truncated, tooWide, tiny, std::vector<uint8_t>{'B', 'M'}}) {
-        ArchiveOnDisk archive({{"Font0.bmp", bytes}});
+        TestArchiveFile archive({{"Font0.bmp", bytes}});
         ASSERT_TRUE(loadFonts(archive.stream, archive.entries));
         EXPECT_EQ(fontTexture[0], 0u);
         EXPECT_EQ(glyphAdvance(kGlyphA), 17);
@@ -100,7 +88,7 @@ TEST_F(HudFontTest, BadPicturesLeaveTheirTextureAtZero) {
 }
 
 TEST_F(HudFontTest, HudTextIsMaskedColouredAndShadowedNearTheLowerLeft) {
-    ArchiveOnDisk archive(bothFonts());
+    TestArchiveFile archive(bothFonts());
     ASSERT_TRUE(loadFonts(archive.stream, archive.entries));
     buildFont();
     glClearColor(1, 1, 1, 1);
