@@ -135,7 +135,8 @@ bool parseTrack(const uint8_t* data, size_t size, const TimeBase& base, int64_t 
             }
             continue;
         }
-        running = 0;   // system messages cancel running status
+        // System-exclusive and meta events leave running status as it was: a valid file never
+        // relies on either reading, and many files carry a channel's running status across them.
         if (status == 0xF0 || status == 0xF7) {
             uint32_t length;
             if (!readVarLen(r, length)) return fail("bad system-exclusive length");
