@@ -473,7 +473,13 @@ void Performance::renderAudio(float* out, int frames) {
                 case Pending::Tempo: break;
                 }
             }
-            if (out) synth->render(out + 2 * done, n);
+            // Without an output buffer the synthesizer still runs, so that its notes keep time.
+            if (out) {
+                synth->render(out + 2 * done, n);
+            } else {
+                scratch_.resize(2 * size_t(n));
+                synth->render(scratch_.data(), n);
+            }
         } else if (out) {
             std::memset(out + 2 * done, 0, sizeof(float) * 2 * size_t(n));
         }

@@ -172,6 +172,7 @@ private:
     std::vector<std::unique_ptr<PlayState>> states_;   // playing or waiting segments
     std::vector<Pending> output_;                      // stamped messages waiting for their time (heap)
     std::vector<uint32_t> sounding_;                   // (channel << 8 | key) of notes on in the synth
+    std::vector<float> scratch_;                       // synthesizer output nobody asked for
     uint64_t sequence_ = 0;                            // keeps equal-time messages in order
 
     std::thread sequencer_;

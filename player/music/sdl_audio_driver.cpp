@@ -1,0 +1,90 @@
+// SDL audio output for the performance.
+#include "player/music/sdl_audio_driver.h"
+
+#include <SDL.h>
+
+#include "player/music/fluid_synth_output.h"
+
+namespace {
+
+class SdlAudioDriver final : public AudioDriver {
+public:
+    explicit SdlAudioDriver(std::string soundFont) : soundFont_(std::move(soundFont)) {}
+    ~SdlAudioDriver() override { close(); }
+
+    bool open(Performance& performance, std::string& warning) override {
+        std::string error;
+        synth_ = FluidSynthOutput::create(soundFont_, error);
+        if (!synth_) warning = error + "; the show runs silent";
+        performance.setSynth(synth_.get());
+        performance_ = &performance;
+
+        SDL_AudioSpec want{};
+        want.freq = Performance::kSampleRate;
+        want.format = AUDIO_F32SYS;
+        want.channels = 2;
+        want.samples = 1024;
+        want.callback = &SdlAudioDriver::callback;
+        want.userdata = this;
+        std::string reason;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            subsystem_ = true;
+            device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have_, 0);
+            if (device_ == 0) reason = SDL_GetError();
+        } else {
+            reason = SDL_GetError();
+        }
+        if (device_ == 0) {
+            // No real device: SDL's dummy device keeps the clock running, without sound.
+            if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            subsystem_ = false;
+            if (SDL_AudioInit("dummy") == 0) {
+                dummy_ = true;
+                device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have_, 0);
+            }
+            if (device_ == 0) {
+                warning = (warning.empty() ? "" : warning + "; ") + "no audio device could be opened (" + reason +
+                          ", dummy: " + SDL_GetError() + ")";
+                performance.setSynth(nullptr);
+                return false;
+            }
+            warning = (warning.empty() ? "" : warning + "; ") + "no audio device could be opened (" + reason +
+                      "); playing on SDL's dummy audio device";
+        }
+        SDL_PauseAudioDevice(device_, 0);
+        return true;
+    }
+
+    void close() override {
+        if (device_) {
+            SDL_CloseAudioDevice(device_);   // waits for a running callback
+            device_ = 0;
+        }
+        if (dummy_) SDL_AudioQuit();
+        if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        dummy_ = subsystem_ = false;
+        if (performance_) performance_->setSynth(nullptr);
+        performance_ = nullptr;
+        synth_.reset();
+    }
+
+private:
+    static void callback(void* self, Uint8* stream, int bytes) {
+        auto* driver = static_cast<SdlAudioDriver*>(self);
+        driver->performance_->renderAudio(reinterpret_cast<float*>(stream), bytes / int(2 * sizeof(float)));
+    }
+
+    std::string soundFont_;
+    std::unique_ptr<FluidSynthOutput> synth_;
+    Performance* performance_ = nullptr;
+    SDL_AudioDeviceID device_ = 0;
+    SDL_AudioSpec have_{};
+    bool subsystem_ = false;
+    bool dummy_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioDriver> makeSdlAudioDriver(const std::string& soundFont) {
+    return std::make_unique<SdlAudioDriver>(soundFont);
+}
