@@ -297,7 +297,7 @@ TEST_F(MusicEngineTest, PlaySongFeedsTheNoteToolAheadOfTime) {
     musicPerformance->advanceTo(5000 + 100);
     EXPECT_EQ(lengthLead.load(), 120);
     EXPECT_EQ(piano.noteLength[43][0].load(), 768 - 120);
-    EXPECT_NEAR(piano.startCountdown[43][0].load(), 1536 - 215, 12);
+    EXPECT_NEAR(piano.startCountdown[43][0].load(), 1536 - 215, 18);   // 512-sample steps
     musicPerformance->advanceTo(5000 + 8 * 768);
     EXPECT_FALSE(currentSong.load()->isPlaying());
 }
