@@ -1,0 +1,188 @@
+// Sound: the audio clock on SDL's dummy device with the note tool filling the band's state while
+// another thread walks it like the tick does, and the offline render to a WAV file.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "midi_bytes.h"
+#include "platform/byte_reader.h"
+#include "platform/files.h"
+#include "player/music/band_state.h"
+#include "player/music/music_engine.h"
+#include "player/music/render_audio.h"
+#include "player/music/sdl_audio_driver.h"
+
+namespace {
+
+const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+constexpr int kRate = 44100;
+
+std::string writeSong(const std::string& name, const Bytes& bytes) {
+    std::string path = ::testing::TempDir() + "/" + name, error;
+    EXPECT_TRUE(writeWholeFile(path, bytes.data(), bytes.size(), error)) << error;
+    return path;
+}
+
+// About two seconds at 240 bpm: a piano run, a bass, and drums on channel 10.
+Bytes busySong() {
+    TrackBytes piano, bass, drums;
+    piano.tempo(0, 250000).event(0, {0xC0, 0});
+    for (int i = 0; i < 16; ++i)
+        piano.event(i == 0 ? 0 : 48, {0x90, uint8_t(48 + i), 100}).event(48, {0x80, uint8_t(48 + i), 0});
+    bass.event(0, {0xC1, 33});
+    for (int i = 0; i < 4; ++i) bass.event(i == 0 ? 0 : 2, {0x91, uint8_t(36 + i), 90}).event(190, {0x81, uint8_t(36 + i), 0});
+    drums.event(0, {0xC9, 0});
+    for (int i = 0; i < 16; ++i) drums.event(i == 0 ? 0 : 92, {0x99, uint8_t(i % 2 ? 38 : 36), 120}).event(4, {0x89, 36, 0});
+    return midiFile(1, 192, {piano.end(), bass.end(), drums.end()});
+}
+
+// Walks every pending slot of a kind like the tick does: counts down and starts the notes.
+template <class Record>
+int walk(InstanceArray<Record>& array, int elapsed) {
+    int pending = 0;
+    if (!array.exists()) return 0;
+    for (int i = 0, n = array.count(); i < n; ++i) {
+        Record& r = array[i];
+        for (int row = 0; row < Record::rows; ++row)
+            for (int s = 0; s < kSlotsPerRow; ++s) {
+                int16_t c = r.startCountdown[row][s].load(std::memory_order_relaxed);
+                if (c <= 0) continue;
+                ++pending;
+                c = int16_t(c - elapsed);
+                if (c < 1) {
+                    r.startCountdown[row][s].store(0, std::memory_order_relaxed);
+                    r.noteLength[row][s].store(0, std::memory_order_relaxed);
+                } else {
+                    r.startCountdown[row][s].store(c, std::memory_order_relaxed);
+                }
+                r.visible.store(1, std::memory_order_relaxed);
+                r.idleCountdown.store(1000, std::memory_order_relaxed);
+            }
+    }
+    return pending;
+}
+
+TEST(AudioClock, FollowsTheSamplesOnTheDummyDeviceWhileTheToolFeedsTheBand) {
+    resetBandStateForTests();
+    ASSERT_EQ(startMusicEngine(makeSdlAudioDriver(kSoundFont)), 0);
+    ASSERT_EQ(loadSong(writeSong("audio_clock.mid", busySong())), 0);
+    ASSERT_EQ(playSong(), 0);
+
+    // The tick's thread: reads the clock every 5 ms and walks the band's state.
+    std::atomic<bool> quit{false};
+    std::atomic<int> backwards{0}, pendingSeen{0}, largestStep{0};
+    std::thread tick([&] {
+        MUSIC_TIME last = musicPerformance->musicTime();
+        auto next = std::chrono::steady_clock::now();
+        while (!quit.load()) {
+            next += std::chrono::milliseconds(5);
+            std::this_thread::sleep_until(next);
+            MUSIC_TIME now = musicPerformance->musicTime();
+            if (now < last) ++backwards;
+            largestStep.store(std::max(largestStep.load(), now - last));
+            int elapsed = now - last;
+            last = now;
+            pendingSeen += walk(pianoInstances, elapsed) + walk(bassInstances, elapsed);
+            for (int row = 0; row < kDrumRows; ++row)
+                for (int s = 0; s < kSlotsPerRow; ++s) {
+                    int16_t c = drumQueue.startCountdown[row][s].load(std::memory_order_relaxed);
+                    if (c > 0) drumQueue.startCountdown[row][s].store(int16_t(c - elapsed < 1 ? 0 : c - elapsed));
+                }
+        }
+    });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (currentSong.load()->isPlaying() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bool ended = !currentSong.load()->isPlaying();
+    quit = true;
+    tick.join();
+
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(backwards.load(), 0);
+    EXPECT_GT(pendingSeen.load(), 0);
+    EXPECT_EQ(pianoInstances.count(), 1);
+    EXPECT_EQ(bassInstances.count(), 1);
+    EXPECT_EQ(drumKitActive.load(), 1);
+    // Music time is the samples rendered through the tempo (120 bpm until the song's 240).
+    int64_t samples = musicPerformance->samplesRendered();
+    MUSIC_TIME now = musicPerformance->musicTime();
+    double upper = double(samples) * 240.0 * 768 / (60.0 * kRate);
+    EXPECT_GT(now, songLength.load() + playStartTime.load() - 1);
+    EXPECT_LE(now, upper + 1);
+    stopMusicEngine();
+}
+
+// 120 bpm: a note at 0.5 s and one at 2 s, each a quarter of a second; the song ends at 3 s.
+Bytes twoNoteSong() {
+    TrackBytes t;
+    t.tempo(0, 500000).event(0, {0xC0, 0})
+        .event(768, {0x90, 60, 120}).event(384, {0x80, 60, 0})
+        .event(768 * 3 - 384, {0x90, 67, 120}).event(384, {0x80, 67, 0})
+        .end(768 * 2 - 384);
+    return midiFile(0, 768, {t});
+}
+
+TEST(RenderAudio, WritesTheSongWithItsOnsetsInPlace) {
+    std::string song = writeSong("render_two_notes.mid", twoNoteSong());
+    std::string wav = ::testing::TempDir() + "/render_two_notes.wav", error;
+    double lastProgress = -1;
+    bool monotonic = true;
+    ASSERT_TRUE(renderAudioToWav(song, wav, kSoundFont, [&](double p) {
+        if (p < lastProgress) monotonic = false;
+        lastProgress = p;
+    }, error)) << error;
+    EXPECT_TRUE(monotonic);
+    EXPECT_EQ(lastProgress, 1.0);
+
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(readWholeFile(wav, bytes, error)) << error;
+    ByteReader r(bytes.data(), bytes.size());
+    EXPECT_EQ(r.fixedString(4), "RIFF");
+    EXPECT_EQ(r.u32le(), bytes.size() - 8);
+    EXPECT_EQ(r.fixedString(4), "WAVE");
+    r.seek(22);
+    EXPECT_EQ(r.u16le(), 2);
+    EXPECT_EQ(r.u32le(), uint32_t(kRate));
+    r.seek(34);
+    EXPECT_EQ(r.u16le(), 16);
+    r.seek(40);
+    uint32_t dataBytes = r.u32le();
+    ASSERT_EQ(dataBytes, bytes.size() - 44);
+    size_t frames = dataBytes / 4;
+    EXPECT_GE(frames, size_t(3 * kRate));                 // the whole song
+    EXPECT_LE(frames, size_t(3 * kRate + 3 * kRate));     // plus a short release tail
+    auto sample = [&](size_t frame) {
+        size_t at = 44 + frame * 4;
+        return std::abs(int(int16_t(bytes[at] | (bytes[at + 1] << 8)))) +
+               std::abs(int(int16_t(bytes[at + 2] | (bytes[at + 3] << 8))));
+    };
+    auto rms = [&](double from, double to) {
+        double sum = 0;
+        size_t a = size_t(from * kRate), b = size_t(to * kRate);
+        for (size_t f = a; f < b; ++f) sum += double(sample(f)) * sample(f);
+        return std::sqrt(sum / double(b - a));
+    };
+    // Silence before the first note, sound right after it; quiet again before the second.
+    EXPECT_LT(rms(0.0, 0.49), 2.0);
+    EXPECT_GT(rms(0.5, 0.6), 300.0);
+    EXPECT_GT(rms(2.0, 2.1), 4 * rms(1.9, 1.99));
+    // The first onset within 3 ms of 0.5 s.
+    size_t onset = 0;
+    while (onset < frames && sample(onset) < 50) ++onset;
+    EXPECT_NEAR(double(onset) / kRate, 0.5, 0.003);
+
+    // A bad song or SoundFont is refused with a reason and writes nothing.
+    std::string badOut = ::testing::TempDir() + "/render_bad.wav";
+    EXPECT_FALSE(renderAudioToWav(song + ".missing", badOut, kSoundFont, nullptr, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(renderAudioToWav(song, badOut, "/nonexistent.sf2", nullptr, error));
+    EXPECT_NE(error.find("SoundFont"), std::string::npos);
+    std::vector<uint8_t> none;
+    std::string ignored;
+    EXPECT_FALSE(readWholeFile(badOut, none, ignored));
+}
+
+}  // namespace
