@@ -216,11 +216,14 @@ bool readSongPrograms(const std::string& path, ProgramFlags& flags) {
     if (bytes.size() == kHeaderSearchBytes) {
         size_t expected = st.st_size > static_cast<off_t>(bytes.size())
                               ? static_cast<size_t>(st.st_size) - bytes.size() : 0;
+        bytes.reserve(bytes.size() + expected);
         readInto(file.fd, bytes, expected);
-        // A file that grew since fstat: read what else is there, in pieces.
-        for (size_t before = 0; before != bytes.size();) {
-            before = bytes.size();
-            readInto(file.fd, bytes, 65536);
+        // Whatever the file gained since fstat is read too, so the scan sees every byte there.
+        uint8_t more[4096];
+        for (ssize_t n; (n = read(file.fd, more, sizeof more)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            bytes.insert(bytes.end(), more, more + n);
         }
     }
     return parseSong(bytes.data(), bytes.size(), header, flags);
