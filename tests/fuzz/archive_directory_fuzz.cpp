@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (readArchiveDirectory(stream, entries, error)) {
         std::vector<uint8_t> out;
         for (const ArchiveEntry& entry : entries) {
-            if (!findArchiveFile(stream, entries, entry.name, out) || out.size() != entry.size) __builtin_trap();
+            // A repeated name finds its first entry.
+            const ArchiveEntry& first = entries[findArchiveEntry(entries, entry.name)];
+            if (!findArchiveFile(stream, entries, entry.name, out) || out.size() != first.size) __builtin_trap();
         }
         findArchiveFile(stream, entries, "Font0.bmp", out);
     } else if (error.empty()) {
