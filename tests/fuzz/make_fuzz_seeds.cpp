@@ -7,6 +7,7 @@
 #include "player/assets/archive.h"
 #include "player/assets/bmp_format.h"
 #include "player/assets/ms3d_format.h"
+#include "tests/assets/format_fixtures.h"
 
 namespace {
 
@@ -16,31 +17,10 @@ void save(const std::filesystem::path& folder, const std::string& name, const st
     if (!writeWholeFile((folder / name).string(), bytes.data(), bytes.size(), error)) std::fprintf(stderr, "%s\n", error.c_str());
 }
 
+// The test's quad model with an alpha map and two joints that its vertices follow.
 ms3d::File jointedModel() {
-    ms3d::File f;
-    for (int i = 0; i < 4; ++i) {
-        ms3d::Vertex v;
-        v.position[0] = float(i & 1);
-        v.position[1] = float(i >> 1);
-        v.joint = int8_t(i % 3 - 1);
-        f.vertices.push_back(v);
-    }
-    for (int i = 0; i < 2; ++i) {
-        ms3d::Triangle t;
-        t.vertices[0] = 0; t.vertices[1] = uint16_t(1 + i); t.vertices[2] = uint16_t(2 + i);
-        for (auto& n : t.normals) n[2] = 1;
-        f.triangles.push_back(t);
-    }
-    ms3d::Group g1, g2;
-    g1.triangles = {0};
-    g1.material = 0;
-    g2.triangles = {1, 0};
-    g2.material = -1;
-    f.groups = {g1, g2};
-    ms3d::Material m;
-    m.texture = "..\\Wood.bmp";
-    m.alphaMap = "Mask.bmp";
-    f.materials.push_back(m);
+    ms3d::File f = quadModel();
+    f.materials[0].alphaMap = "..\\Mask.bmp";
     ms3d::Joint a, b;
     a.name = "A";
     a.rotation[1] = 0.5f;
@@ -50,6 +30,7 @@ ms3d::File jointedModel() {
     b.rotationKeys.push_back({0.1f, {1, 2, 3}});
     b.translationKeys.push_back({0.2f, {4, 5, 6}});
     f.joints = {a, b};
+    for (size_t i = 0; i < f.vertices.size(); ++i) f.vertices[i].joint = int8_t(int(i % 3) - 1);
     return f;
 }
 
