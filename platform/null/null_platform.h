@@ -1,0 +1,29 @@
+// Test controls of the null platform: a window without pixels whose events a test scripts, and
+// message boxes that are recorded instead of shown.
+#pragma once
+
+#include "platform/message_box.h"
+#include "platform/window.h"
+
+#include <string>
+#include <vector>
+
+// One message box the program asked for.
+struct RecordedMessage {
+    std::string text;
+    std::string caption;
+    MessageIcon icon;
+};
+
+// Queues an event for the next pollWindowEvent.
+void pushNullWindowEvent(const WindowEvent& event);
+// Buffer swaps since the window was opened.
+long nullWindowSwapCount();
+// The mode the window was last opened in.
+WindowMode nullWindowMode();
+// Makes the next openWindow fail (once).
+void failNextNullWindowOpen();
+// The message boxes shown so far, oldest first.
+const std::vector<RecordedMessage>& recordedMessages();
+// Forgets the recorded message boxes.
+void clearRecordedMessages();

@@ -1,0 +1,49 @@
+#include "platform/timer.h"
+
+#include <system_error>
+
+PeriodicTimer::~PeriodicTimer() { stop(); }
+
+bool PeriodicTimer::start(std::chrono::microseconds period, std::function<void()> callback) {
+    if (running() || period.count() <= 0 || !callback) return false;
+    callback_ = std::move(callback);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = false;
+    }
+    try {
+        thread_ = std::thread(&PeriodicTimer::run, this, period);
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+void PeriodicTimer::stop() {
+    if (!thread_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void PeriodicTimer::run(std::chrono::microseconds period) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point deadline = Clock::now() + period;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (wake_.wait_until(lock, deadline, [this] { return stopping_; })) return;
+        }
+        callback_();
+        deadline += period;
+        Clock::time_point now = Clock::now();
+        if (now >= deadline) {
+            // The call overran one or more periods: skip the missed deadlines, keep the phase.
+            auto missed = (now - deadline) / period + 1;
+            deadline += missed * period;
+        }
+    }
+}

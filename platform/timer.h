@@ -1,0 +1,36 @@
+// A periodic timer on its own thread: calls a function every period at absolute deadlines on the
+// steady clock, so that late wake-ups never add up to drift.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class PeriodicTimer {
+public:
+    PeriodicTimer() = default;
+    ~PeriodicTimer();                          // stops the timer
+    PeriodicTimer(const PeriodicTimer&) = delete;
+    PeriodicTimer& operator=(const PeriodicTimer&) = delete;
+
+    // Starts calling callback on the timer thread every period, the first call one period from now.
+    // Deadlines the callback overran are skipped (the phase is kept). False when already running or
+    // the thread cannot be started.
+    bool start(std::chrono::microseconds period, std::function<void()> callback);
+    // Stops the timer and waits until a running call has returned; no call happens afterwards.
+    void stop();
+    // True between start and stop.
+    bool running() const { return thread_.joinable(); }
+
+private:
+    void run(std::chrono::microseconds period);
+
+    std::thread thread_;
+    std::function<void()> callback_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;                    // guarded by mutex_
+};

@@ -1,0 +1,70 @@
+#include "platform/timer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+// Waits up to limit for pred; true when it held.
+template <class Pred>
+bool waitFor(Pred pred, std::chrono::milliseconds limit = 5000ms) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+}  // namespace
+
+TEST(PeriodicTimer, CallsRepeatedlyOnItsOwnThreadAndNeverAfterStop) {
+    PeriodicTimer timer;
+    std::atomic<int> calls{0};
+    std::atomic<bool> onOtherThread{true};
+    const auto mainThread = std::this_thread::get_id();
+    ASSERT_TRUE(timer.start(5ms, [&] {
+        if (std::this_thread::get_id() == mainThread) onOtherThread = false;
+        ++calls;
+    }));
+    EXPECT_TRUE(timer.running());
+    EXPECT_FALSE(timer.start(5ms, [] {})) << "a running timer cannot be started twice";
+    EXPECT_TRUE(waitFor([&] { return calls.load() >= 5; }));
+    timer.stop();
+    EXPECT_FALSE(timer.running());
+    int afterStop = calls.load();
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(calls.load(), afterStop);
+    EXPECT_TRUE(onOtherThread.load());
+}
+
+TEST(PeriodicTimer, StopsPromptlyWithALongPeriodAndRestarts) {
+    PeriodicTimer timer;
+    std::atomic<int> calls{0};
+    ASSERT_TRUE(timer.start(std::chrono::hours(1), [&] { ++calls; }));
+    timer.stop();  // must not wait for the hour
+    EXPECT_EQ(calls.load(), 0);
+    ASSERT_TRUE(timer.start(1ms, [&] { ++calls; }));
+    EXPECT_TRUE(waitFor([&] { return calls.load() >= 3; }));
+}
+
+TEST(PeriodicTimer, AnOverrunningCallSkipsMissedDeadlinesInsteadOfBursting) {
+    PeriodicTimer timer;
+    std::atomic<int> calls{0};
+    std::atomic<long long> lastGapMicros{0};
+    auto last = std::chrono::steady_clock::now();
+    ASSERT_TRUE(timer.start(2ms, [&] {
+        auto now = std::chrono::steady_clock::now();
+        if (calls.load() == 1) lastGapMicros = std::chrono::duration_cast<std::chrono::microseconds>(now - last).count();
+        last = now;
+        if (++calls == 1) std::this_thread::sleep_for(20ms);  // miss about ten deadlines
+    }));
+    EXPECT_TRUE(waitFor([&] { return calls.load() >= 2; }));
+    timer.stop();
+    // The call after the overrun waits for the next deadline on the grid instead of firing at once
+    // for each missed one: it comes at least 20 ms after the first call started.
+    EXPECT_GE(lastGapMicros.load(), 20000);
+}
