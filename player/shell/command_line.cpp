@@ -1,0 +1,65 @@
+#include "player/shell/command_line.h"
+
+std::vector<OptionSpec> playerOptionSpecs(PlayerOptions& options) {
+    PlayerOptions* o = &options;
+    return {
+        {"help", "", "show this help and end", [o](const std::string&, std::string&) { return o->help = true; }},
+        {"version", "", "show the version and end", [o](const std::string&, std::string&) { return o->version = true; }},
+        {"batch", "", "unattended run: messages only on standard error, no settings dialog",
+         [o](const std::string&, std::string&) { return o->batch = true; }},
+        {"window", "", "play in a window (overrides the settings file)",
+         [o](const std::string&, std::string&) { o->fullScreen = 0; return true; }},
+        {"fullscreen", "", "play full screen (overrides the settings file)",
+         [o](const std::string&, std::string&) { o->fullScreen = 1; return true; }},
+        {"size", "WxH", "window or display mode size (overrides the settings file)",
+         [o](const std::string& value, std::string& error) {
+             if (parseSize(value, o->width, o->height)) return true;
+             error = "expected WIDTHxHEIGHT, such as 800x600, not '" + value + "'";
+             return false;
+         }},
+    };
+}
+
+bool parsePlayerCommandLine(int argc, const char* const* argv, PlayerOptions& options, std::string& error) {
+    if (!parseOptions(argc, argv, playerOptionSpecs(options), options.operands, error)) return false;
+    size_t length = joinOperands(options.operands).size();
+    if (length > kMaxCommandLineLength) {
+        error = "the song path is too long (" + std::to_string(length) + " characters; at most " +
+                std::to_string(kMaxCommandLineLength) + ")";
+        return false;
+    }
+    return true;
+}
+
+std::string playerUsage() {
+    PlayerOptions unused;
+    return "Usage: korvane [options] [SONG]\n"
+           "Plays the Standard MIDI File SONG (default " + std::string(kDefaultSongName) +
+           ") with an animated band.\n\nOptions:\n" + describeOptions(playerOptionSpecs(unused)) +
+           "\nKeys: space stop/play, left/right slower/faster, Escape end, 1-6 9 0 camera views.\n";
+}
+
+std::string joinOperands(const std::vector<std::string>& operands) {
+    std::string joined;
+    for (const std::string& operand : operands) {
+        if (!joined.empty()) joined += ' ';
+        joined += operand;
+    }
+    return joined;
+}
+
+std::string songPathFromCommandLine(const std::string& commandLine) {
+    const size_t length = commandLine.size();
+    if (length <= 4) return kDefaultSongName;
+    // Stop at the first ".MID" or ".RMI"; the search ends four characters before the end, where
+    // the last four characters are taken as they are.
+    size_t stop = 0;
+    while (stop < length - 4) {
+        if (commandLine.compare(stop, 4, ".MID") == 0 || commandLine.compare(stop, 4, ".RMI") == 0) break;
+        ++stop;
+    }
+    std::string path = commandLine.substr(0, stop + 4);
+    if (!path.empty() && path.front() == '"') path.erase(0, 1);
+    if (!path.empty() && path.back() == '"') path.pop_back();
+    return path;
+}

@@ -1,0 +1,39 @@
+// The player's command line: `korvane [options] [SONG]`. Options come from one table (add a row to
+// playerOptionSpecs and a field to PlayerOptions for a new option); the operands, joined by single
+// spaces, are the command line that the song path is taken from.
+#pragma once
+
+#include "platform/option_parser.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// What the options asked for.
+struct PlayerOptions {
+    bool help = false;              // --help: print the usage and end
+    bool version = false;           // --version: print the version and end
+    bool batch = false;             // --batch: no message boxes, no settings dialog; frame count at the end
+    int fullScreen = -1;            // --window (0) / --fullscreen (1); -1 = as the settings file says
+    int width = 0;                  // --size WxH; 0 = as the settings file says
+    int height = 0;
+    std::vector<std::string> operands;  // what is left after the options
+};
+
+// The song played when the command line has 4 characters or fewer.
+constexpr const char* kDefaultSongName = "rocky_1.mid";
+// The longest command line the player takes (its song path buffer holds 1000 bytes).
+constexpr size_t kMaxCommandLineLength = 999;
+
+// The option table, storing into options.
+std::vector<OptionSpec> playerOptionSpecs(PlayerOptions& options);
+// Parses argv into options; false with a message for a bad option or an over-long command line.
+bool parsePlayerCommandLine(int argc, const char* const* argv, PlayerOptions& options, std::string& error);
+// The --help text.
+std::string playerUsage();
+// The operands joined by single spaces.
+std::string joinOperands(const std::vector<std::string>& operands);
+// The song path in commandLine: the text up to and including the first ".MID" or ".RMI" (exactly
+// these capitals), or all of it; then a leading double quote is removed and, after that, a
+// trailing one. For a command line of 4 characters or fewer: the default song name.
+std::string songPathFromCommandLine(const std::string& commandLine);

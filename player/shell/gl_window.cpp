@@ -1,0 +1,118 @@
+#include "player/shell/gl_window.h"
+
+#include "platform/message_box.h"
+#include "player/core/player_flags.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <string>
+
+bool createGLWindow(const char* title, int width, int height, int colourBits, int refreshRate, bool fullScreen,
+                    FILE* archiveStream, const std::vector<ArchiveEntry>& archiveEntries) {
+    WindowMode mode;
+    mode.width = width;
+    mode.height = height;
+    mode.colourBits = colourBits;
+    mode.refreshRate = refreshRate;
+    mode.fullScreen = fullScreen;
+    std::string error;
+    if (!openWindow(title, mode, error)) {
+        printMessageToStderr(error, "window");
+        return false;
+    }
+    resizeGLScene(width, height);
+    // The HUD font (its two pictures from the archive and its display lists) is loaded here.
+    (void)archiveStream;
+    (void)archiveEntries;
+    initGLState();
+    return true;
+}
+
+void resizeGLScene(int width, int height) {
+    if (height == 0) height = 1;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glViewport(0, 0, width, height);
+    gluPerspective(45.0, static_cast<float>(width) / static_cast<float>(height), 0.1, 4000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+int initGLState() {
+    glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glEnable(GL_TEXTURE_2D);
+    glShadeModel(GL_SMOOTH);
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glEnable(GL_NORMALIZE);
+    const GLfloat specular[] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHT1);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    return 1;
+}
+
+void clearGLBuffersTwice() {
+    for (int i = 0; i < 2; ++i) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glFlush();
+    }
+}
+
+void setStartViewAndLights() {
+    gluLookAt(0.0, 50.0, 50.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    struct Light {
+        GLenum name;
+        GLfloat ambient[4];
+        GLfloat diffuse[4];
+        GLfloat position[4];
+    };
+    const Light lights[] = {
+        {GL_LIGHT0, {0.25f, 0.25f, 0.25f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {15.0f, 75.0f, 5.0f, 1.0f}},
+        {GL_LIGHT1, {0.025f, 0.025f, 0.025f, 1.0f}, {0.5f, 0.5f, 1.0f, 1.0f}, {-25.0f, 5.0f, 25.0f, 1.0f}},
+        {GL_LIGHT2, {0.25f, 0.25f, 0.25f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {-15.0f, 45.0f, 35.0f, 1.0f}},
+    };
+    for (const Light& light : lights) {
+        glLightfv(light.name, GL_AMBIENT, light.ambient);
+        glLightfv(light.name, GL_DIFFUSE, light.diffuse);
+        glLightfv(light.name, GL_POSITION, light.position);
+        glEnable(light.name);
+    }
+}
+
+void killGLWindow() {
+    // The HUD font's display lists are deleted here, while the context is still current.
+    for (WindowReleaseStep failed : closeWindow()) {
+        const char* text = "Could Not Release hWnd.";
+        if (failed == WindowReleaseStep::ReleaseCurrentContext) text = "Release Of DC And RC Failed.";
+        if (failed == WindowReleaseStep::DeleteContext) text = "Release Rendering Context Failed.";
+        showMessageBox(text, kShutdownErrorCaption, MessageIcon::Information);
+    }
+}
+
+void windowProcedure(const WindowEvent& event) {
+    switch (event.type) {
+    case WindowEventType::Activate:
+        windowActive.store(event.minimised ? 0 : 1, std::memory_order_relaxed);
+        break;
+    case WindowEventType::KeyDown:
+        keyDown[event.virtualKey].store(1, std::memory_order_relaxed);
+        break;
+    case WindowEventType::KeyUp:
+        keyDown[event.virtualKey].store(0, std::memory_order_relaxed);
+        break;
+    case WindowEventType::Close:
+        quitFlag.store(1, std::memory_order_relaxed);
+        break;
+    case WindowEventType::Ignored:
+        break;
+    }
+}

@@ -1,0 +1,23 @@
+// korvane: the player's entry point.
+#include "player/shell/command_line.h"
+#include "player/shell/startup.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    PlayerOptions options;
+    std::string error;
+    if (!parsePlayerCommandLine(argc, argv, options, error)) {
+        std::fprintf(stderr, "korvane: %s\nTry 'korvane --help'.\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(playerUsage().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("korvane %s\n", KORVANE_VERSION);
+        return 0;
+    }
+    return runPlayer(options);
+}
