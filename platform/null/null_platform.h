@@ -5,6 +5,7 @@
 #include "platform/message_box.h"
 #include "platform/window.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct RecordedMessage {
 
 // Queues an event for the next pollWindowEvent.
 void pushNullWindowEvent(const WindowEvent& event);
+// Calls hook after every buffer swap with the number of swaps so far (an empty hook: none).
+void setNullWindowSwapHook(std::function<void(long)> hook);
 // Buffer swaps since the window was opened.
 long nullWindowSwapCount();
 // The mode the window was last opened in.

@@ -9,8 +9,10 @@ bool failNextOpen = false;
 long swaps = 0;
 WindowMode lastMode;
 std::deque<WindowEvent> pending;
+std::function<void(long)> swapHook;
 }  // namespace
 
+void setNullWindowSwapHook(std::function<void(long)> hook) { swapHook = std::move(hook); }
 void pushNullWindowEvent(const WindowEvent& event) { pending.push_back(event); }
 long nullWindowSwapCount() { return swaps; }
 WindowMode nullWindowMode() { return lastMode; }
@@ -38,7 +40,9 @@ bool pollWindowEvent(WindowEvent& event) {
 }
 
 void swapWindow() {
-    if (open) ++swaps;
+    if (!open) return;
+    ++swaps;
+    if (swapHook) swapHook(swaps);
 }
 
 std::vector<WindowReleaseStep> closeWindow() {

@@ -1,0 +1,70 @@
+#include "player/shell/command_line.h"
+
+#include <gtest/gtest.h>
+
+TEST(SongPath, FromTheCommandLine) {
+    struct Case {
+        const char* commandLine;
+        const char* songPath;
+    };
+    const Case cases[] = {
+        {"", "rocky_1.mid"},
+        {"a", "rocky_1.mid"},
+        {"a.mi", "rocky_1.mid"},                     // 4 characters or fewer: the default
+        {".MID", "rocky_1.mid"},
+        {"b.MID", "b.MID"},                          // 5 characters
+        {"\"/songs/a b.MID\"", "/songs/a b.MID"},    // quoted path with a space
+        {"/songs/x.MID -extra", "/songs/x.MID"},     // text after the extension is dropped
+        {"/songs/x.RMI more.MID", "/songs/x.RMI"},   // the first extension wins
+        {"/songs/x.mid", "/songs/x.mid"},            // lower case is no extension: all of it
+        {"/songs/x.Mid -extra", "/songs/x.Mid -extra"},
+        {"\"/songs/x.mid\"", "/songs/x.mid"},        // quotes still removed
+        {"\"/songs/a.MID\" trailing", "/songs/a.MID"},
+        {"\"/songs/open.mid", "/songs/open.mid"},    // only the leading quote
+        {"/songs/close.mid\"", "/songs/close.mid"},  // a trailing quote alone is removed too
+        {"\"\"\"\"\"", "\"\"\""},                     // one quote off each end only
+        {"x.MIDI", "x.MID"},
+        {"/a.MID/b.mid", "/a.MID"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(songPathFromCommandLine(c.commandLine), c.songPath) << c.commandLine;
+}
+
+TEST(PlayerCommandLine, OptionsAndOperandsJoinedBySpaces) {
+    const char* argv[] = {"korvane", "--batch", "/songs/a", "--window", "b.MID", "--size", "320x200", "--", "--x"};
+    PlayerOptions options;
+    std::string error;
+    ASSERT_TRUE(parsePlayerCommandLine(9, argv, options, error)) << error;
+    EXPECT_TRUE(options.batch);
+    EXPECT_EQ(options.fullScreen, 0);
+    EXPECT_EQ(options.width, 320);
+    EXPECT_EQ(options.height, 200);
+    EXPECT_EQ(joinOperands(options.operands), "/songs/a b.MID --x");
+    EXPECT_EQ(songPathFromCommandLine(joinOperands(options.operands)), "/songs/a b.MID");
+}
+
+TEST(PlayerCommandLine, OverLongCommandLinesAndBadOptionsAreRefused) {
+    std::string exactly999(999, 'a');
+    std::string over(995, 'a');
+    {
+        const char* argv[] = {"korvane", exactly999.c_str()};
+        PlayerOptions options;
+        std::string error;
+        EXPECT_TRUE(parsePlayerCommandLine(2, argv, options, error)) << error;
+    }
+    {
+        // 995 + space + 4 = 1000 characters once joined.
+        const char* argv[] = {"korvane", over.c_str(), "b.MI"};
+        PlayerOptions options;
+        std::string error;
+        EXPECT_FALSE(parsePlayerCommandLine(3, argv, options, error));
+        EXPECT_EQ(error, "the song path is too long (1000 characters; at most 999)");
+    }
+    for (const char* bad : {"--size=12", "--loud", "--window=1"}) {
+        const char* argv[] = {"korvane", bad};
+        PlayerOptions options;
+        std::string error;
+        EXPECT_FALSE(parsePlayerCommandLine(2, argv, options, error)) << bad;
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_NE(playerUsage().find("--size WxH"), std::string::npos);
+}
