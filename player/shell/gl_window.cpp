@@ -2,6 +2,7 @@
 
 #include "platform/message_box.h"
 #include "player/core/player_flags.h"
+#include "player/shell/hud_font.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -21,9 +22,8 @@ bool createGLWindow(const char* title, int width, int height, int colourBits, in
         return false;
     }
     resizeGLScene(width, height);
-    // The HUD font (its two pictures from the archive and its display lists) is loaded here.
-    (void)archiveStream;
-    (void)archiveEntries;
+    loadFonts(archiveStream, archiveEntries);
+    buildFont();
     initGLState();
     return true;
 }
@@ -89,7 +89,8 @@ void setStartViewAndLights() {
 }
 
 void killGLWindow() {
-    // The HUD font's display lists are deleted here, while the context is still current.
+    // The font's display lists go while the context is still current.
+    if (windowIsOpen()) deleteFonts();
     for (WindowReleaseStep failed : closeWindow()) {
         const char* text = "Could Not Release hWnd.";
         if (failed == WindowReleaseStep::ReleaseCurrentContext) text = "Release Of DC And RC Failed.";

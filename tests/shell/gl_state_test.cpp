@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 bool enabled(GLenum cap) { return glIsEnabled(cap) == GL_TRUE; }
@@ -15,12 +16,18 @@ bool enabled(GLenum cap) { return glIsEnabled(cap) == GL_TRUE; }
 class GLStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(createGLWindow("Korvane", 64, 48, 32, 75, false, nullptr, {}));
+        // An archive with no entries: the font pictures are missing.
+        archive = std::tmpfile();
+        ASSERT_NE(archive, nullptr);
+        std::fwrite("\0\0\0\0", 1, 4, archive);
+        ASSERT_TRUE(createGLWindow("Korvane", 64, 48, 32, 75, false, archive, {}));
     }
     void TearDown() override {
         killGLWindow();
         EXPECT_FALSE(windowIsOpen());
+        if (archive) std::fclose(archive);
     }
+    FILE* archive = nullptr;
 };
 
 TEST_F(GLStateTest, InitialStateEveryFrameReliesOn) {
