@@ -20,7 +20,7 @@ void releaseAllKeys() {
 }
 }  // namespace
 
-BandHarness::BandHarness() {
+BandHarness::BandHarness(std::unique_ptr<AudioDriver> audio) {
     tickEnabled.store(0, relaxed);
     releaseAllKeys();
     quitFlag.store(0, relaxed);
@@ -28,7 +28,7 @@ BandHarness::BandHarness() {
     quitRequested.store(0, relaxed);
     masterTempo.store(1.0f, relaxed);
     lastTickTime.store(0, relaxed);
-    if (FAILED(startMusicEngine(nullptr))) error_ = "the music engine did not start";
+    if (FAILED(startMusicEngine(std::move(audio)))) error_ = "the music engine did not start";
     resetStage();
     tickEnabled.store(1, relaxed);
 }
@@ -77,7 +77,8 @@ void BandHarness::tick() {
     constexpr int64_t kRate = Performance::kSampleRate;
     int64_t from = tickCount_ * kRate * 5 / 1000;
     int64_t to = (tickCount_ + 1) * kRate * 5 / 1000;
-    if (Performance* performance = musicPerformance) performance->advanceSamples(to - from);
+    Performance* performance = musicPerformance;
+    if (performance && !performance->audioClock()) performance->advanceSamples(to - from);
     ++tickCount_;
     animationTick();
 }

@@ -6,15 +6,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 struct MidiSong;
+class AudioDriver;
 
 class BandHarness {
 public:
-    // Starts the engine on the manual clock, runs the start-up settings of the lifecycle flags and
-    // the per-song reset, and enables the tick. One harness at a time.
-    BandHarness();
+    // Starts the engine on the manual clock (or on the audio clock of audio, for runs with real
+    // threads), runs the start-up settings of the lifecycle flags and the per-song reset, and
+    // enables the tick. One harness at a time.
+    explicit BandHarness(std::unique_ptr<AudioDriver> audio = nullptr);
     // Disables the tick, stops the engine (the song is dropped), releases every key.
     ~BandHarness();
     BandHarness(const BandHarness&) = delete;
@@ -29,7 +32,7 @@ public:
     const std::string& error() const { return error_; }
 
     // One tick: the manual clock advances by 5 ms of samples (delivering the notes the sequencer
-    // hands out meanwhile), then the animation tick runs.
+    // hands out meanwhile), then the animation tick runs. On the audio clock only the tick runs.
     void tick();
     // n ticks.
     void ticks(int n);
