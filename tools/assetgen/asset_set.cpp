@@ -1,0 +1,145 @@
+#include "tools/assetgen/asset_set.h"
+
+#include <set>
+
+#include "player/assets/bmp_format.h"
+#include "tools/assetgen/font_pictures.h"
+#include "tools/assetgen/model_kit.h"
+#include "tools/assetgen/texture_maker.h"
+
+namespace assetgen {
+
+namespace {
+RecipeList allRecipes() {
+    RecipeList list;
+    addDrumModels(list);
+    addStringModels(list);
+    addKeyboardModels(list);
+    addWindModels(list);
+    addStageModels(list);
+    return list;
+}
+
+void copyColour(float* to, const float* from) {
+    for (int i = 0; i < 4; ++i) to[i] = from[i];
+}
+
+// BMP bytes of a top-down picture (the writer takes the bottom row first).
+std::vector<uint8_t> bmpBytes(const Image& img) {
+    std::vector<uint8_t> bottomUp(img.rgb.size());
+    size_t row = size_t(img.width) * 3;
+    for (int y = 0; y < img.height; ++y)
+        std::copy(img.rgb.begin() + long(size_t(img.height - 1 - y) * row), img.rgb.begin() + long(size_t(img.height - y) * row),
+                  bottomUp.begin() + long(size_t(y) * row));
+    return writeBmp24(img.width, img.height, bottomUp);
+}
+}  // namespace
+
+ms3d::File toMs3d(const Mesh& mesh) {
+    ms3d::File f;
+    for (const MeshVertex& v : mesh.vertices) {
+        ms3d::Vertex out;
+        out.position[0] = v.position.x;
+        out.position[1] = v.position.y;
+        out.position[2] = v.position.z;
+        out.joint = v.joint;
+        f.vertices.push_back(out);
+    }
+    for (const MeshTriangle& t : mesh.triangles) {
+        ms3d::Triangle out;
+        for (int c = 0; c < 3; ++c) {
+            out.vertices[c] = t.vertex[c];
+            out.normals[c][0] = t.normal[c].x;
+            out.normals[c][1] = t.normal[c].y;
+            out.normals[c][2] = t.normal[c].z;
+            out.s[c] = t.s[c];
+            out.t[c] = t.t[c];
+        }
+        f.triangles.push_back(out);
+    }
+    for (size_t g = 0; g < mesh.groups.size(); ++g) {
+        const MeshGroup& group = mesh.groups[g];
+        if (group.triangles.empty()) continue;
+        ms3d::Group out;
+        out.name = group.name;
+        out.triangles = group.triangles;
+        out.material = int8_t(group.material);
+        for (uint16_t t : group.triangles) f.triangles[t].group = uint8_t(f.groups.size());
+        f.groups.push_back(out);
+    }
+    for (const MeshMaterial& m : mesh.materials) {
+        ms3d::Material out;
+        out.name = m.name;
+        copyColour(out.ambient, m.ambient);
+        copyColour(out.diffuse, m.diffuse);
+        copyColour(out.specular, m.specular);
+        copyColour(out.emissive, m.emissive);
+        out.shininess = m.shininess;
+        out.texture = m.texture;
+        out.alphaMap = m.alphaMap;
+        f.materials.push_back(out);
+    }
+    for (const MeshJoint& j : mesh.joints) {
+        ms3d::Joint out;
+        out.name = j.name;
+        out.parentName = j.parent;
+        out.rotation[0] = j.rotation.x;
+        out.rotation[1] = j.rotation.y;
+        out.rotation[2] = j.rotation.z;
+        out.translation[0] = j.translation.x;
+        out.translation[1] = j.translation.y;
+        out.translation[2] = j.translation.z;
+        f.joints.push_back(out);
+    }
+    return f;
+}
+
+std::vector<std::string> modelNames() {
+    std::vector<std::string> names;
+    for (const ModelRecipe& r : allRecipes()) names.push_back(r.name);
+    return names;
+}
+
+std::string defaultFontPath() { return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"; }
+
+bool buildAssetSet(const std::string& fontPath, std::vector<ArchiveFile>& files, std::string& error) {
+    files.clear();
+    std::set<std::string> textureNames;
+    for (const ModelRecipe& recipe : allRecipes()) {
+        Mesh mesh;
+        try {
+            mesh = recipe.build();
+        } catch (const std::exception& e) {
+            error = recipe.name + ": " + e.what();
+            return false;
+        }
+        for (const MeshMaterial& m : mesh.materials) {
+            if (!m.texture.empty()) textureNames.insert(m.texture);
+            if (!m.alphaMap.empty()) textureNames.insert(m.alphaMap);
+        }
+        std::string why;
+        std::vector<uint8_t> bytes = ms3d::writeMs3d(toMs3d(mesh), why);
+        if (bytes.empty()) {
+            error = recipe.name + ": " + why;
+            return false;
+        }
+        files.push_back({recipe.name, std::move(bytes)});
+    }
+    // Every texture the pictures module makes: those the models name, and the replacement
+    // textures that the catalogue swaps in at load time.
+    std::map<std::string, Image> textures = makeAllTextures();
+    for (const std::string& name : textureNames) {
+        if (!textures.count(name)) {
+            error = "a model names the texture " + name + ", which is not generated";
+            return false;
+        }
+    }
+    for (const auto& [name, image] : textures) files.push_back({name, bmpBytes(image)});
+    Image mask, colour;
+    if (!makeFontPictures(fontPath, mask, colour, error)) return false;
+    files.push_back({"Font0.bmp", bmpBytes(mask)});
+    files.push_back({"Font1.bmp", bmpBytes(colour)});
+    return true;
+}
+
+}  // namespace assetgen

@@ -1,0 +1,132 @@
+#include "tools/assetgen/model_kit.h"
+
+#include <cmath>
+
+namespace assetgen {
+
+namespace {
+constexpr float kPi = 3.14159265358979f;
+void set4(float* d, float r, float g, float b, float a = 1) { d[0] = r; d[1] = g; d[2] = b; d[3] = a; }
+}  // namespace
+
+MeshMaterial lacquered(const std::string& name, const std::string& texture) {
+    MeshMaterial m;
+    m.name = name;
+    set4(m.ambient, 0.45f, 0.45f, 0.45f);
+    set4(m.diffuse, 0.9f, 0.9f, 0.9f);
+    set4(m.specular, 0.55f, 0.55f, 0.5f);
+    m.shininess = 50;
+    m.texture = texture;
+    return m;
+}
+
+MeshMaterial matte(const std::string& name, const std::string& texture) {
+    MeshMaterial m;
+    m.name = name;
+    set4(m.ambient, 0.5f, 0.5f, 0.5f);
+    set4(m.diffuse, 0.9f, 0.9f, 0.9f);
+    set4(m.specular, 0.05f, 0.05f, 0.05f);
+    m.shininess = 5;
+    m.texture = texture;
+    return m;
+}
+
+MeshMaterial shiny(const std::string& name, const std::string& texture) {
+    MeshMaterial m;
+    m.name = name;
+    set4(m.ambient, 0.7f, 0.7f, 0.7f);
+    set4(m.diffuse, 0.8f, 0.8f, 0.8f);
+    set4(m.specular, 1, 1, 1);
+    m.shininess = 90;
+    m.texture = texture;
+    return m;
+}
+
+MeshMaterial coloured(const std::string& name, Rgb c, float shininess) {
+    MeshMaterial m;
+    m.name = name;
+    set4(m.ambient, c.r * 0.5f, c.g * 0.5f, c.b * 0.5f);
+    set4(m.diffuse, c.r, c.g, c.b);
+    float s = shininess > 0 ? 0.6f : 0.05f;
+    set4(m.specular, s, s, s);
+    m.shininess = shininess;
+    return m;
+}
+
+MeshMaterial glowing(const std::string& name, const std::string& texture) {
+    MeshMaterial m;
+    m.name = name;
+    set4(m.ambient, 0, 0, 0);
+    set4(m.diffuse, 0, 0, 0);
+    set4(m.emissive, 1, 1, 1);
+    m.texture = texture;
+    return m;
+}
+
+MeshMaterial shadowMaterial() {
+    MeshMaterial m;
+    m.name = "shadow";
+    set4(m.ambient, 0, 0, 0);
+    set4(m.diffuse, 0, 0, 0);
+    set4(m.specular, 0, 0, 0);
+    m.alphaMap = "Shadow.bmp";
+    return m;
+}
+
+void shadowQuad(MeshBuilder& b, float x0, float z0, float x1, float z1) {
+    b.addMaterial(shadowMaterial());
+    b.quad({x0, 0.1f, z1}, {x1, 0.1f, z1}, {x1, 0.1f, z0}, {x0, 0.1f, z0});
+}
+
+float vibrationAmplitude(int frame, float a) {
+    static const float k[5] = {0.0f, 0.5f, 1.0f, -0.5f, -1.0f};
+    return k[frame] * a;
+}
+
+float vibrationHarmonic(int frame, float a) {
+    static const float k[5] = {0.18f, -0.1f, 0.05f, 0.1f, -0.05f};
+    return k[frame] * a;
+}
+
+void stringAlongY(MeshBuilder& b, float length, float radius, float amplitude, float harmonic) {
+    std::vector<Vec3> path;
+    const int steps = (amplitude != 0 || harmonic != 0) ? 12 : 1;
+    for (int i = 0; i <= steps; ++i) {
+        float f = float(i) / float(steps);
+        float x = amplitude * std::sin(kPi * f) + harmonic * std::sin(2 * kPi * f);
+        path.push_back({x, length * f, 0});
+    }
+    b.tube(path, radius, 4, false);
+}
+
+void hand(MeshBuilder& b, const float curl[5], float spread, bool left) {
+    float side = left ? -1.0f : 1.0f;  // thumb side
+    // Palm and wrist.
+    b.ellipsoid({0, 0, 0}, {1.7f, 0.55f, 1.9f}, 10, 6);
+    b.tube({{0, 0, 1.2f}, {0, 0.05f, 3.2f}}, 0.85f, 8, true);
+    // Four fingers: index, middle, ring, little, from the thumb side outwards.
+    const float lengths[4] = {2.4f, 2.7f, 2.5f, 2.0f};
+    for (int f = 0; f < 4; ++f) {
+        float x = side * (1.1f - 0.72f * float(f));
+        float yaw = side * spread * (1.5f - float(f)) * kPi / 180;
+        float c = curl[f + 1] * 1.4f;  // total bend in radians over the three joints
+        std::vector<Vec3> path{{x, 0, -1.5f}};
+        Vec3 p = path[0];
+        float angle = 0;
+        for (int j = 0; j < 3; ++j) {
+            angle += c / 3;
+            float seg = lengths[f] / 3;
+            p = p + Vec3{std::sin(yaw) * seg * std::cos(angle), -std::sin(angle) * seg, -std::cos(yaw) * seg * std::cos(angle)};
+            path.push_back(p);
+        }
+        b.tube(path, 0.3f - 0.02f * float(f), 6, true);
+    }
+    // Thumb: out to the side and forward.
+    float c = curl[0] * 1.2f;
+    Vec3 base{side * 1.5f, -0.1f, 0.2f};
+    Vec3 mid = base + Vec3{side * 0.9f, -0.3f - 0.5f * c, -0.9f};
+    Vec3 tip = mid + Vec3{side * (0.6f - 0.6f * c), -0.3f - 0.6f * c, -0.9f + 0.3f * c};
+    b.tube({base, mid, tip}, 0.33f, 6, true);
+}
+
+}  // namespace assetgen

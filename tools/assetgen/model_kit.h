@@ -1,0 +1,51 @@
+// Shared pieces of the model recipes: material presets, floor shadows, strings, hands, and the
+// recipe list that maps every model file name to the function that builds it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/assetgen/mesh_builder.h"
+#include "tools/assetgen/texture_maker.h"
+
+namespace assetgen {
+
+// A model file and the function that builds it.
+struct ModelRecipe {
+    std::string name;
+    std::function<Mesh()> build;
+};
+using RecipeList = std::vector<ModelRecipe>;
+
+// Material presets (texture names refer to makeAllTextures).
+MeshMaterial lacquered(const std::string& name, const std::string& texture);  // glossy, white-lit texture
+MeshMaterial matte(const std::string& name, const std::string& texture);      // dull, white-lit texture
+MeshMaterial shiny(const std::string& name, const std::string& texture);      // metal for sphere maps
+MeshMaterial coloured(const std::string& name, Rgb colour, float shininess);  // untextured colour
+MeshMaterial glowing(const std::string& name, const std::string& texture);    // emissive (HUD, backdrop)
+MeshMaterial shadowMaterial();  // two-pass alpha material: darkens the floor through "Shadow.bmp"
+
+// A soft shadow quad on the floor plane y = 0.1, spanning x0..x1 and z0..z1.
+void shadowQuad(MeshBuilder& b, float x0, float z0, float x1, float z1);
+
+// A thin string along +y from 0 to length, with a sideways bulge (amplitude in x) of the
+// fundamental shape sin(pi y / length) plus a small second harmonic (frame variation).
+void stringAlongY(MeshBuilder& b, float length, float radius, float amplitude, float harmonic);
+// The x bulge of vibration frame 0..4 for a string whose largest swing is a.
+float vibrationAmplitude(int frame, float a);
+float vibrationHarmonic(int frame, float a);
+
+// A hand: palm centred at the origin, fingers along -z, back of the hand up (+y).
+// curl[i] in 0..1 for thumb, index, middle, ring, little finger (0 straight, 1 fully bent down);
+// spread in degrees between neighbouring fingers.
+void hand(MeshBuilder& b, const float curl[5], float spread, bool left);
+
+// Recipes by family.
+void addKeyboardModels(RecipeList& list);  // piano, accordion, mallets, music box
+void addDrumModels(RecipeList& list);      // drum kit, hand percussion, world drums, bells
+void addStringModels(RecipeList& list);    // guitar, bass, bowed strings, harp, ensembles, choir
+void addWindModels(RecipeList& list);      // brass, saxophones, small winds, recorder, ocarina
+void addStageModels(RecipeList& list);     // stage, backdrop, fill bar, floor shadows
+
+}  // namespace assetgen

@@ -1,0 +1,415 @@
+// Piano, accordion, mallet instruments and music box.
+//
+// Piano: keys pivot about the x axis at their back end (z = 0) and reach forward to +z; a white
+// key is one unit wide and centred on its cursor position; the keyboard runs from x = -26 to 26
+// once the draw has moved it by the half width. Everything of a piano is drawn under the case's
+// first material, so case and keys share the atlas "PianoBody.bmp".
+// Mallets: a white bar is 2 units wide, its top at y = 0.77, its strike point z = 6.25; black
+// bars stand 2 higher and reach back from the draw's z = 2; the mallet head hangs 8.75 in front
+// of its pivot so that it lands on the strike point.
+#include <cmath>
+
+#include "tools/assetgen/model_kit.h"
+
+namespace assetgen {
+
+namespace {
+constexpr float kPi = 3.14159265358979f;
+
+// Grand piano outline seen from above, as (x, -z) points counter-clockwise: the straight bass
+// side on the left, the bent side curving in from the right to the tail.
+std::vector<Vec2> grandOutline() {
+    std::vector<Vec2> p{{-28, 1}, {28, 1}, {28, 31}};
+    for (int i = 1; i <= 14; ++i) {
+        float t = float(i) / 14;
+        float a = t * kPi * 0.5f;
+        p.push_back({28 - 28.5f * std::sin(a), 31 + 40 * (1 - std::cos(a)) + 10 * t});
+    }
+    p.push_back({-6, 84});
+    p.push_back({-20, 82});
+    p.push_back({-28, 78});
+    return p;
+}
+
+// A slab of the outline between heights y0 and y1.
+void outlineSlab(MeshBuilder& b, const std::vector<Vec2>& outline, float y0, float y1) {
+    b.push();
+    b.rotateX(-90);  // the polygon's (x, y) become (x, -z); the extrusion runs along +y
+    b.extrude(outline, y0, y1);
+    b.pop();
+}
+
+Mesh pianoCase() {
+    MeshBuilder b;
+    b.addMaterial(lacquered("piano", "PianoBody.bmp"));
+    // Key bed and cheeks.
+    b.useRegion(atlasRegion(Cell::Body));
+    b.box({-28, -2.5f, -1}, {28, -0.05f, 6.8f});
+    b.box({-28, -2.5f, -1}, {-26.15f, 1.8f, 6.8f});
+    b.box({26.15f, -2.5f, -1}, {28, 1.8f, 6.8f});
+    // Fallboard and name board behind the keys, with a gold name strip.
+    b.box({-26.15f, 0, -2.4f}, {26.15f, 2.6f, -0.15f});
+    b.useRegion(atlasRegion(Cell::Gold));
+    b.box({-4, 1.6f, -0.16f}, {4, 2.0f, -0.1f});
+    // Body: black rim, gold plate, red felt line, strings.
+    b.useRegion(atlasRegion(Cell::Body));
+    auto outer = grandOutline();
+    outlineSlab(b, outer, -9, 0.2f);
+    b.useRegion(atlasRegion(Cell::Gold));
+    b.push();
+    b.translate(0, 0, -2.5f);
+    b.scale(0.94f, 1, 0.94f);
+    outlineSlab(b, outer, 0.2f, 0.9f);
+    b.pop();
+    b.useRegion(atlasRegion(Cell::Steel));
+    for (int i = 0; i < 24; ++i) {
+        float x = -24 + 2.0f * float(i);
+        float len = 70 - std::max(0.0f, float(i - 8)) * 2.6f;
+        b.box({x - 0.12f, 0.9f, -4 - len}, {x + 0.12f, 1.05f, -4});
+    }
+    b.useRegion(atlasRegion(Cell::Felt));
+    b.box({-25, 0.9f, -5}, {25, 1.3f, -3.6f});
+    // Rim wall around the top.
+    b.useRegion(atlasRegion(Cell::Body));
+    for (size_t i = 0; i < outer.size(); ++i) {
+        Vec2 a = outer[i], c = outer[(i + 1) % outer.size()];
+        Vec2 d{c.x - a.x, c.y - a.y};
+        float l = std::sqrt(d.x * d.x + d.y * d.y);
+        if (l < 1e-3f) continue;
+        Vec2 n{-d.y / l * 1.0f, d.x / l * 1.0f};  // inward for a counter-clockwise outline
+        std::vector<Vec2> wall{a, {a.x + n.x, a.y + n.y}, {c.x + n.x, c.y + n.y}, c};
+        // Make it counter-clockwise.
+        float area = 0;
+        for (size_t k = 0; k < 4; ++k) area += wall[k].x * wall[(k + 1) % 4].y - wall[(k + 1) % 4].x * wall[k].y;
+        if (area < 0) wall = {wall[3], wall[2], wall[1], wall[0]};
+        outlineSlab(b, wall, 0.2f, 2.8f);
+    }
+    // Lid, hinged along the straight left side and propped open to the right.
+    b.push();
+    b.translate(-28, 2.8f, 0);
+    b.rotateZ(36);
+    b.translate(28, 0, 0);
+    outlineSlab(b, outer, 0, 0.45f);
+    b.pop();
+    // Prop stick.
+    b.useRegion(atlasRegion(Cell::BodyDark));
+    float propX = 22;
+    float lidY = 2.8f + std::sin(36 * kPi / 180) * (propX + 28) - 0.3f;
+    b.tube({{propX, 2.8f, -34}, {propX - 3, lidY - 2.5f, -34}}, 0.35f, 6, true);
+    // Music desk.
+    b.useRegion(atlasRegion(Cell::Body));
+    b.push();
+    b.translate(0, 2.6f, -4.2f);
+    b.rotateX(-14);
+    b.box({-11, 0, -0.4f}, {11, 8, 0});
+    b.pop();
+    return b.take();
+}
+
+// White key parts and black key; the pressed variants use the shaded atlas cells.
+Mesh whiteFront(bool down) {
+    MeshBuilder b;
+    b.addMaterial(lacquered("piano", "PianoBody.bmp"));
+    b.useRegion(atlasRegion(down ? Cell::IvoryDown : Cell::Ivory));
+    b.box({-0.47f, 0, 4.1f}, {0.47f, 0.62f, 6.4f});
+    b.useRegion(atlasRegion(Cell::Shadow));
+    b.box({-0.47f, -0.5f, 6.0f}, {0.47f, 0.0f, 6.4f});
+    return b.take();
+}
+
+Mesh whiteBack(bool down) {
+    MeshBuilder b;
+    b.addMaterial(lacquered("piano", "PianoBody.bmp"));
+    b.useRegion(atlasRegion(down ? Cell::IvoryDown : Cell::Ivory));
+    b.box({-0.47f, 0, 0}, {0.47f, 0.62f, 4.1f});
+    return b.take();
+}
+
+Mesh blackKey(bool down) {
+    MeshBuilder b;
+    b.addMaterial(lacquered("piano", "PianoBody.bmp"));
+    b.useRegion(atlasRegion(down ? Cell::BlackDown : Cell::Black));
+    b.box({-0.26f, 0.62f, 0}, {0.26f, 1.25f, 3.7f});
+    b.push();
+    b.translate(0, 1.25f, 3.7f);
+    b.rotateX(35);
+    b.box({-0.26f, -0.63f, -0.6f}, {0.26f, 0, 0});
+    b.pop();
+    return b.take();
+}
+
+Mesh pianoStand() {
+    MeshBuilder b;
+    b.addMaterial(lacquered("stand", "PianoBody.bmp"));
+    b.useRegion(atlasRegion(Cell::Body));
+    // Three legs under the front corners and the tail, with brass casters.
+    const Vec2 legs[3] = {{-25.5f, -3}, {25.5f, -3}, {-6, -76}};
+    for (const Vec2& l : legs) {
+        b.push();
+        b.translate(l.x, 0, l.y);
+        b.useRegion(atlasRegion(Cell::Body));
+        b.lathe({{1.1f, -30}, {1.4f, -27}, {1.6f, -12}, {2.2f, -10.5f}, {2.0f, -9}}, 10, true, true);
+        b.useRegion(atlasRegion(Cell::Gold));
+        b.sphere(0.9f, 8, 5);
+        b.translate(0, -31, 0);
+        b.sphere(1.0f, 8, 5);
+        b.pop();
+    }
+    // Pedal lyre with three brass pedals.
+    b.useRegion(atlasRegion(Cell::Body));
+    b.box({-3, -29, -7}, {3, -27, -3});
+    b.box({-2.6f, -27, -5.8f}, {-1.8f, -9, -5});
+    b.box({1.8f, -27, -5.8f}, {2.6f, -9, -5});
+    b.box({-3.2f, -10, -6}, {3.2f, -9, -4.5f});
+    b.useRegion(atlasRegion(Cell::Gold));
+    for (int i = 0; i < 3; ++i) {
+        float x = -1.6f + 1.6f * float(i);
+        b.box({x - 0.35f, -28.6f, -3}, {x + 0.35f, -28.1f, 0.5f});
+    }
+    // Bench.
+    b.useRegion(atlasRegion(Cell::Body));
+    b.box({-11, -13, 12}, {11, -11.5f, 18});
+    b.useRegion(atlasRegion(Cell::Felt));
+    b.box({-10.5f, -11.5f, 12.3f}, {10.5f, -10.8f, 17.7f});
+    b.useRegion(atlasRegion(Cell::Body));
+    for (float x : {-10.0f, 10.0f})
+        for (float z : {13.0f, 17.0f}) b.box({x - 0.5f, -32, z - 0.5f}, {x + 0.5f, -13, z + 0.5f});
+    return b.take();
+}
+
+// Accordion: the body halves, the bellows folds and the keys. The folds fan about the z axis at
+// the bottom hinge; the keyboard sits on the outside of the right-hand half at x = -3.6.
+Mesh accordionHalf(bool left) {
+    MeshBuilder b;
+    b.addMaterial(lacquered("body", "AccordionBody.bmp"));
+    if (left) {
+        b.box({0.2f, 0, -6}, {4.8f, 31, 6});
+        b.addMaterial(coloured("buttons", {0.95f, 0.93f, 0.88f}, 40));
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 4; ++c) {
+                b.push();
+                b.translate(4.8f, 8 + 3.2f * float(r), -3.6f + 2.4f * float(c));
+                b.rotateZ(-90);
+                b.cylinder(0.55f, 0, 0.5f, 8);
+                b.pop();
+            }
+        b.addMaterial(coloured("strap", {0.3f, 0.18f, 0.1f}, 5));
+        b.box({5.0f, 6, -1}, {5.5f, 26, 1});
+    } else {
+        b.box({-3.4f, 0, -6}, {-0.2f, 31, 6});
+        b.addMaterial(coloured("grille", {0.8f, 0.8f, 0.85f}, 60));
+        b.box({-3.6f, 30, -6}, {-0.2f, 31.5f, 6});
+    }
+    b.addMaterial(coloured("corners", {0.85f, 0.85f, 0.9f}, 80));
+    float x0 = left ? 0.2f : -3.5f, x1 = left ? 4.9f : -0.1f;
+    b.box({x0, -0.3f, -6.3f}, {x1, 0.5f, 6.3f});
+    return b.take();
+}
+
+Mesh accordionFold() {
+    MeshBuilder b;
+    b.addMaterial(matte("fold", "AccordionFold.bmp"));
+    b.box({-0.15f, 1, -6}, {0.15f, 30, 6});
+    b.addMaterial(coloured("edge", {0.9f, 0.88f, 0.8f}, 20));
+    b.box({-0.2f, 29.6f, -6.1f}, {0.2f, 30.3f, 6.1f});
+    b.box({-0.2f, 1, 5.8f}, {0.2f, 30.3f, 6.15f});
+    b.box({-0.2f, 1, -6.15f}, {0.2f, 30.3f, -5.8f});
+    return b.take();
+}
+
+// Keys lie along -z from their pivot at z = 0 with their faces outwards (-x); width along y.
+Mesh accordionKey(int part) {
+    MeshBuilder b;
+    if (part == 2) {
+        b.addMaterial(lacquered("key", "AccordianKeyBlack.bmp"));
+        b.box({-1.3f, -0.26f, -4.2f}, {-0.6f, 0.26f, 0});
+    } else {
+        b.addMaterial(lacquered("key", "AccordianKey.bmp"));
+        if (part == 0)
+            b.box({-0.6f, -0.46f, -7.4f}, {0, 0.46f, -4.2f});  // front
+        else
+            b.box({-0.6f, -0.46f, -4.2f}, {0, 0.46f, 0});      // back
+    }
+    return b.take();
+}
+
+// Mallet instruments.
+Mesh barModel(bool black, bool down) {
+    MeshBuilder b;
+    b.addMaterial(lacquered("bar", "XylophoneBar.bmp"));
+    b.useRegion(atlasRegion(down ? Cell::BodyDark : Cell::Body));
+    float y0 = black ? 2.0f : 0.0f;
+    if (black)
+        b.box({-0.85f, y0, -13}, {0.85f, y0 + 0.77f, 0.5f});
+    else
+        b.box({-0.9f, y0, -0.5f}, {0.9f, y0 + 0.77f, 13});
+    // Cord holes as dark dots near both ends.
+    b.useRegion(atlasRegion(Cell::Shadow));
+    float za = black ? -11.5f : 1, zb = black ? -1 : 11.5f;
+    for (float z : {za, zb}) b.box({-0.2f, y0 + 0.77f, z - 0.2f}, {0.2f, y0 + 0.79f, z + 0.2f});
+    return b.take();
+}
+
+Mesh malletModel() {
+    MeshBuilder b;
+    b.addMaterial(lacquered("mallet", "XylophoneBar.bmp"));
+    b.useRegion(atlasRegion(Cell::Felt));
+    b.ellipsoid({0, -0.16f, -8.75f}, {0.8f, 0.8f, 0.8f}, 10, 6);
+    b.useRegion(atlasRegion(Cell::BodyDark));
+    b.tube({{0, -0.12f, -8.0f}, {0, 0.3f, 5}}, 0.17f, 6, true);
+    return b.take();
+}
+
+Mesh hitShadowModel() {
+    MeshBuilder b;
+    b.addMaterial(lacquered("hit", "XylophoneBar.bmp"));
+    b.useRegion(atlasRegion(Cell::Shadow));
+    b.push();
+    b.translate(0, 0.02f, 0);
+    b.cylinder(0.9f, 0, 0.01f, 12, true);
+    b.pop();
+    return b.take();
+}
+
+Mesh xylophoneCase() {
+    MeshBuilder b;
+    b.addMaterial(lacquered("frame", "DarkWood.bmp"));
+    // Rails under the white bars' ends and under the black bars, joined by end boards.
+    b.box({-54, -1.6f, 0}, {54, 0, 2});
+    b.box({-54, -1.6f, 10.5f}, {54, 0, 12.5f});
+    b.box({-54, 0.4f, -12}, {54, 2, -10});
+    b.box({-54, 0.4f, -2.5f}, {54, 2, -0.5f});
+    b.box({-56, -3, -13}, {-54, 2.2f, 14});
+    b.box({54, -3, -13}, {56, 2.2f, 14});
+    b.addMaterial(coloured("cord", {0.85f, 0.1f, 0.1f}, 5));
+    for (float z : {1.0f, 11.5f}) b.box({-54, 0, z - 0.12f}, {54, 0.15f, z + 0.12f});
+    for (float z : {-11.0f, -1.5f}) b.box({-54, 2, z - 0.12f}, {54, 2.15f, z + 0.12f});
+    // Resonator tubes, long at the bass end.
+    b.addMaterial(shiny("tubes", "Brass.bmp"));
+    for (int i = 0; i < 26; ++i) {
+        float x = -51 + 4.0f * float(i);
+        float len = 12 - 9 * float(i) / 25;
+        b.push();
+        b.translate(x, -1.6f, 6);
+        b.cylinder(0.8f, -len, 0, 8, true);
+        b.pop();
+    }
+    return b.take();
+}
+
+Mesh xylophoneLegs() {
+    MeshBuilder b;
+    b.addMaterial(coloured("legs", {0.55f, 0.55f, 0.6f}, 80));
+    for (float x : {-50.0f, 50.0f}) {
+        for (float z : {-10.0f, 11.0f}) {
+            b.tube({{x, -2, z}, {x, -33.8f, z}}, 0.9f, 8, true);
+            b.push();
+            b.translate(x, -33.8f, z);
+            b.sphere(1.2f, 8, 5);
+            b.pop();
+        }
+        b.tube({{x, -20, -10}, {x, -20, 11}}, 0.6f, 6, true);
+    }
+    b.tube({{-50, -24, 0.5f}, {50, -24, 0.5f}}, 0.7f, 8, true);
+    return b.take();
+}
+
+// Music box: a pinned cylinder about the x axis (radius 5), a comb of teeth at y = 7 reaching
+// back to -z from their root at z = 0, inside a wooden case.
+Mesh musicBoxSpindle() {
+    MeshBuilder b;
+    b.addMaterial(shiny("cylinder", "Brass.bmp"));
+    b.push();
+    b.rotateZ(90);
+    b.cylinder(5, -6.5f, 6.5f, 20, true);
+    b.cylinder(0.8f, -8.5f, 8.5f, 8, true);
+    b.pop();
+    return b.take();
+}
+
+Mesh musicBoxPoint() {
+    MeshBuilder b;
+    b.addMaterial(shiny("pin", "Chrome.bmp"));
+    b.cone(0.22f, 0.12f, 4.9f, 6.9f, 6, true);
+    return b.take();
+}
+
+Mesh musicBoxKey() {
+    MeshBuilder b;
+    b.addMaterial(shiny("tooth", "Silver.bmp"));
+    b.box({-0.4f, -0.15f, -6.2f}, {0.4f, 0.15f, 0.5f});
+    return b.take();
+}
+
+Mesh musicBoxTopBlade() {
+    MeshBuilder b;
+    b.addMaterial(shiny("comb", "Silver.bmp"));
+    b.box({-7, 6.6f, 0.3f}, {7, 8.4f, 3.5f});
+    b.addMaterial(shiny("screws", "Brass.bmp"));
+    for (float x : {-5.0f, 0.0f, 5.0f}) {
+        b.push();
+        b.translate(x, 8.4f, 1.9f);
+        b.cylinder(0.5f, 0, 0.3f, 8);
+        b.pop();
+    }
+    return b.take();
+}
+
+Mesh musicBoxCase() {
+    MeshBuilder b;
+    b.addMaterial(lacquered("case", "RedWood.bmp"));
+    b.box({-10, -8, -9}, {10, -6.5f, 9});       // floor
+    b.box({-10, -6.5f, -9}, {-9, 4, 9});        // sides
+    b.box({9, -6.5f, -9}, {10, 4, 9});
+    b.box({-9, -6.5f, -9}, {9, 2, -8});         // back and front
+    b.box({-9, -6.5f, 8}, {9, 2, 9});
+    b.box({-9, 4, 3.5f}, {9, 5, 9});            // comb bed
+    // Open lid leaning back.
+    b.push();
+    b.translate(0, 4, -9);
+    b.rotateX(-105);
+    b.box({-10, 0, -18}, {10, 1, 0});
+    b.pop();
+    b.addMaterial(shiny("winder", "Brass.bmp"));
+    b.push();
+    b.translate(10, 0, 0);
+    b.rotateZ(-90);
+    b.cylinder(0.5f, 0, 2.5f, 8);
+    b.translate(0, 2.5f, 0);
+    b.box({-1.8f, 0, -0.3f}, {1.8f, 0.6f, 0.3f});
+    b.pop();
+    return b.take();
+}
+}  // namespace
+
+void addKeyboardModels(RecipeList& list) {
+    list.push_back({"PianoCase.ms3d", pianoCase});
+    list.push_back({"PianoKeyBlack.ms3d", [] { return blackKey(false); }});
+    list.push_back({"PianoKeyBlackDown.ms3d", [] { return blackKey(true); }});
+    list.push_back({"PianoKeyWhiteFront.ms3d", [] { return whiteFront(false); }});
+    list.push_back({"PianoKeyWhiteBack.ms3d", [] { return whiteBack(false); }});
+    list.push_back({"PianoKeyWhiteFrontDown.ms3d", [] { return whiteFront(true); }});
+    list.push_back({"PianoKeyWhiteBackDown.ms3d", [] { return whiteBack(true); }});
+    list.push_back({"PianoStand.ms3d", pianoStand});
+    list.push_back({"AccordianKeyWhiteBack.ms3d", [] { return accordionKey(1); }});
+    list.push_back({"AccordianKeyWhiteFront.ms3d", [] { return accordionKey(0); }});
+    list.push_back({"AccordianKeyBlack.ms3d", [] { return accordionKey(2); }});
+    list.push_back({"AccordianFold.ms3d", accordionFold});
+    list.push_back({"AccordianLeftHand.ms3d", [] { return accordionHalf(true); }});
+    list.push_back({"AccordianRightHand.ms3d", [] { return accordionHalf(false); }});
+    list.push_back({"XylophoneMalletWhite.ms3d", malletModel});
+    list.push_back({"MalletHitShadow.ms3d", hitShadowModel});
+    list.push_back({"XylophoneLegs.ms3d", xylophoneLegs});
+    list.push_back({"XylophoneCase.ms3d", xylophoneCase});
+    list.push_back({"XylophoneWhiteBar.ms3d", [] { return barModel(false, false); }});
+    list.push_back({"XylophoneWhiteBarDown.ms3d", [] { return barModel(false, true); }});
+    list.push_back({"XylophoneBlackBar.ms3d", [] { return barModel(true, false); }});
+    list.push_back({"XylophoneBlackBarDown.ms3d", [] { return barModel(true, true); }});
+    list.push_back({"MusicBoxSpindle.ms3d", musicBoxSpindle});
+    list.push_back({"MusicBoxPoint.ms3d", musicBoxPoint});
+    list.push_back({"MusicBoxKey.ms3d", musicBoxKey});
+    list.push_back({"MusicBoxTopBlade.ms3d", musicBoxTopBlade});
+    list.push_back({"MusicBoxCase.ms3d", musicBoxCase});
+}
+
+}  // namespace assetgen

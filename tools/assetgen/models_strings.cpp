@@ -1,0 +1,4 @@
+#include "tools/assetgen/model_kit.h"
+namespace assetgen {
+void addStringModels(RecipeList&) {}
+}
