@@ -1,5 +1,6 @@
 #include "tools/assetgen/model_kit.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace assetgen {
@@ -71,6 +72,40 @@ MeshMaterial shadowMaterial() {
     set4(m.specular, 0, 0, 0);
     m.alphaMap = "Shadow.bmp";
     return m;
+}
+
+void hexahedron(MeshBuilder& b, const Vec3 bottom[4], const Vec3 top[4]) {
+    b.quad(bottom[3], bottom[2], bottom[1], bottom[0]);
+    b.quad(top[0], top[1], top[2], top[3]);
+    for (int i = 0; i < 4; ++i) {
+        int j = (i + 1) % 4;
+        b.quad(bottom[i], bottom[j], top[j], top[i]);
+    }
+}
+
+std::vector<Vec2> boutOutline(const BoutShape& s, int steps) {
+    float y0 = s.lowerY - s.lowerRy, y1 = s.upperY + s.upperRy;
+    auto halfWidth = [&](float y) {
+        auto ell = [](float y, float c, float rx, float ry) {
+            float t = (y - c) / ry;
+            return t * t < 1 ? rx * std::sqrt(1 - t * t) : 0.0f;
+        };
+        float w = std::max(ell(y, s.lowerY, s.lowerRx, s.lowerRy), ell(y, s.upperY, s.upperRx, s.upperRy));
+        if (y > s.lowerY && y < s.upperY) w = std::max(w, s.waist);
+        return std::max(w, 0.3f);
+    };
+    std::vector<Vec2> right, out;
+    for (int i = 0; i <= steps; ++i) {
+        float y = y0 + (y1 - y0) * float(i) / float(steps);
+        right.push_back({halfWidth(y), y});
+    }
+    for (const Vec2& p : right) out.push_back(p);                                      // up the right side
+    for (auto it = right.rbegin(); it != right.rend(); ++it) out.push_back({-it->x, it->y});  // down the left
+    // Drop the duplicated ends (top and bottom points appear on both sides).
+    std::vector<Vec2> clean;
+    for (const Vec2& p : out)
+        if (clean.empty() || std::fabs(clean.back().x - p.x) + std::fabs(clean.back().y - p.y) > 1e-4f) clean.push_back(p);
+    return clean;
 }
 
 void shadowQuad(MeshBuilder& b, float x0, float z0, float x1, float z1) {

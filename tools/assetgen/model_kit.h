@@ -26,6 +26,19 @@ MeshMaterial coloured(const std::string& name, Rgb colour, float shininess);  //
 MeshMaterial glowing(const std::string& name, const std::string& texture);    // emissive (HUD, backdrop)
 MeshMaterial shadowMaterial();  // two-pass alpha material: darkens the floor through "Shadow.bmp"
 
+// A six-sided solid from its bottom face and its top face (top[i] lies over bottom[i]; both
+// counter-clockwise seen from the top side); for tapered necks, boards and headstocks.
+void hexahedron(MeshBuilder& b, const Vec3 bottom[4], const Vec3 top[4]);
+
+// Outline of a waisted body (guitar, violin) in the x/y plane, counter-clockwise: a lower and an
+// upper bout (ellipses) joined at a waist of half width waist.
+struct BoutShape {
+    float lowerY, lowerRx, lowerRy;
+    float upperY, upperRx, upperRy;
+    float waist;
+};
+std::vector<Vec2> boutOutline(const BoutShape& s, int steps);
+
 // A soft shadow quad on the floor plane y = 0.1, spanning x0..x1 and z0..z1.
 void shadowQuad(MeshBuilder& b, float x0, float z0, float x1, float z1);
 

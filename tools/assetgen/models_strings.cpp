@@ -1,4 +1,481 @@
+// Guitar, bass, bowed strings, harp, string ensemble, pizzicato strings and choir.
+//
+// Guitar and bass: the strings lie in the plane z = 0 (the front, +z, faces the audience); the
+// still string model hangs from its nut end down to -34.7 (guitar) or -46.081 (bass), the
+// vibrating model rises from the saddle end up the same length, so that the draw's scaling by
+// the finger's share joins them at the finger. Bowed strings: string length 15, nut at y = 8.837,
+// bridge at y = -6.162, in violin units; cello and double bass are drawn scaled from the same
+// units. Harp strings rise 72 units along +y before their per-string scale. Body, strings,
+// finger and bow of one instrument share the atlas of the body's first material.
+#include <cmath>
+
 #include "tools/assetgen/model_kit.h"
+
 namespace assetgen {
-void addStringModels(RecipeList&) {}
+
+namespace {
+constexpr float kPi = 3.14159265358979f;
+
+// Fretted instruments.
+struct FrettedShape {
+    const char* atlas;
+    float scale;       // string length
+    float nutY;        // string top
+    float nutHalf;     // fretboard half width at the nut
+    float endHalf;     // at its body end
+    float boardEndY;   // where the fretboard ends over the body
+    BoutShape body;
+    float bodyBack;    // z of the body's back
+    int pegsPerSide[2];
+};
+
+const FrettedShape kGuitar{"GuitarBody.bmp", 34.7f, 16.595f, 0.95f, 1.35f, -3.0f,
+                           {-16.5f, 10.0f, 7.5f, -3.5f, 7.8f, 5.5f, 6.3f}, -5.5f, {3, 3}};
+const FrettedShape kBass{"BassBody.bmp", 46.081f, 19.492f, 0.95f, 1.55f, -8.0f,
+                         {-27.5f, 9.5f, 6.5f, -14.5f, 7.5f, 5.0f, 6.8f}, -2.9f, {0, 4}};
+
+void fretboard(MeshBuilder& b, const FrettedShape& s) {
+    float y0 = s.boardEndY, y1 = s.nutY;
+    Vec3 bottom[4] = {{-s.endHalf, y0, -0.4f}, {s.endHalf, y0, -0.4f}, {s.nutHalf, y1, -0.4f}, {-s.nutHalf, y1, -0.4f}};
+    Vec3 top[4] = {{-s.endHalf, y0, -0.12f}, {s.endHalf, y0, -0.12f}, {s.nutHalf, y1, -0.12f}, {-s.nutHalf, y1, -0.12f}};
+    // Seen from +z the face order above is counter-clockwise.
+    b.useRegion(atlasRegion(Cell::Black));
+    hexahedron(b, bottom, top);
+    // Neck behind the board.
+    b.useRegion(atlasRegion(Cell::BodyDark));
+    Vec3 nb[4] = {{-s.endHalf, y0, -1.6f}, {s.endHalf, y0, -1.6f}, {s.nutHalf, y1, -1.3f}, {-s.nutHalf, y1, -1.3f}};
+    Vec3 nt[4] = {bottom[0], bottom[1], bottom[2], bottom[3]};
+    hexahedron(b, nb, nt);
+    // Frets and inlays.
+    auto halfAt = [&](float y) { return s.nutHalf + (s.endHalf - s.nutHalf) * (s.nutY - y) / (s.nutY - s.boardEndY); };
+    for (int n = 1; n <= 22; ++n) {
+        float y = s.nutY - s.scale * (1 - std::pow(2.0f, -float(n) / 12));
+        if (y < s.boardEndY + 0.2f) break;
+        float w = halfAt(y);
+        b.useRegion(atlasRegion(Cell::Steel));
+        b.box({-w, y - 0.06f, -0.12f}, {w, y + 0.06f, -0.03f});
+        if (n == 3 || n == 5 || n == 7 || n == 9 || n == 12 || n == 15 || n == 17) {
+            float ym = y + s.scale * (std::pow(2.0f, -float(n - 1) / 12) - std::pow(2.0f, -float(n) / 12)) * 0.5f;
+            b.useRegion(atlasRegion(Cell::Ivory));
+            for (float x : n == 12 ? std::vector<float>{-0.45f, 0.45f} : std::vector<float>{0.0f}) {
+                b.push();
+                b.translate(x, ym, -0.12f);
+                b.rotateX(90);
+                b.cylinder(0.16f, 0, 0.01f, 8, true);
+                b.pop();
+            }
+        }
+    }
+    // Nut.
+    b.useRegion(atlasRegion(Cell::Ivory));
+    b.box({-s.nutHalf, s.nutY - 0.05f, -0.4f}, {s.nutHalf, s.nutY + 0.3f, 0.0f});
 }
+
+void headstock(MeshBuilder& b, const FrettedShape& s) {
+    b.push();
+    b.translate(0, s.nutY + 0.3f, -0.4f);
+    b.rotateX(-12);
+    b.useRegion(atlasRegion(Cell::BodyDark));
+    float len = s.pegsPerSide[0] == 0 ? 9.0f : 7.5f;
+    Vec3 bottom[4] = {{-s.nutHalf, 0, -0.6f}, {s.nutHalf, 0, -0.6f}, {1.5f, len, -0.6f}, {-1.5f, len, -0.6f}};
+    Vec3 top[4] = {{-s.nutHalf, 0, 0}, {s.nutHalf, 0, 0}, {1.5f, len, 0}, {-1.5f, len, 0}};
+    hexahedron(b, bottom, top);
+    b.useRegion(atlasRegion(Cell::Chrome));
+    for (int side = 0; side < 2; ++side) {
+        int n = s.pegsPerSide[side];
+        float dir = side == 0 ? -1.0f : 1.0f;
+        for (int i = 0; i < n; ++i) {
+            float y = 1.5f + float(i) * (len - 2.5f) / float(std::max(n - 1, 1));
+            b.tube({{dir * 1.3f, y, -0.3f}, {dir * 2.3f, y, -0.3f}}, 0.16f, 6, true);
+            b.push();
+            b.translate(dir * 2.5f, y, -0.3f);
+            b.ellipsoid({0, 0, 0}, {0.25f, 0.45f, 0.15f}, 6, 4);
+            b.pop();
+            b.push();
+            b.translate(dir * 0.9f, y, 0);
+            b.rotateX(90);
+            b.cylinder(0.22f, 0, 0.25f, 8, true);
+            b.pop();
+        }
+    }
+    b.pop();
+}
+
+Mesh frettedBody(const FrettedShape& s, bool guitar) {
+    MeshBuilder b;
+    b.addMaterial(lacquered("body", s.atlas));
+    b.useRegion(atlasRegion(Cell::Body));
+    b.extrude(boutOutline(s.body, 40), s.bodyBack, -0.4f);
+    if (guitar) {
+        // Sound hole with a rosette, bridge and saddle.
+        b.useRegion(atlasRegion(Cell::Accent));
+        b.push();
+        b.translate(0, -6.5f, -0.4f);
+        b.rotateX(90);
+        b.cylinder(2.3f, 0, 0.02f, 20, true);
+        b.useRegion(atlasRegion(Cell::Ivory));
+        b.torus(2.7f, 0.16f, 24, 4);
+        b.pop();
+        b.useRegion(atlasRegion(Cell::BodyDark));
+        b.box({-3.2f, -19.3f, -0.4f}, {3.2f, -17.6f, -0.05f});
+        // Binding around the top.
+        b.useRegion(atlasRegion(Cell::Ivory));
+        auto outline = boutOutline(s.body, 40);
+        for (size_t i = 0; i < outline.size(); ++i) {
+            Vec2 a = outline[i], c = outline[(i + 1) % outline.size()];
+            b.tube({{a.x, a.y, -0.45f}, {c.x, c.y, -0.45f}}, 0.08f, 4, false);
+        }
+    } else {
+        // Pickguard, pickups and the bridge plate of the bass.
+        b.useRegion(atlasRegion(Cell::Accent));
+        std::vector<Vec2> guard{{-6.5f, -30}, {5, -31}, {7, -22}, {3.5f, -12}, {-2.5f, -8}, {-6.5f, -14}};
+        b.extrude(guard, -0.4f, -0.3f);
+        b.useRegion(atlasRegion(Cell::Black));
+        b.box({-2.2f, -21, -0.3f}, {0.2f, -19.2f, 0.2f});
+        b.box({-0.2f, -22.6f, -0.3f}, {2.2f, -20.8f, 0.2f});
+        b.useRegion(atlasRegion(Cell::Chrome));
+        b.box({-2.5f, -27.6f, -0.4f}, {2.5f, -26.0f, -0.05f});
+        for (int k = 0; k < 3; ++k) {
+            b.push();
+            b.translate(4.0f, -29.0f + 1.6f * float(k), -0.3f);
+            b.rotateX(90);
+            b.cylinder(0.45f, 0, 0.5f, 10, true);
+            b.pop();
+        }
+    }
+    b.useRegion(atlasRegion(Cell::Ivory));
+    b.box({-2.0f, s.nutY - s.scale - 0.15f, -0.4f}, {2.0f, s.nutY - s.scale + 0.15f, 0.0f});  // saddle
+    fretboard(b, s);
+    headstock(b, s);
+    return b.take();
+}
+
+// Still strings hang down from the nut end; vibrating ones rise from the saddle end.
+Mesh stringModel(const char* atlas, Cell cell, float length, float radius, int frame, float amplitude) {
+    MeshBuilder b;
+    b.addMaterial(lacquered("string", atlas));
+    b.useRegion(atlasRegion(cell));
+    if (frame < 0) {
+        b.push();
+        b.translate(0, -length, 0);
+        stringAlongY(b, length, radius, 0, 0);
+        b.pop();
+    } else {
+        stringAlongY(b, length, radius, vibrationAmplitude(frame, amplitude), vibrationHarmonic(frame, amplitude));
+    }
+    return b.take();
+}
+
+Mesh fingerTip(const char* atlas, float size) {
+    MeshBuilder b;
+    b.addMaterial(lacquered("finger", atlas));
+    b.useRegion(atlasRegion(Cell::Skin));
+    b.ellipsoid({0, 0, 0.35f * size}, {0.32f * size, 0.45f * size, 0.3f * size}, 10, 6);
+    b.tube({{0, 0.1f * size, 0.45f * size}, {-0.9f * size, 0.35f * size, 1.2f * size}, {-1.8f * size, 0.4f * size, 1.5f * size}},
+           0.3f * size, 8, true);
+    return b.take();
+}
+
+// Bowed strings, in violin units.
+struct BowedShape {
+    const char* atlas;
+    BoutShape body;
+    float rib;       // depth of the ribs
+    float endpin;    // length of the endpin below the body (0: none)
+};
+const BowedShape kViolin{"ViolinSkin.bmp", {-9.4f, 4.7f, 4.3f, -0.2f, 3.8f, 3.0f, 2.5f}, 1.4f, 0};
+const BowedShape kCello{"CelloSkin.bmp", {-9.4f, 4.9f, 4.3f, -0.3f, 4.0f, 3.1f, 2.7f}, 2.8f, 7};
+const BowedShape kDoubleBass{"DoubleBassSkin.bmp", {-9.2f, 5.1f, 4.5f, -0.8f, 3.9f, 3.5f, 3.2f}, 3.0f, 5};
+
+Mesh bowedBody(const BowedShape& s) {
+    MeshBuilder b;
+    b.addMaterial(lacquered("body", s.atlas));
+    auto outline = boutOutline(s.body, 40);
+    b.useRegion(atlasRegion(Cell::Body));
+    b.extrude(outline, -s.rib, 0.05f);
+    // Arched top and back plates.
+    b.push();
+    b.translate(0, 0, 0.05f);
+    b.scale(0.97f, 0.985f, 1);
+    b.extrude(outline, 0, 0.22f);
+    b.pop();
+    b.push();
+    b.translate(0, (s.body.lowerY + s.body.upperY) * 0.5f, 0.25f);
+    b.ellipsoid({0, 0, 0}, {3.2f, 8.5f, 0.25f}, 12, 6);
+    b.pop();
+    // f-holes.
+    b.useRegion(atlasRegion(Cell::Black));
+    for (float side : {-1.0f, 1.0f}) {
+        b.push();
+        b.translate(side * 1.75f, -6.0f, 0.45f);
+        b.rotateZ(side * 8);
+        b.box({-0.1f, -1.6f, 0}, {0.1f, 1.6f, 0.05f});
+        b.pop();
+    }
+    // Neck, fingerboard, tailpiece, bridge.
+    b.useRegion(atlasRegion(Cell::BodyDark));
+    b.box({-0.45f, 2.6f, -0.9f}, {0.45f, 8.9f, 0.3f});
+    b.useRegion(atlasRegion(Cell::Black));
+    Vec3 fb[4] = {{-0.85f, -2.5f, 0.55f}, {0.85f, -2.5f, 0.55f}, {0.45f, 8.84f, 0.3f}, {-0.45f, 8.84f, 0.3f}};
+    Vec3 ft[4] = {{-0.85f, -2.5f, 1.0f}, {0.85f, -2.5f, 1.0f}, {0.45f, 8.84f, 0.55f}, {-0.45f, 8.84f, 0.55f}};
+    hexahedron(b, fb, ft);
+    Vec3 tb[4] = {{-0.5f, -12.6f, 0.3f}, {0.5f, -12.6f, 0.3f}, {0.95f, -7.3f, 0.5f}, {-0.95f, -7.3f, 0.5f}};
+    Vec3 tt[4] = {{-0.5f, -12.6f, 0.6f}, {0.5f, -12.6f, 0.6f}, {0.95f, -7.3f, 0.9f}, {-0.95f, -7.3f, 0.9f}};
+    hexahedron(b, tb, tt);
+    b.useRegion(atlasRegion(Cell::Ivory));
+    b.box({-0.5f, 8.84f, 0.3f}, {0.5f, 9.05f, 0.62f});  // nut
+    b.useRegion(atlasRegion(Cell::Hair));
+    b.box({-1.1f, -6.28f, 0.3f}, {1.1f, -6.06f, 1.6f});  // bridge
+    // Pegbox, pegs and scroll.
+    b.useRegion(atlasRegion(Cell::BodyDark));
+    b.box({-0.5f, 9.05f, -0.7f}, {0.5f, 11.6f, 0.35f});
+    b.push();
+    b.translate(0, 12.2f, -0.15f);
+    b.rotateZ(90);
+    b.torus(0.6f, 0.3f, 12, 6);
+    b.pop();
+    b.useRegion(atlasRegion(Cell::Black));
+    for (int i = 0; i < 4; ++i) {
+        float y = 9.5f + 0.55f * float(i);
+        float side = (i % 2) ? 1.0f : -1.0f;
+        b.tube({{0, y, -0.2f}, {side * 1.4f, y, -0.2f}}, 0.12f, 6, true);
+        b.push();
+        b.translate(side * 1.5f, y, -0.2f);
+        b.ellipsoid({0, 0, 0}, {0.15f, 0.35f, 0.25f}, 6, 4);
+        b.pop();
+    }
+    if (s.endpin > 0) {
+        b.useRegion(atlasRegion(Cell::Steel));
+        float bottom = s.body.lowerY - s.body.lowerRy;
+        b.tube({{0, bottom, -s.rib * 0.5f}, {0, bottom - s.endpin, -s.rib * 0.5f}}, 0.12f, 6, true);
+    }
+    return b.take();
+}
+
+Mesh violinBow() {
+    MeshBuilder b;
+    b.addMaterial(lacquered("bow", "ViolinSkin.bmp"));
+    b.useRegion(atlasRegion(Cell::Hair));
+    b.box({-13, -0.15f, -0.04f}, {15, 0.15f, 0.04f});
+    b.useRegion(atlasRegion(Cell::BodyDark));
+    b.tube({{-14.5f, 0, 0.9f}, {-5, 0, 0.55f}, {5, 0, 0.5f}, {15.6f, 0, 0.8f}}, 0.12f, 6, true);
+    b.useRegion(atlasRegion(Cell::Black));
+    b.box({-14.8f, -0.3f, -0.05f}, {-12.6f, 0.3f, 1.0f});
+    b.useRegion(atlasRegion(Cell::Ivory));
+    b.box({15.0f, -0.2f, -0.05f}, {15.7f, 0.2f, 1.0f});
+    return b.take();
+}
+
+// Harp: frame built around the strings' own bottom and top points.
+const float kNeckHeights[47] = {69.010f, 68.606f, 68.093f, 67.471f, 66.877f, 65.850f, 64.687f, 63.417f, 62.336f, 61.147f,
+                                60.012f, 59.066f, 58.363f, 57.552f, 56.958f, 56.417f, 55.877f, 55.417f, 55.039f, 54.687f,
+                                54.282f, 53.904f, 53.552f, 53.174f, 52.877f, 52.633f, 52.336f, 52.201f, 52.066f, 51.958f,
+                                51.931f, 51.985f, 52.034f, 52.094f, 52.194f, 52.314f, 52.414f, 52.694f, 52.974f, 53.254f,
+                                53.614f, 54.154f, 54.594f, 54.894f, 55.134f, 55.114f, 55.114f};
+
+void harpStringEnds(int r, Vec3& bottom, Vec3& top) {
+    float i = float(r);
+    float y = i / 47 * 42 + 4.738f, z = -0.75f * i - 4;
+    float neck = kNeckHeights[r] - (i / 47 * 4.5f + 1);
+    float scale = ((1 - i / 47) * 42 + (neck - 42)) / 72;
+    float len = 72 * scale;
+    bottom = {0, y, z};
+    top = {0, y + len * std::cos(4 * kPi / 180), z + len * std::sin(4 * kPi / 180)};
+}
+
+Mesh harpFrame() {
+    MeshBuilder b;
+    Vec3 b0, t0, b46, t46;
+    harpStringEnds(0, b0, t0);
+    harpStringEnds(46, b46, t46);
+    // Soundbox under the strings' feet, widening towards the bass.
+    b.addMaterial(lacquered("soundbox", "LightWood.bmp"));
+    Vec3 away = normalized({0, -34.5f, -42});  // from the soundboard into the box
+    std::vector<Vec3> path;
+    std::vector<float> radii;
+    for (int r = -4; r <= 50; r += 3) {
+        Vec3 bot, top;
+        harpStringEnds(std::min(std::max(r, 0), 46), bot, top);
+        float extra = float(r - std::min(std::max(r, 0), 46));
+        bot = bot + Vec3{0, 0.9f * extra, -0.75f * extra};
+        float radius = 3.4f - 2.0f * float(std::min(std::max(r, 0), 46)) / 46;
+        path.push_back(bot + away * (radius * 0.92f));
+        radii.push_back(radius);
+    }
+    b.tube(path, 1, 12, true, &radii);
+    b.addMaterial(lacquered("soundboard", "Wood.bmp"));
+    std::vector<Vec3> board;
+    for (int r = -2; r <= 48; r += 2) {
+        Vec3 bot, top;
+        int rc = std::min(std::max(r, 0), 46);
+        harpStringEnds(rc, bot, top);
+        float extra = float(r - rc);
+        board.push_back(bot + Vec3{0, 0.9f * extra, -0.75f * extra});
+    }
+    b.tube(board, 0.4f, 6, true);
+    // Column, base and neck, gilded.
+    b.addMaterial(coloured("gilt", {0.9f, 0.7f, 0.25f}, 70));
+    float columnZ = 3.2f, columnTop = t0.y + 3.5f;
+    b.tube({{0, -3, columnZ}, {0, columnTop, columnZ}}, 1.3f, 12, true);
+    b.push();
+    b.translate(0, columnTop, columnZ);
+    b.sphere(2.0f, 10, 6);
+    b.translate(0, -columnTop + 1.0f, 0);
+    b.torus(1.6f, 0.5f, 12, 5);
+    b.pop();
+    std::vector<Vec3> neck{{0, columnTop - 1, columnZ - 0.5f}};
+    for (int r = 0; r <= 46; r += 3) {
+        Vec3 bot, top;
+        harpStringEnds(r, bot, top);
+        neck.push_back(top + Vec3{0, 1.4f, 0});
+    }
+    Vec3 bot46, top46;
+    harpStringEnds(46, bot46, top46);
+    neck.push_back(top46 + Vec3{0, 1.4f, -2.0f});
+    neck.push_back(path.back() + Vec3{0, 2, 0});
+    b.tube(neck, 1.2f, 10, true);
+    b.addMaterial(lacquered("base", "DarkWood.bmp"));
+    b.box({-4.5f, -3.6f, -9}, {4.5f, -1.2f, 5});
+    // Pedals along the base.
+    b.addMaterial(coloured("pedals", {0.85f, 0.7f, 0.3f}, 70));
+    for (int i = 0; i < 7; ++i) b.box({-4.4f + 1.25f * float(i), -3.2f, 5}, {-3.8f + 1.25f * float(i), -2.8f, 6.5f});
+    return b.take();
+}
+
+Mesh harpString(int frame) {
+    MeshBuilder b;
+    MeshMaterial m = lacquered("string", "HarpStringWhite.bmp");
+    if (frame >= 0) m.emissive[0] = m.emissive[1] = m.emissive[2] = 0.35f;
+    b.addMaterial(m);
+    float a = frame >= 0 ? 0.45f : 0.0f;
+    stringAlongY(b, 72, 0.14f, frame >= 0 ? vibrationAmplitude(frame, a) : 0, frame >= 0 ? vibrationHarmonic(frame, a) : 0);
+    return b.take();
+}
+
+// String ensemble and pizzicato: a stylised stage instrument holding one string at z = 1.2
+// from y = 4 to 70; the ensemble's bow slides along its own y axis.
+Mesh stageHolder(bool pizzicato) {
+    MeshBuilder b;
+    if (!pizzicato) {
+        b.addMaterial(lacquered("body", "Wood.bmp"));
+        b.extrude(boutOutline({12, 11, 11, 32, 8.5f, 8, 7}, 40), -4, 0);
+        b.addMaterial(lacquered("neck", "Black.bmp"));
+        b.box({-1.2f, 30, 0}, {1.2f, 70.5f, 0.9f});
+        b.box({-1.2f, 40, -1.6f}, {1.2f, 74, 0});
+        b.push();
+        b.translate(0, 75, -0.8f);
+        b.rotateZ(90);
+        b.torus(1.2f, 0.6f, 12, 6);
+        b.pop();
+        b.addMaterial(coloured("bridge", {0.9f, 0.8f, 0.6f}, 10));
+        b.box({-3, 12, 0}, {3, 12.6f, 1.3f});
+        b.addMaterial(coloured("fholes", {0.05f, 0.03f, 0.02f}, 0));
+        for (float x : {-4.5f, 4.5f}) b.box({x - 0.3f, 9, 0}, {x + 0.3f, 17, 0.05f});
+        b.addMaterial(coloured("endpin", {0.7f, 0.7f, 0.75f}, 60));
+        b.tube({{0, 0, -2}, {0, -6, -2}}, 0.3f, 6, true);
+    } else {
+        b.addMaterial(lacquered("frame", "DarkWood.bmp"));
+        b.box({-4.5f, 0, -2.5f}, {4.5f, 5, 2.5f});
+        b.box({-4, 5, -0.8f}, {-3, 72, 0.8f});
+        b.box({3, 5, -0.8f}, {4, 72, 0.8f});
+        b.box({-4.5f, 70, -1}, {4.5f, 73, 1});
+        b.addMaterial(coloured("pegs", {0.9f, 0.75f, 0.3f}, 60));
+        b.box({-1, 70, 1}, {1, 71, 1.6f});
+        b.box({-1, 3.4f, 1.2f}, {1, 4.4f, 2.8f});
+    }
+    return b.take();
+}
+
+Mesh stageString(int frame) {
+    MeshBuilder b;
+    b.addMaterial(coloured("string", {0.92f, 0.9f, 0.82f}, 60));
+    b.push();
+    b.translate(0, 4, 1.2f);
+    float a = frame >= 0 ? 0.7f : 0.0f;
+    stringAlongY(b, 66, 0.18f, frame >= 0 ? vibrationAmplitude(frame, a) : 0, frame >= 0 ? vibrationHarmonic(frame, a) : 0);
+    b.pop();
+    return b.take();
+}
+
+Mesh stageBow() {
+    MeshBuilder b;
+    b.addMaterial(coloured("hair", {0.95f, 0.93f, 0.85f}, 5));
+    b.box({-0.25f, -13, 1.6f}, {0.25f, 14, 1.8f});
+    b.addMaterial(lacquered("stick", "DarkWood.bmp"));
+    b.tube({{0, -14, 2.6f}, {0, 0, 2.2f}, {0, 15, 2.6f}}, 0.25f, 6, true);
+    b.box({-0.4f, -14.5f, 1.6f}, {0.4f, -12, 2.8f});
+    return b.take();
+}
+
+Mesh choirSinger() {
+    MeshBuilder b;
+    b.addMaterial(matte("robe", "ChoirRobe.bmp"));
+    b.lathe({{6.5f, -30}, {5.5f, -20}, {4.4f, -8}, {4.6f, -2}, {3.2f, 0}, {1.4f, 0.8f}}, 16, true, true);
+    b.tube({{-4.2f, -3, 0}, {-4.5f, -10, 1.5f}, {-1.5f, -12, 4}}, 1.1f, 8, true);  // arms to the folder
+    b.tube({{4.2f, -3, 0}, {4.5f, -10, 1.5f}, {1.5f, -12, 4}}, 1.1f, 8, true);
+    b.addMaterial(coloured("collar", {0.95f, 0.92f, 0.8f}, 10));
+    b.push();
+    b.translate(0, 0.2f, 0);
+    b.torus(2.2f, 0.6f, 14, 5);
+    b.pop();
+    b.addMaterial(matte("skin", "Skin.bmp"));
+    b.cylinder(1.1f, 0, 2, 8, false);
+    b.ellipsoid({0, 4, 0}, {2.7f, 3.2f, 2.8f}, 14, 8);
+    b.ellipsoid({-1.5f, -12, 4.4f}, {0.7f, 0.6f, 0.7f}, 6, 4);
+    b.ellipsoid({1.5f, -12, 4.4f}, {0.7f, 0.6f, 0.7f}, 6, 4);
+    b.addMaterial(coloured("hair", {0.25f, 0.14f, 0.07f}, 10));
+    b.ellipsoid({0, 5.2f, -0.4f}, {2.85f, 2.4f, 2.7f}, 14, 6);
+    b.addMaterial(coloured("face", {0.15f, 0.05f, 0.05f}, 0));
+    b.ellipsoid({0, 2.6f, 2.55f}, {0.7f, 0.55f, 0.3f}, 8, 4);  // singing mouth
+    b.ellipsoid({-0.95f, 4.6f, 2.45f}, {0.28f, 0.3f, 0.2f}, 6, 3);
+    b.ellipsoid({0.95f, 4.6f, 2.45f}, {0.28f, 0.3f, 0.2f}, 6, 3);
+    b.addMaterial(coloured("folder", {0.08f, 0.08f, 0.12f}, 20));
+    b.push();
+    b.translate(0, -10.5f, 4.6f);
+    b.rotateX(-35);
+    b.box({-3.2f, -2.2f, -0.15f}, {3.2f, 2.2f, 0.15f});
+    b.pop();
+    return b.take();
+}
+}  // namespace
+
+void addStringModels(RecipeList& list) {
+    list.push_back({"Harp.ms3d", harpFrame});
+    list.push_back({"HarpString.ms3d", [] { return harpString(-1); }});
+    for (int f = 0; f < 5; ++f)
+        list.push_back({"HarpStringPlaying" + std::to_string(f) + ".ms3d", [f] { return harpString(f); }});
+    list.push_back({"StageStringHolder.ms3d", [] { return stageHolder(false); }});
+    list.push_back({"PizzicatoStringHolder.ms3d", [] { return stageHolder(true); }});
+    list.push_back({"StageStringBow.ms3d", stageBow});
+    list.push_back({"StageString.ms3d", [] { return stageString(-1); }});
+    for (int f = 0; f < 5; ++f)
+        list.push_back({"StageStringBottom" + std::to_string(f) + ".ms3d", [f] { return stageString(f); }});
+    list.push_back({"Violin.ms3d", [] { return bowedBody(kViolin); }});
+    list.push_back({"Cello.ms3d", [] { return bowedBody(kCello); }});
+    list.push_back({"DoubleBass.ms3d", [] { return bowedBody(kDoubleBass); }});
+    list.push_back({"ViolinString.ms3d", [] { return stringModel("ViolinSkin.bmp", Cell::Steel, 15, 0.045f, -1, 0); }});
+    for (int f = 0; f < 5; ++f)
+        list.push_back({"ViolinStringPlayed" + std::to_string(f) + ".ms3d",
+                        [f] { return stringModel("ViolinSkin.bmp", Cell::Steel, 15, 0.045f, f, 0.09f); }});
+    list.push_back({"ViolinFinger.ms3d", [] { return fingerTip("ViolinSkin.bmp", 0.8f); }});
+    list.push_back({"ViolinBow.ms3d", violinBow});
+    list.push_back({"StageChoir.ms3d", choirSinger});
+    list.push_back({"Bass.ms3d", [] { return frettedBody(kBass, false); }});
+    list.push_back({"BassString.ms3d", [] { return stringModel("BassBody.bmp", Cell::Bronze, 46.081f, 0.1f, -1, 0); }});
+    for (int f = 0; f < 5; ++f)
+        list.push_back({"BassStringBottom" + std::to_string(f) + ".ms3d",
+                        [f] { return stringModel("BassBody.bmp", Cell::Bronze, 46.081f, 0.1f, f, 0.16f); }});
+    list.push_back({"BassNoteFinger.ms3d", [] { return fingerTip("BassBody.bmp", 1.1f); }});
+    list.push_back({"Guitar.ms3d", [] { return frettedBody(kGuitar, true); }});
+    list.push_back({"GuitarStringHigh.ms3d", [] { return stringModel("GuitarBody.bmp", Cell::Steel, 34.7f, 0.05f, -1, 0); }});
+    list.push_back({"GuitarStringLow.ms3d", [] { return stringModel("GuitarBody.bmp", Cell::Bronze, 34.7f, 0.075f, -1, 0); }});
+    for (int f = 0; f < 5; ++f)
+        list.push_back({"GuitarLowStringBottom" + std::to_string(f) + ".ms3d",
+                        [f] { return stringModel("GuitarBody.bmp", Cell::Bronze, 34.7f, 0.075f, f, 0.12f); }});
+    for (int f = 0; f < 5; ++f)
+        list.push_back({"GuitarHighStringBottom" + std::to_string(f) + ".ms3d",
+                        [f] { return stringModel("GuitarBody.bmp", Cell::Steel, 34.7f, 0.05f, f, 0.1f); }});
+    list.push_back({"GuitarNoteFinger.ms3d", [] { return fingerTip("GuitarBody.bmp", 1.0f); }});
+}
+
+}  // namespace assetgen

@@ -1,4 +1,544 @@
+// Brass, saxophones, small winds, recorder and ocarina with their hand poses, steam puffs.
+//
+// Trumpet: the bell points along +z from z = 5.58, where the draw stretches it; valve buttons
+// press down by 0.5. Tuba: the bell rises along +y from the body's origin. French horn: the bell
+// hangs along -y from its own origin (the draw tilts it 22 degrees and moves it 5 down); rotary
+// levers turn about z, the trigger about x. Trombone: bell and slide point along +z, the outer
+// slide moves forward by up to 23. Saxophones: the body tube runs from y = -22 to the neck; the
+// bell hangs from the draw's bell offset, and the twenty key models sit on the alto's body in
+// body space. Recorder: foot at y = -10.5 (where its puffs leave), holes on +z.
+#include <cmath>
+
 #include "tools/assetgen/model_kit.h"
+
 namespace assetgen {
-void addWindModels(RecipeList&) {}
+
+namespace {
+constexpr float kPi = 3.14159265358979f;
+
+// A bell flare along +y from y0: radius grows from r0 to r1 over length, opening at the end.
+void flare(MeshBuilder& b, float y0, float length, float r0, float r1) {
+    std::vector<Vec2> p;
+    for (int i = 0; i <= 8; ++i) {
+        float t = float(i) / 8;
+        float r = r0 + (r1 - r0) * std::pow(t, 3.0f);
+        p.push_back({r, y0 + length * t});
+    }
+    p.push_back({r1 * 1.04f, y0 + length + 0.15f});
+    b.lathe(p, 18, false, false);
+    // Inside of the bell, darker by facing inwards.
+    std::vector<Vec2> inside;
+    for (auto it = p.rbegin(); it != p.rend(); ++it) inside.push_back({it->x * 0.93f, it->y - 0.05f});
+    b.lathe(inside, 18, false, false);
 }
+
+// Trumpet.
+Mesh trumpetBody() {
+    MeshBuilder b;
+    b.addMaterial(shiny("brass", "Brass.bmp"));
+    b.tube({{0, 0, 5.7f}, {0, 0, -5.5f}, {0, -0.5f, -6.6f}, {0, -1.7f, -7.0f}, {0, -2.8f, -6.4f}, {0, -3.1f, -5.0f}, {0, -3.1f, -3.6f}},
+           0.42f, 8, false);
+    b.tube({{0, -1.1f, -14}, {0, -1.1f, -4.2f}, {0, -1.4f, -3.4f}}, 0.3f, 8, false);  // lead pipe
+    b.push();
+    b.translate(0, -1.1f, -14);
+    b.rotateX(-90);
+    b.lathe({{0.2f, -1.8f}, {0.25f, -1.2f}, {0.55f, -0.3f}, {0.6f, 0}}, 10, true, false);  // mouthpiece
+    b.pop();
+    b.tube({{0, -3.3f, -0.4f}, {0, -3.3f, 3.0f}, {0, -3.9f, 3.7f}, {0, -4.6f, 3.0f}, {0, -4.6f, -0.4f}}, 0.33f, 8, false);
+    b.addMaterial(shiny("valves", "Silver.bmp"));
+    for (float z : {-3.0f, -1.7f, -0.4f}) {
+        b.push();
+        b.translate(0, 0, z);
+        b.cylinder(0.55f, -4.0f, -0.6f, 12, true);
+        b.pop();
+    }
+    return b.take();
+}
+
+Mesh trumpetHorn() {
+    MeshBuilder b;
+    b.addMaterial(shiny("bell", "Brass.bmp"));
+    b.push();
+    b.rotateX(90);
+    flare(b, 0, 8.6f, 0.42f, 2.5f);
+    b.pop();
+    return b.take();
+}
+
+Mesh trumpetMute() {
+    MeshBuilder b;
+    b.addMaterial(coloured("mute", {0.55f, 0.55f, 0.6f}, 50));
+    b.push();
+    b.rotateX(90);
+    b.lathe({{0.4f, 4.5f}, {1.2f, 7.0f}, {1.9f, 9.2f}, {1.6f, 9.8f}, {0, 9.9f}}, 14, true, false);
+    b.pop();
+    b.addMaterial(coloured("cork", {0.6f, 0.4f, 0.2f}, 5));
+    for (int i = 0; i < 3; ++i) {
+        b.push();
+        b.rotateZ(120.0f * float(i));
+        b.box({-0.15f, 0.9f, 6.2f}, {0.15f, 1.6f, 7.8f});
+        b.pop();
+    }
+    return b.take();
+}
+
+// A valve button: stem and pearl cap at z.
+Mesh valveKey(Vec3 at, float stem, float cap) {
+    MeshBuilder b;
+    b.addMaterial(shiny("key", "Silver.bmp"));
+    b.push();
+    b.translate(at.x, at.y, at.z);
+    b.cylinder(0.13f, 0, stem, 6, false);
+    b.cylinder(cap, stem, stem + 0.35f, 12, true);
+    b.pop();
+    return b.take();
+}
+
+// Tuba: a large oval coil below, four valves, the bell rising from the origin.
+Mesh tubaBody() {
+    MeshBuilder b;
+    b.addMaterial(shiny("brass", "Brass.bmp"));
+    b.push();
+    b.translate(0, -9, 0);
+    b.rotateZ(90);
+    b.scale(1, 1.0f, 1.3f);
+    b.torus(6.5f, 1.3f, 24, 10);
+    b.pop();
+    b.tube({{0, 0.5f, 0}, {0, -2.6f, 0}}, 1.25f, 12, false);  // bell pipe into the coil's top
+    b.tube({{0, -15.5f, 1}, {0, -12, 3.2f}, {0, -6.5f, 3.2f}}, 0.7f, 10, false);
+    b.tube({{0, -6.5f, 3.2f}, {0, -4, 6}, {0, 0, 8}, {0, 2, 9.5f}}, 0.45f, 8, false);  // lead pipe
+    b.push();
+    b.translate(0, 2, 9.5f);
+    b.rotateX(55);
+    b.lathe({{0.3f, 0}, {0.7f, 1.2f}, {0.75f, 1.4f}}, 10, false, true);
+    b.pop();
+    b.addMaterial(shiny("valves", "Silver.bmp"));
+    for (int i = 0; i < 4; ++i) {
+        b.push();
+        b.translate(0.9f, 0, 1.8f + 1.35f * float(i));
+        b.cylinder(0.6f, -11, -6.2f, 12, true);
+        b.pop();
+    }
+    return b.take();
+}
+
+Mesh tubaHorn() {
+    MeshBuilder b;
+    b.addMaterial(shiny("bell", "Brass.bmp"));
+    flare(b, 0, 16, 1.2f, 6.3f);
+    return b.take();
+}
+
+// French horn.
+Mesh frenchHornBody() {
+    MeshBuilder b;
+    b.addMaterial(shiny("brass", "Brass.bmp"));
+    b.push();
+    b.rotateZ(90);
+    b.translate(-0.2f, 0, -2.5f);
+    b.torus(5.2f, 0.5f, 28, 8);
+    b.torus(4.0f, 0.4f, 24, 8);
+    b.torus(2.9f, 0.35f, 20, 8);
+    b.pop();
+    b.tube({{0, 0, -2.5f}, {0, -1.2f, 1.5f}, {0, -4.5f, 2.0f}, {0, -5.2f, 0.4f}}, 0.45f, 8, false);  // into the bell
+    b.tube({{0, 0.6f, -2}, {0, 2.2f, 3.0f}, {0, 3.4f, 7.5f}}, 0.28f, 8, false);                        // lead pipe
+    b.push();
+    b.translate(0, 3.4f, 7.5f);
+    b.rotateX(72);
+    b.lathe({{0.25f, 0}, {0.5f, 1.0f}, {0.55f, 1.2f}}, 10, false, true);
+    b.pop();
+    b.addMaterial(shiny("rotors", "Silver.bmp"));
+    for (int i = 0; i < 3; ++i) {
+        b.push();
+        b.translate(-0.3f, 0, -0.9f + 0.9f * float(i));
+        b.rotateZ(90);
+        b.cylinder(0.5f, -0.6f, 0.6f, 10, true);
+        b.pop();
+    }
+    return b.take();
+}
+
+Mesh frenchHornKey(int i) {
+    MeshBuilder b;
+    b.addMaterial(shiny("lever", "Silver.bmp"));
+    float z = -0.9f + 0.9f * float(i);
+    b.box({0.3f, -0.12f, z - 0.12f}, {2.4f, 0.12f, z + 0.12f});
+    b.box({2.2f, -0.15f, z - 0.35f}, {2.9f, 0.15f, z + 0.35f});
+    return b.take();
+}
+
+Mesh frenchHornTrigger() {
+    MeshBuilder b;
+    b.addMaterial(shiny("trigger", "Silver.bmp"));
+    b.box({-0.12f, -2.2f, -0.12f}, {0.12f, 0, 0.12f});
+    b.box({-0.4f, -2.6f, -0.15f}, {0.4f, -2.1f, 0.25f});
+    return b.take();
+}
+
+Mesh frenchHornHorn() {
+    MeshBuilder b;
+    b.addMaterial(shiny("bell", "Brass.bmp"));
+    b.push();
+    b.rotateX(180);
+    flare(b, 0, 10, 0.5f, 4.3f);
+    b.pop();
+    return b.take();
+}
+
+// Trombone.
+Mesh tromboneBody() {
+    MeshBuilder b;
+    b.addMaterial(shiny("brass", "Brass.bmp"));
+    // Bell section, its bell forward at y = 2.2.
+    b.push();
+    b.translate(0, 2.2f, 6);
+    b.rotateX(90);
+    flare(b, 0, 8, 0.5f, 4.0f);
+    b.pop();
+    b.tube({{0, 2.2f, 6.1f}, {0, 2.2f, -9}, {0, 1.2f, -10.6f}, {0, -0.2f, -9.8f}, {0, -0.3f, -6}}, 0.45f, 8, false);
+    // Inner slide tubes and the mouthpiece.
+    b.addMaterial(shiny("slides", "Silver.bmp"));
+    b.tube({{0.55f, -0.4f, -7}, {0.55f, -0.4f, 17}}, 0.22f, 6, false);
+    b.tube({{-0.55f, -0.4f, -9.5f}, {-0.55f, -0.4f, 17}}, 0.22f, 6, false);
+    b.tube({{-0.55f, -0.4f, -9.5f}, {0.55f, 2.2f, -6}}, 0.2f, 6, false);
+    b.push();
+    b.translate(-0.55f, -0.4f, -9.5f);
+    b.rotateX(-90);
+    b.lathe({{0.15f, 0}, {0.5f, 1.4f}, {0.55f, 1.6f}}, 10, false, true);
+    b.pop();
+    return b.take();
+}
+
+Mesh tromboneSlide() {
+    MeshBuilder b;
+    b.addMaterial(shiny("slide", "Brass.bmp"));
+    b.tube({{0.55f, -0.4f, -4}, {0.55f, -0.4f, 18}, {0.3f, -0.4f, 19.3f}, {-0.3f, -0.4f, 19.3f}, {-0.55f, -0.4f, 18}, {-0.55f, -0.4f, -4}},
+           0.3f, 8, true);
+    b.tube({{0.55f, -0.4f, -3.5f}, {-0.55f, -0.4f, -3.5f}}, 0.15f, 6, false);
+    return b.take();
+}
+
+// Brass-section horn on a stand at the stage ring.
+Mesh stageHorn() {
+    MeshBuilder b;
+    b.addMaterial(shiny("horn", "Brass.bmp"));
+    b.push();
+    b.translate(0, 4, 1);
+    b.rotateX(90);
+    flare(b, 0, 7, 0.5f, 3.2f);
+    b.pop();
+    b.tube({{0, 4, 1}, {0, 4, -6}, {0, 2.8f, -7}, {0, 2, -6}, {0, 2, -2}}, 0.45f, 8, false);
+    b.addMaterial(shiny("stand", "Chrome.bmp"));
+    b.tube({{0, 2, -2}, {0, -30, -2}}, 0.35f, 6, true);
+    for (int i = 0; i < 3; ++i) {
+        float a = 2 * kPi * float(i) / 3;
+        b.tube({{0, -27, -2}, {4 * std::sin(a), -32, -2 + 4 * std::cos(a)}}, 0.25f, 5, true);
+    }
+    return b.take();
+}
+
+// Saxophones.
+float saxRadius(float y) { return 0.55f + (4 - y) * 0.034f; }
+
+struct SaxKeyPlace {
+    Vec3 at;      // pad centre on the body surface
+    Vec3 normal;  // outwards
+};
+SaxKeyPlace saxKey(int k) {
+    float y, angle;
+    if (k < 5) { y = 2.5f - 1.5f * float(k); angle = 0; }                       // left-hand stack
+    else if (k < 10) { y = -6 - 1.5f * float(k - 5); angle = 0; }               // right-hand stack
+    else if (k < 15) { y = 1.5f - 3.0f * float(k - 10); angle = 70; }           // side keys
+    else { y = -14 - 1.6f * float(k - 15); angle = -50 + 25.0f * float(k % 3); } // low keys
+    float a = angle * kPi / 180;
+    Vec3 n{std::sin(a), 0, std::cos(a)};
+    return {n * saxRadius(y) + Vec3{0, y, 0}, n};
+}
+
+Mesh saxKeyModel(int k, bool down) {
+    MeshBuilder b;
+    b.addMaterial(shiny("key", "Brass.bmp"));
+    SaxKeyPlace p = saxKey(k);
+    float lift = down ? 0.05f : 0.45f;
+    Vec3 c = p.at + p.normal * lift;
+    // Pad cup facing outwards, with a touch piece above it.
+    b.push();
+    b.translate(c.x, c.y, c.z);
+    float yaw = std::atan2(p.normal.x, p.normal.z) * 180 / kPi;
+    b.rotateY(yaw);
+    b.rotateX(90);
+    b.cylinder(0.55f, 0, 0.22f, 12, true);
+    b.pop();
+    b.tube({c + p.normal * 0.1f, c + p.normal * 0.35f + Vec3{0, 0.9f, 0}}, 0.08f, 4, false);
+    b.addMaterial(shiny("pearl", "Silver.bmp"));
+    Vec3 touch = c + p.normal * (down ? 0.3f : 0.55f) + Vec3{0, 0.9f, 0};
+    b.ellipsoid(touch, {0.3f, 0.3f, 0.3f}, 8, 4);
+    return b.take();
+}
+
+enum class Sax { Alto, Soprano, Tenor, Baritone };
+
+Mesh saxBody(Sax kind) {
+    MeshBuilder b;
+    b.addMaterial(shiny("body", "Brass.bmp"));
+    // Conical body tube, y from -22 up to the neck joint at y = 4.
+    std::vector<Vec2> profile;
+    for (int i = 0; i <= 6; ++i) {
+        float y = -22 + 26 * float(i) / 6;
+        profile.push_back({saxRadius(y), y});
+    }
+    b.lathe(profile, 14, false, false);
+    // Neck and mouthpiece.
+    b.addMaterial(shiny("neck", "Brass.bmp"));
+    std::vector<Vec3> neck;
+    if (kind == Sax::Soprano) {
+        neck = {{0, 4, 0}, {0, 8, 0}};
+    } else if (kind == Sax::Baritone) {
+        neck = {{0, 4, 0}, {0, 7, 0}, {0, 8.5f, -1.4f}, {0, 7.2f, -2.8f}, {0, 6, -2}, {0, 6.6f, -0.6f}, {0, 8.8f, -1.8f}, {0, 9.6f, -3.4f}};
+    } else {
+        neck = {{0, 4, 0}, {0, 6.5f, -0.2f}, {0, 7.6f, -1.2f}, {0, 8.0f, -2.6f}};
+    }
+    b.tube(neck, 0.42f, 8, false);
+    b.addMaterial(coloured("mouthpiece", {0.06f, 0.06f, 0.06f}, 60));
+    Vec3 end = neck.back(), dir = normalized(neck.back() - neck[neck.size() - 2]);
+    b.tube({end, end + dir * 1.6f}, 0.4f, 8, true);
+    // Key guards and rods along the body.
+    b.addMaterial(shiny("rods", "Silver.bmp"));
+    b.tube({{0.5f, 3, saxRadius(3) + 0.2f}, {0.5f, -18, saxRadius(-18) + 0.2f}}, 0.07f, 4, false);
+    return b.take();
+}
+
+Mesh saxHorn(Sax kind) {
+    MeshBuilder b;
+    b.addMaterial(shiny("bell", "Brass.bmp"));
+    if (kind == Sax::Soprano) {
+        b.push();
+        b.rotateX(180);
+        flare(b, 0, 7, saxRadius(-22), 2.6f);
+        b.pop();
+        return b.take();
+    }
+    float drop = kind == Sax::Baritone ? -12.0f : 0.0f;  // the baritone's bell hangs from y = -10
+    float r0 = saxRadius(-22);
+    std::vector<Vec3> bow{{0, drop + 0.4f, 0}, {0, drop - 1.6f, 0.3f}, {0, drop - 2.9f, 1.7f}, {0, drop - 2.9f, 3.6f},
+                          {0, drop - 1.6f, 5.0f}, {0, drop + 0.4f, 5.3f}, {0, drop + 3.0f, 5.4f}};
+    std::vector<float> radii{r0, r0 + 0.1f, r0 + 0.2f, r0 + 0.3f, r0 + 0.4f, r0 + 0.5f, r0 + 0.7f};
+    b.tube(bow, r0, 12, false, &radii);
+    b.push();
+    b.translate(0, drop + 3.0f, 5.4f);
+    flare(b, 0, 6, r0 + 0.7f, 3.4f);
+    b.pop();
+    return b.take();
+}
+
+// Small winds.
+Mesh panPipe() {
+    MeshBuilder b;
+    b.addMaterial(lacquered("pipe", "Wood.bmp"));
+    b.cylinder(0.6f, 0, 9.5f, 12, false);
+    b.lathe({{0.6f, 0}, {0.6f, 0.1f}}, 12, true, false);
+    b.push();
+    b.translate(0, 2.5f, 0);
+    b.torus(0.63f, 0.1f, 12, 4);
+    b.translate(0, 5, 0);
+    b.torus(0.63f, 0.1f, 12, 4);
+    b.pop();
+    b.addMaterial(coloured("bore", {0.05f, 0.03f, 0.02f}, 0));
+    b.cylinder(0.45f, 9.0f, 9.52f, 10, true);
+    return b.take();
+}
+
+Mesh harmonica() {
+    MeshBuilder b;
+    b.addMaterial(shiny("covers", "Chrome.bmp"));
+    b.box({-6, 0.4f, 4.6f}, {6, 1.1f, 7});
+    b.box({-6, -1.1f, 4.6f}, {6, -0.4f, 7});
+    b.addMaterial(lacquered("comb", "RedWood.bmp"));
+    b.box({-5.8f, -0.4f, 4.8f}, {5.8f, 0.4f, 7.05f});
+    b.addMaterial(coloured("holes", {0.03f, 0.02f, 0.02f}, 0));
+    for (int i = 0; i < 10; ++i) {
+        float x = -5.2f + 1.155f * float(i);
+        b.box({x - 0.3f, -0.25f, 7.05f}, {x + 0.3f, 0.25f, 7.1f});
+    }
+    return b.take();
+}
+
+Mesh popBottle() {
+    MeshBuilder b;
+    b.addMaterial(shiny("glass", "Glass.bmp"));
+    b.lathe({{0, -3.25f}, {1.5f, -3.25f}, {1.65f, -3.0f}, {1.65f, 1.3f}, {1.2f, 2.4f}, {0.55f, 3.4f}, {0.5f, 4.9f}, {0.62f, 5.0f}, {0.62f, 5.2f}},
+            16, false, false);
+    return b.take();
+}
+
+Mesh popBottleBand(bool pop) {
+    MeshBuilder b;
+    b.addMaterial(shiny(pop ? "liquid" : "air", pop ? "Bronze.bmp" : "Silver.bmp"));
+    b.cylinder(1.58f, 0, 4, 14, true);
+    return b.take();
+}
+
+Mesh popBottleLabel() {
+    MeshBuilder b;
+    b.addMaterial(matte("label", "Label.bmp"));
+    b.cylinder(1.7f, -2.2f, 0.2f, 16, false);
+    return b.take();
+}
+
+// A puff: three crossed quads, each showing the round cloud picture, so it looks round from
+// every side; two-pass alpha material.
+Mesh steamCloud() {
+    MeshBuilder b;
+    MeshMaterial m;
+    m.name = "puff";
+    for (int i = 0; i < 3; ++i) m.ambient[i] = m.diffuse[i] = 0;
+    m.texture = "SteamPuff.bmp";
+    m.alphaMap = "SteamPuffMask.bmp";
+    b.addMaterial(m);
+    const float r = 1.5f;
+    b.quad({-r, -r, 0}, {r, -r, 0}, {r, r, 0}, {-r, r, 0});
+    b.quad({0, -r, r}, {0, -r, -r}, {0, r, -r}, {0, r, r});
+    b.quad({-r, 0, r}, {r, 0, r}, {r, 0, -r}, {-r, 0, -r});
+    return b.take();
+}
+
+// Recorder and its hand poses.
+const float kRecorderHoles[8] = {6.6f, 5.8f, 4.6f, 3.4f, 1.4f, 0.2f, -1.0f, -2.2f};  // thumb, then front holes
+
+Mesh recorder() {
+    MeshBuilder b;
+    b.addMaterial(lacquered("recorder", "LightWood.bmp"));
+    b.lathe({{0.8f, -10.5f}, {0.72f, -9.4f}, {0.55f, -8.8f}, {0.6f, 7.6f}, {0.78f, 8.0f}, {0.78f, 11.2f}, {0.55f, 12.6f}, {0.3f, 12.9f}}, 14,
+            true, true);
+    b.addMaterial(coloured("holes", {0.05f, 0.03f, 0.02f}, 0));
+    for (int i = 1; i < 8; ++i) b.ellipsoid({0, kRecorderHoles[i], 0.58f}, {0.18f, 0.18f, 0.06f}, 6, 3);
+    b.ellipsoid({0, kRecorderHoles[0], -0.58f}, {0.18f, 0.18f, 0.06f}, 6, 3);
+    b.box({-0.3f, 9.6f, 0.7f}, {0.3f, 10.1f, 0.8f});  // window
+    return b.take();
+}
+
+// Fingers over the holes: mask bit set = hole covered. The hand's palm lies to the +x side.
+void recorderHand(MeshBuilder& b, bool left, int mask) {
+    b.addMaterial(matte("skin", "Skin.bmp"));
+    int first = left ? 1 : 4, count = left ? 3 : 4;
+    float yMid = left ? 4.8f : -0.4f;
+    b.ellipsoid({2.1f, yMid, 0.2f}, {0.9f, 2.3f, 1.5f}, 10, 6);
+    b.tube({{2.3f, yMid - 1.8f, 0.2f}, {4.0f, yMid - 4.5f, 1.0f}}, 0.8f, 8, true);  // wrist
+    for (int f = 0; f < count; ++f) {
+        float y = kRecorderHoles[first + f];
+        bool covered = (mask >> f) & 1;
+        Vec3 knuckle{1.5f, y, 0.9f};
+        Vec3 mid{0.9f, y, covered ? 1.35f : 1.9f};
+        Vec3 tip = covered ? Vec3{0.1f, y, 0.78f} : Vec3{0.15f, y + 0.15f, 2.1f};
+        b.tube({knuckle, mid, tip}, 0.27f, 6, true);
+    }
+    if (left) {
+        bool covered = (mask >> 3) & 1;
+        Vec3 tip = covered ? Vec3{0.1f, kRecorderHoles[0], -0.8f} : Vec3{0.6f, kRecorderHoles[0] + 0.2f, -1.8f};
+        b.tube({{1.8f, yMid - 0.5f, -0.6f}, {1.1f, kRecorderHoles[0] - 0.3f, -1.2f}, tip}, 0.3f, 6, true);
+    }
+}
+
+// Covered holes per pose (bits: fingers from the top hole down; for the left hand bit 3 is the
+// thumb). Left poses 1..13, right poses 1..11.
+const int kLeftMasks[13] = {0xF, 0xB, 0xD, 0x9, 0xE, 0xA, 0x8, 0x7, 0xC, 0x6, 0x3, 0x1, 0x0};
+const int kRightMasks[11] = {0xF, 0x7, 0xB, 0x3, 0x1, 0xE, 0x6, 0x0, 0x9, 0x2, 0xD};
+
+Mesh recorderHandModel(bool left, int index) {
+    MeshBuilder b;
+    recorderHand(b, left, left ? kLeftMasks[index] : kRightMasks[index]);
+    return b.take();
+}
+
+// Ocarina: an egg along x with the mouthpiece towards -z, eight holes on top.
+Vec3 ocarinaHole(int i) {
+    const float xs[8] = {-2.7f, -1.7f, -0.7f, 0.3f, 1.0f, 1.9f, 2.8f, 3.6f};
+    float x = xs[i];
+    float z = (i % 2) ? 0.7f : -0.5f;
+    float y = 2.1f * std::sqrt(std::max(0.0f, 1 - (x * x) / 18.0f - (z * z) / 8.0f));
+    return {x, y, z};
+}
+
+Mesh ocarina() {
+    MeshBuilder b;
+    b.addMaterial(lacquered("clay", "RedWood.bmp"));
+    b.ellipsoid({0, 0, 0}, {4.2f, 2.2f, 2.8f}, 16, 10);
+    b.tube({{-1.5f, 0.3f, -2.0f}, {-1.8f, 0.5f, -4.4f}}, 0.7f, 8, true);
+    b.addMaterial(coloured("holes", {0.05f, 0.03f, 0.02f}, 0));
+    for (int i = 0; i < 8; ++i) b.ellipsoid(ocarinaHole(i), {0.28f, 0.08f, 0.28f}, 6, 3);
+    return b.take();
+}
+
+Mesh ocarinaHand(int note) {
+    MeshBuilder b;
+    b.addMaterial(matte("skin", "Skin.bmp"));
+    // Covered holes per note (bit i = hole i): fingers lift from the high end of the egg inwards,
+    // the three highest notes use cross fingerings.
+    static const int kCovered[12] = {0xFF, 0x7F, 0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01, 0x00, 0x81, 0x41, 0x21};
+    int covered = kCovered[note];
+    for (int side = 0; side < 2; ++side) {
+        float dir = side == 0 ? -1.0f : 1.0f;
+        b.ellipsoid({dir * 3.2f, -1.2f, 2.6f}, {1.6f, 1.0f, 1.8f}, 10, 6);
+        b.tube({{dir * 3.4f, -1.6f, 3.4f}, {dir * 4.5f, -3.5f, 6.5f}}, 0.9f, 8, true);
+        for (int f = 0; f < 4; ++f) {
+            int hole = side == 0 ? f : 4 + f;
+            bool lifted = !((covered >> hole) & 1);
+            Vec3 h = ocarinaHole(hole);
+            Vec3 knuckle{h.x * 0.8f + dir * 0.4f, 0.6f, 2.4f};
+            Vec3 tip = lifted ? h + Vec3{0, 1.3f, 0.4f} : h + Vec3{0, 0.25f, 0};
+            b.tube({knuckle, (knuckle + tip) * 0.5f + Vec3{0, 0.6f, 0}, tip}, 0.28f, 6, true);
+        }
+    }
+    return b.take();
+}
+}  // namespace
+
+void addWindModels(RecipeList& list) {
+    list.push_back({"StageHorn.ms3d", stageHorn});
+    list.push_back({"PanPipe.ms3d", panPipe});
+    list.push_back({"Harmonica.ms3d", harmonica});
+    list.push_back({"PopBottle.ms3d", popBottle});
+    list.push_back({"PopBottleMiddle.ms3d", [] { return popBottleBand(false); }});
+    list.push_back({"PopBottlePop.ms3d", [] { return popBottleBand(true); }});
+    list.push_back({"PopBottleLabel.ms3d", popBottleLabel});
+    list.push_back({"SteamCloud.ms3d", steamCloud});
+    const std::pair<const char*, Sax> saxes[4] = {
+        {"BaritoneSax", Sax::Baritone}, {"TenorSax", Sax::Tenor}, {"SapranoSax", Sax::Soprano}, {"AltoSax", Sax::Alto}};
+    for (const auto& [name, kind] : saxes) {
+        Sax k = kind;
+        list.push_back({std::string(name) + "Body.ms3d", [k] { return saxBody(k); }});
+        list.push_back({std::string(name) + "Horn.ms3d", [k] { return saxHorn(k); }});
+    }
+    list.push_back({"Recorder.ms3d", recorder});
+    for (int i = 0; i < 13; ++i)
+        list.push_back({"RecorderHandLeft" + std::to_string(i) + ".ms3d", [i] { return recorderHandModel(true, i); }});
+    for (int i = 0; i < 11; ++i)
+        list.push_back({"RecorderHandRight" + std::to_string(i) + ".ms3d", [i] { return recorderHandModel(false, i); }});
+    for (int i = 0; i < 20; ++i) {
+        list.push_back({"AltoSaxKeyUp" + std::to_string(i) + ".ms3d", [i] { return saxKeyModel(i, false); }});
+        list.push_back({"AltoSaxKeyDown" + std::to_string(i) + ".ms3d", [i] { return saxKeyModel(i, true); }});
+    }
+    list.push_back({"Ocarina.ms3d", ocarina});
+    for (int i = 0; i < 12; ++i)
+        list.push_back({"OcarinaHand" + std::to_string(i) + ".ms3d", [i] { return ocarinaHand(i); }});
+    list.push_back({"FrenchHornBody.ms3d", frenchHornBody});
+    list.push_back({"FrenchHornHorn.ms3d", frenchHornHorn});
+    for (int i = 0; i < 3; ++i)
+        list.push_back({"FrenchHornKey" + std::to_string(i + 1) + ".ms3d", [i] { return frenchHornKey(i); }});
+    list.push_back({"FrenchHornTrigger.ms3d", frenchHornTrigger});
+    list.push_back({"TubaBody.ms3d", tubaBody});
+    list.push_back({"TubaHorn.ms3d", tubaHorn});
+    for (int i = 0; i < 4; ++i)
+        list.push_back({"TubaKey" + std::to_string(i + 1) + ".ms3d",
+                        [i] { return valveKey({0.9f, -6.2f, 1.8f + 1.35f * float(i)}, 0.9f, 0.45f); }});
+    list.push_back({"TrumpetBody.ms3d", trumpetBody});
+    list.push_back({"TrumpetHorn.ms3d", trumpetHorn});
+    list.push_back({"TrumpetMute.ms3d", trumpetMute});
+    for (int i = 0; i < 3; ++i)
+        list.push_back({"TrumpetKey" + std::to_string(i + 1) + ".ms3d",
+                        [i] { return valveKey({0, -0.6f, -3.0f + 1.3f * float(i)}, 1.3f, 0.42f); }});
+    list.push_back({"Trombone.ms3d", tromboneBody});
+    list.push_back({"TromboneSlide.ms3d", tromboneSlide});
+}
+
+}  // namespace assetgen
