@@ -1,10 +1,12 @@
 // korvane-assetgen: makes every model, texture and font picture of the player and packs them
 // into the asset archive.
 //
-//   korvane-assetgen [--font FONT.ttf] [--dir FOLDER] ARCHIVE.ZRC
+//   korvane-assetgen [--font FONT.ttf] [--dir FOLDER] [ARCHIVE.ZRC]
+//   korvane-assetgen --list
 //
-// --dir also writes each file into FOLDER (for looking at single files). The output is the same,
-// byte for byte, on every run.
+// --dir writes each file into FOLDER together with "files.txt", the file names in archive order
+// (the build packs them with zrc); ARCHIVE.ZRC packs them directly. --list prints the model file
+// names. The output is the same, byte for byte, on every run.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,12 +29,12 @@ int main(int argc, char** argv) {
         } else if (!a.empty() && a[0] != '-' && archive.empty()) {
             archive = a;
         } else {
-            std::fprintf(stderr, "usage: korvane-assetgen [--font FONT.ttf] [--dir FOLDER] ARCHIVE.ZRC\n");
+            std::fprintf(stderr, "usage: korvane-assetgen [--font FONT.ttf] [--dir FOLDER] [ARCHIVE.ZRC]\n");
             return 2;
         }
     }
-    if (archive.empty()) {
-        std::fprintf(stderr, "usage: korvane-assetgen [--font FONT.ttf] [--dir FOLDER] ARCHIVE.ZRC\n");
+    if (archive.empty() && dir.empty()) {
+        std::fprintf(stderr, "usage: korvane-assetgen [--font FONT.ttf] [--dir FOLDER] [ARCHIVE.ZRC]\n");
         return 2;
     }
     std::vector<ArchiveFile> files;
@@ -42,14 +44,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!dir.empty()) {
+        std::string list;
         for (const ArchiveFile& f : files) {
+            list += f.name + "\n";
             if (!writeWholeFile(dir + "/" + f.name, f.data.data(), f.data.size(), error)) {
                 std::fprintf(stderr, "korvane-assetgen: %s\n", error.c_str());
                 return 1;
             }
         }
+        if (!writeWholeFile(dir + "/files.txt", list.data(), list.size(), error)) {
+            std::fprintf(stderr, "korvane-assetgen: %s\n", error.c_str());
+            return 1;
+        }
     }
-    if (!writeArchive(archive, files, error)) {
+    if (!archive.empty() && !writeArchive(archive, files, error)) {
         std::fprintf(stderr, "korvane-assetgen: %s\n", error.c_str());
         return 1;
     }
