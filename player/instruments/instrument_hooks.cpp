@@ -1,0 +1,9 @@
+#include "player/instruments/instrument_hooks.h"
+
+#include "player/instruments/drum_kit.h"
+#include "player/instruments/piano.h"
+
+void installInstrumentHooks() {
+    installPianoHooks();
+    installDrumKitHooks();
+}
