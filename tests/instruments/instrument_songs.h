@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "player/core/tick.h"
+#include "player/music/performance.h"
 #include "player/instruments/instrument_hooks.h"
 #include "tests/core/band_harness.h"
 #include "tools/compose/midi_writer.h"
