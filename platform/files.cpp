@@ -28,7 +28,7 @@ bool writeWholeFile(const std::string& path, const void* data, size_t size, std:
         error = path + ": " + std::strerror(errno);
         return false;
     }
-    bool ok = std::fwrite(data, 1, size, f) == size;
+    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;  // an empty vector may hand over null
     ok = (std::fflush(f) == 0) && ok;
     int savedErrno = errno;
     ok = (std::fclose(f) == 0) && ok;

@@ -14,6 +14,11 @@ TEST(Files, WriteThenReadRoundTrips) {
     std::vector<uint8_t> back;
     ASSERT_TRUE(readWholeFile(path, back, error)) << error;
     EXPECT_EQ(back, std::vector<uint8_t>(bytes, bytes + 4));
+    // An empty file, handed over as an empty vector's (null) data.
+    std::vector<uint8_t> empty;
+    ASSERT_TRUE(writeWholeFile(path, empty.data(), empty.size(), error)) << error;
+    ASSERT_TRUE(readWholeFile(path, back, error)) << error;
+    EXPECT_TRUE(back.empty());
     std::remove(path.c_str());
 }
 
