@@ -17,6 +17,8 @@ std::vector<OptionSpec> playerOptionSpecs(PlayerOptions& options) {
              error = "expected WIDTHxHEIGHT, such as 800x600, not '" + value + "'";
              return false;
          }},
+        {"soundfont", "PATH", "General MIDI SoundFont (default $KORVANE_SOUNDFONT, then the system's)",
+         [o](const std::string& value, std::string&) { o->soundFont = value; return !value.empty(); }},
     };
 }
 

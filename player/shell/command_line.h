@@ -17,6 +17,7 @@ struct PlayerOptions {
     int fullScreen = -1;            // --window (0) / --fullscreen (1); -1 = as the settings file says
     int width = 0;                  // --size WxH; 0 = as the settings file says
     int height = 0;
+    std::string soundFont;          // --soundfont PATH; empty = $KORVANE_SOUNDFONT or the system's
     std::vector<std::string> operands;  // what is left after the options
 };
 

@@ -1,7 +1,6 @@
 #include "player/shell/gl_window.h"
 
 #include "platform/message_box.h"
-#include "player/core/player_flags.h"
 #include "player/shell/hud_font.h"
 
 #include <GL/gl.h>
@@ -96,24 +95,5 @@ void killGLWindow() {
         if (failed == WindowReleaseStep::ReleaseCurrentContext) text = "Release Of DC And RC Failed.";
         if (failed == WindowReleaseStep::DeleteContext) text = "Release Rendering Context Failed.";
         showMessageBox(text, kShutdownErrorCaption, MessageIcon::Information);
-    }
-}
-
-void windowProcedure(const WindowEvent& event) {
-    switch (event.type) {
-    case WindowEventType::Activate:
-        windowActive.store(event.minimised ? 0 : 1, std::memory_order_relaxed);
-        break;
-    case WindowEventType::KeyDown:
-        keyDown[event.virtualKey].store(1, std::memory_order_relaxed);
-        break;
-    case WindowEventType::KeyUp:
-        keyDown[event.virtualKey].store(0, std::memory_order_relaxed);
-        break;
-    case WindowEventType::Close:
-        quitFlag.store(1, std::memory_order_relaxed);
-        break;
-    case WindowEventType::Ignored:
-        break;
     }
 }

@@ -28,5 +28,3 @@ void setStartViewAndLights();
 // Restores the display mode, releases the context and the window; each failed release shows its
 // message with the caption "SHUTDOWN ERROR" and teardown goes on. Safe after a partial create.
 void killGLWindow();
-// The window procedure: turns one window event into windowActive, keyDown and quitFlag.
-void windowProcedure(const WindowEvent& event);

@@ -2,7 +2,7 @@
 
 #include "platform/window.h"
 #include "player/core/player_flags.h"
-#include "player/shell/gl_window.h"
+#include "player/shell/window_procedure.h"
 
 int32_t framesThisSecond = 0;
 double framesPerSecond = 0.0;

@@ -6,13 +6,21 @@
 #include "platform/timer.h"
 #include "player/assets/archive.h"
 #include "player/core/player_flags.h"
+#include "player/core/drum_kit_state.h"
+#include "player/core/stage_reset.h"
 #include "player/core/startup_tables.h"
+#include "player/core/tick.h"
+#include "player/music/fluid_synth_output.h"
+#include "player/music/music_engine.h"
+#include "player/music/sdl_audio_driver.h"
+#include "player/shell/catalogue.h"
 #include "player/shell/display_settings.h"
 #include "player/shell/gl_window.h"
 #include "player/shell/main_loop.h"
 
 #include <GL/gl.h>
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <ctime>
 
@@ -35,8 +43,22 @@ void closeArchive() {
     archiveStream = nullptr;
 }
 
-// The animation tick, called by the timer every tickPeriod milliseconds on the timer thread.
-void tickCallback() {}
+// The song to load: the command line's song path; the default song is looked for in the current
+// folder, then beside the program.
+std::string songToLoad(const std::string& commandLine) {
+    std::string path = songPathFromCommandLine(commandLine);
+    std::error_code ec;
+    if (path == kDefaultSongName && !std::filesystem::exists(path, ec)) path = findDataFile(kDefaultSongName);
+    return path;
+}
+
+// Ends start-up after the window exists: releases what was made, in teardown order.
+int failAfterWindow() {
+    stopMusicEngine();
+    killGLWindow();
+    closeArchive();
+    return kStartupFailedStatus;
+}
 }  // namespace
 
 int runPlayer(const PlayerOptions& options) {
@@ -63,7 +85,7 @@ int runPlayer(const PlayerOptions& options) {
         return kStartupFailedStatus;
     }
 
-    // The drum kit's animation state is zeroed here.
+    resetDrumKitState();
 
     DisplaySettings settings;
     if (!openDisplaySettings(playerSettingsLocation(exeDirectory, !options.batch), settings)) {
@@ -83,33 +105,45 @@ int runPlayer(const PlayerOptions& options) {
         return kStartupFailedStatus;
     }
     clearGLBuffersTwice();
-    // The music engine starts here (startMusicEngine), inserting the note tool.
+    // A music engine that does not start leaves no song to load: the player then ends at once.
+    HRESULT music = startMusicEngine(makeSdlAudioDriver(chooseSoundFont(options.soundFont)));
+    if (FAILED(music)) printMessageToStderr("the music engine did not start", "korvane");
+    if (musicEngine && !musicEngine->audioWarning().empty())
+        printMessageToStderr(musicEngine->audioWarning(), "korvane");
 
     setStartViewAndLights();
 
-    // The model catalogue is created and loaded from the archive here.
+    std::string missingModel;
+    if (!loadCatalogue(archiveStream, archiveEntries, missingModel)) {
+        printMessageToStderr("missing model " + missingModel, "korvane");
+        showMessageBox(kModelLoadMessage, kModelLoadCaption, MessageIcon::Error);
+        return failAfterWindow();
+    }
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    // The per-song reset runs here, then every model's textures are loaded.
+    resetStage();
+    loadCatalogueTextures(archiveStream, archiveEntries);
 
     framesThisSecond = 0;
     tickPeriod.store(5);
     PeriodicTimer tickTimer;
-    if (!tickTimer.start(std::chrono::milliseconds(tickPeriod.load()), tickCallback)) {
+    if (!tickTimer.start(std::chrono::milliseconds(tickPeriod.load()), animationTick)) {
         showMessageBox("The animation timer could not be started", kShutdownErrorCaption, MessageIcon::Error);
-        killGLWindow();
-        closeArchive();
-        return kStartupFailedStatus;
+        return failAfterWindow();
     }
 
-    songPath = songPathFromCommandLine(joinOperands(options.operands));
-    // The song is loaded here (loadSong with songPath); a failure raises quitFlag.
+    songPath = songToLoad(joinOperands(options.operands));
+    if (loadSong(songPath) != 0) {
+        printMessageToStderr(lastSongError(), "korvane");
+        quitFlag.store(1);
+    }
 
     tickEnabled.store(1);
     if (options.batch) printMessageToStderr("main loop running", "korvane");
     runMainLoop(drawClearedFrame);
 
     tickTimer.stop();
+    stopMusicEngine();
     killGLWindow();
     closeArchive();
     if (options.batch) std::printf("korvane: %ld frames\n", framesSwappedTotal);

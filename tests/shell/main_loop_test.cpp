@@ -3,7 +3,7 @@
 
 #include "platform/null/null_platform.h"
 #include "player/core/player_flags.h"
-#include "player/shell/gl_window.h"
+#include "player/shell/window_procedure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,40 @@
 // The korvane program from outside: a copy of it in a folder of its own, with or without its archive.
 #include "platform/files.h"
 #include "platform/process.h"
+#include "player/assets/archive.h"
+#include "player/shell/catalogue.h"
+#include "tests/assets/format_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <set>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+namespace {
+// Every model of the catalogue as one small quad, so that start-up finds all it needs.
+std::vector<ArchiveFile> catalogueOfQuads() {
+    std::string error;
+    const std::vector<uint8_t> quad = writeMs3d(quadModel(), error);
+    ModelCatalogue scratch;
+    std::set<std::string> names;
+    std::vector<ArchiveFile> files;
+    for (const CatalogueEntry& entry : catalogueEntries(scratch))
+        if (names.insert(entry.name).second) files.push_back({entry.name, quad});
+    return files;
+}
+
+// A song that plays for minutes, and the small SoundFont.
+const std::string kLongSong = std::string(KORVANE_BIN_DIR) + "/rocky_1.mid";
+const std::string kSmallSoundFont = "--soundfont /usr/share/sounds/sf2/TimGM6mb.sf2";
+}  // namespace
 
 class PlayerRunTest : public ::testing::Test {
 protected:
@@ -28,7 +50,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    void writeArchive(std::vector<uint8_t> bytes) {
+    void writeArchiveBytes(std::vector<uint8_t> bytes) {
         std::string error;
         ASSERT_TRUE(writeWholeFile(dir + "/Korvane.ZRC", bytes.data(), bytes.size(), error)) << error;
     }
@@ -65,9 +87,10 @@ protected:
 };
 
 TEST_F(PlayerRunTest, RunsHeadlessCountsFramesAndEndsCleanlyOnSigterm) {
-    writeArchive({0, 0, 0, 0});  // an archive with no entries
+    std::string error;
+    ASSERT_TRUE(writeArchive(dir + "/Korvane.ZRC", catalogueOfQuads(), error)) << error;
     for (int signal : {SIGTERM, SIGINT}) {
-        int pid = start("--window --batch --size 160x120");
+        int pid = start("--window --batch --size 160x120 " + kSmallSoundFont + " '" + kLongSong + "'");
         auto deadline = std::chrono::steady_clock::now() + 30s;
         while (output("err").find("main loop running") == std::string::npos &&
                std::chrono::steady_clock::now() < deadline)
@@ -88,6 +111,24 @@ TEST_F(PlayerRunTest, RunsHeadlessCountsFramesAndEndsCleanlyOnSigterm) {
     }
 }
 
+TEST_F(PlayerRunTest, ASongThatDoesNotLoadEndsTheRunNormally) {
+    std::string error;
+    ASSERT_TRUE(writeArchive(dir + "/Korvane.ZRC", catalogueOfQuads(), error)) << error;
+    std::chrono::milliseconds took{};
+    EXPECT_EQ(waitEnd(start("--window --batch " + kSmallSoundFont + " " + dir + "/none.MID"), 30s, took), 0)
+        << output("err");
+    EXPECT_NE(output("err").find("none.MID"), std::string::npos) << output("err");
+}
+
+TEST_F(PlayerRunTest, ArchiveWithoutTheModelsStopsStartUpWithTheModelMessage) {
+    writeArchiveBytes({0, 0, 0, 0});  // an archive with no entries
+    std::chrono::milliseconds took{};
+    int status = waitEnd(start("--window --batch " + kSmallSoundFont), 30s, took);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(status, -2);
+    EXPECT_NE(output("err").find("Error: Couldn't load the model data\\model.ms3d"), std::string::npos) << output("err");
+}
+
 TEST_F(PlayerRunTest, MissingOrBrokenArchiveStopsStartUpNamingThePath) {
     std::chrono::milliseconds took{};
     int status = waitEnd(start("--window --batch"), 30s, took);
@@ -95,7 +136,7 @@ TEST_F(PlayerRunTest, MissingOrBrokenArchiveStopsStartUpNamingThePath) {
     EXPECT_NE(status, -2);
     EXPECT_NE(output("err").find(dir + "/Korvane.ZRC"), std::string::npos) << output("err");
 
-    writeArchive({5, 0, 0, 0});  // claims 5 entries in a 4-byte file
+    writeArchiveBytes({5, 0, 0, 0});  // claims 5 entries in a 4-byte file
     status = waitEnd(start("--window --batch"), 30s, took);
     EXPECT_NE(status, 0);
     EXPECT_NE(status, -2);
