@@ -7,6 +7,7 @@
 
 #include "player/assets/archive.h"
 #include "player/assets/bmp_format.h"
+#include "player/assets/texture.h"
 #include "tests/assets/format_fixtures.h"
 #include "tests/assets/gl_context.h"
 
@@ -223,6 +224,39 @@ TEST_F(ModelTest, SlotZeroOnlyModelRestoresTexturingAndIgnoresApplyFirstMaterial
         EXPECT_FLOAT_EQ(now[1], 0.2f);
     }
     glDeleteTextures(1, &texture);
+}
+
+// The colour at window pixel (10, 10), inside the quad of the quad model.
+std::vector<int> pixelInsideQuad(Model& model) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColor3f(1, 1, 1);
+    model.draw();
+    uint8_t rgba[4] = {};
+    glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return {rgba[0], rgba[1], rgba[2]};
+}
+
+TEST_F(ModelTest, SlotZeroDrawsUntexturedAndATexturedMaterialWithItsTexture) {
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    std::vector<uint8_t> redPixels;
+    for (int i = 0; i < 16; ++i) redPixels.insert(redPixels.end(), {255, 0, 0});
+    GLuint red = makeTextureFromBmp(writeBmp24(4, 4, redPixels));
+    ASSERT_NE(red, 0u);
+    ms3d::File f = quadModel();
+    f.groups[0].material = -1;
+    auto bare = parse(f);
+    glEnable(GL_TEXTURE_2D);  // with the red texture bound
+    EXPECT_EQ(pixelInsideQuad(*bare), (std::vector<int>{255, 255, 255}));
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+
+    auto textured = parse(quadModel());
+    textured->materials[0].texture = red;
+    glDisable(GL_TEXTURE_2D);
+    EXPECT_EQ(pixelInsideQuad(*textured), (std::vector<int>{255, 0, 0}));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    glDeleteTextures(1, &red);
 }
 
 TEST_F(ModelTest, FirstMaterialSharedByGeometryDrawsThenTexturingIsRestored) {
