@@ -10,6 +10,7 @@
 #include "player/core/stage_reset.h"
 #include "player/core/startup_tables.h"
 #include "player/core/tick.h"
+#include "player/instruments/instrument_hooks.h"
 #include "player/music/fluid_synth_output.h"
 #include "player/music/music_engine.h"
 #include "player/music/sdl_audio_driver.h"
@@ -121,6 +122,7 @@ int runPlayer(const PlayerOptions& options) {
     }
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    installInstrumentHooks();
     resetStage();
     loadCatalogueTextures(archiveStream, archiveEntries);
 
