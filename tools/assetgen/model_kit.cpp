@@ -64,15 +64,20 @@ MeshMaterial glowing(const std::string& name, const std::string& texture) {
     return m;
 }
 
-MeshMaterial shadowMaterial() {
+MeshMaterial alphaMapped(const std::string& name, const std::string& colour, const std::string& mask) {
+    // Both passes modulate their picture by the lit material, so it must light to plain white.
     MeshMaterial m;
-    m.name = "shadow";
+    m.name = name;
     set4(m.ambient, 0, 0, 0);
     set4(m.diffuse, 0, 0, 0);
     set4(m.specular, 0, 0, 0);
-    m.alphaMap = "Shadow.bmp";
+    set4(m.emissive, 1, 1, 1);
+    m.texture = colour;
+    m.alphaMap = mask;
     return m;
 }
+
+MeshMaterial shadowMaterial() { return alphaMapped("shadow", "ShadowColour.bmp", "Shadow.bmp"); }
 
 void hexahedron(MeshBuilder& b, const Vec3 bottom[4], const Vec3 top[4]) {
     b.quad(bottom[3], bottom[2], bottom[1], bottom[0]);

@@ -24,7 +24,10 @@ MeshMaterial matte(const std::string& name, const std::string& texture);      //
 MeshMaterial shiny(const std::string& name, const std::string& texture);      // metal for sphere maps
 MeshMaterial coloured(const std::string& name, Rgb colour, float shininess);  // untextured colour
 MeshMaterial glowing(const std::string& name, const std::string& texture);    // emissive (HUD, backdrop)
-MeshMaterial shadowMaterial();  // two-pass alpha material: darkens the floor through "Shadow.bmp"
+// Two-pass alpha material: the frame is multiplied by mask, then colour is added; both show
+// their pictures unlit.
+MeshMaterial alphaMapped(const std::string& name, const std::string& colour, const std::string& mask);
+MeshMaterial shadowMaterial();  // darkens the floor through "Shadow.bmp" and adds nothing
 
 // A six-sided solid from its bottom face and its top face (top[i] lies over bottom[i]; both
 // counter-clockwise seen from the top side); for tapered necks, boards and headstocks.

@@ -130,6 +130,7 @@ void squareBell(MeshBuilder& b, float r0, float r1, float z0, float z1, float yT
     b.translate(0, yTop - r1 * 0.7071f, 0);
     b.rotateX(90);
     b.lathe({{0, z0}, {r0, z0}, {r1, z1}}, 4, false, false, 360, 45);
+    b.lathe({{r1 * 0.95f, z1}, {r0 * 0.95f, z0 + 0.1f}, {0, z0 + 0.1f}}, 4, false, false, 360, 45);  // inside
     b.pop();
 }
 

@@ -112,8 +112,6 @@ Mesh whiteFront(bool down) {
     b.addMaterial(lacquered("piano", "PianoBody.bmp"));
     b.useRegion(atlasRegion(down ? Cell::IvoryDown : Cell::Ivory));
     b.box({-0.47f, 0, 4.1f}, {0.47f, 0.62f, 6.4f});
-    b.useRegion(atlasRegion(Cell::Shadow));
-    b.box({-0.47f, -0.5f, 6.0f}, {0.47f, 0.0f, 6.4f});
     return b.take();
 }
 

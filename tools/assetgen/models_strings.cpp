@@ -32,7 +32,7 @@ struct FrettedShape {
 const FrettedShape kGuitar{"GuitarBody.bmp", 34.7f, 16.595f, 0.95f, 1.35f, -3.0f,
                            {-16.5f, 10.0f, 7.5f, -3.5f, 7.8f, 5.5f, 6.3f}, -5.5f, {3, 3}};
 const FrettedShape kBass{"BassBody.bmp", 46.081f, 19.492f, 0.95f, 1.55f, -8.0f,
-                         {-27.5f, 9.5f, 6.5f, -14.5f, 7.5f, 5.0f, 6.8f}, -2.9f, {0, 4}};
+                         {-26.5f, 10.5f, 7.5f, -13.5f, 8.5f, 5.5f, 7.2f}, -2.9f, {0, 4}};
 
 void fretboard(MeshBuilder& b, const FrettedShape& s) {
     float y0 = s.boardEndY, y1 = s.nutY;
@@ -128,7 +128,7 @@ Mesh frettedBody(const FrettedShape& s, bool guitar) {
     } else {
         // Pickguard, pickups and the bridge plate of the bass.
         b.useRegion(atlasRegion(Cell::Accent));
-        std::vector<Vec2> guard{{-6.5f, -30}, {5, -31}, {7, -22}, {3.5f, -12}, {-2.5f, -8}, {-6.5f, -14}};
+        std::vector<Vec2> guard{{-4.5f, -30.5f}, {3.0f, -31}, {4.5f, -24}, {2.5f, -14}, {-2, -10.5f}, {-4.5f, -16}};
         b.extrude(guard, -0.4f, -0.3f);
         b.useRegion(atlasRegion(Cell::Black));
         b.box({-2.2f, -21, -0.3f}, {0.2f, -19.2f, 0.2f});

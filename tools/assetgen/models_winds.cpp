@@ -70,7 +70,7 @@ Mesh trumpetMute() {
     b.addMaterial(coloured("mute", {0.55f, 0.55f, 0.6f}, 50));
     b.push();
     b.rotateX(90);
-    b.lathe({{0.4f, 4.5f}, {1.2f, 7.0f}, {1.9f, 9.2f}, {1.6f, 9.8f}, {0, 9.9f}}, 14, true, false);
+    b.lathe({{0.35f, 4.5f}, {0.9f, 6.8f}, {1.5f, 8.8f}, {1.3f, 9.3f}, {0, 9.4f}}, 14, true, false);
     b.pop();
     b.addMaterial(coloured("cork", {0.6f, 0.4f, 0.2f}, 5));
     for (int i = 0; i < 3; ++i) {
@@ -322,11 +322,11 @@ Mesh saxHorn(Sax kind) {
     float r0 = saxRadius(-22);
     std::vector<Vec3> bow{{0, drop + 0.4f, 0}, {0, drop - 1.6f, 0.3f}, {0, drop - 2.9f, 1.7f}, {0, drop - 2.9f, 3.6f},
                           {0, drop - 1.6f, 5.0f}, {0, drop + 0.4f, 5.3f}, {0, drop + 3.0f, 5.4f}};
-    std::vector<float> radii{r0, r0 + 0.1f, r0 + 0.2f, r0 + 0.3f, r0 + 0.4f, r0 + 0.5f, r0 + 0.7f};
+    std::vector<float> radii{r0, r0 + 0.05f, r0 + 0.1f, r0 + 0.15f, r0 + 0.2f, r0 + 0.25f, r0 + 0.3f};
     b.tube(bow, r0, 12, false, &radii);
     b.push();
     b.translate(0, drop + 3.0f, 5.4f);
-    flare(b, 0, 6, r0 + 0.7f, 3.4f);
+    flare(b, 0, 6, r0 + 0.3f, 3.1f);
     b.pop();
     return b.take();
 }
@@ -385,20 +385,19 @@ Mesh popBottleLabel() {
     return b.take();
 }
 
-// A puff: three crossed quads, each showing the round cloud picture, so it looks round from
-// every side; two-pass alpha material.
+// A puff: three crossed quads, each showing the round cloud picture on both faces (the player
+// culls back faces), so it looks round from every side; two-pass alpha material.
 Mesh steamCloud() {
     MeshBuilder b;
-    MeshMaterial m;
-    m.name = "puff";
-    for (int i = 0; i < 3; ++i) m.ambient[i] = m.diffuse[i] = 0;
-    m.texture = "SteamPuff.bmp";
-    m.alphaMap = "SteamPuffMask.bmp";
-    b.addMaterial(m);
+    b.addMaterial(alphaMapped("puff", "SteamPuff.bmp", "SteamPuffMask.bmp"));
     const float r = 1.5f;
-    b.quad({-r, -r, 0}, {r, -r, 0}, {r, r, 0}, {-r, r, 0});
-    b.quad({0, -r, r}, {0, -r, -r}, {0, r, -r}, {0, r, r});
-    b.quad({-r, 0, r}, {r, 0, r}, {r, 0, -r}, {-r, 0, -r});
+    const Vec3 quads[3][4] = {{{-r, -r, 0}, {r, -r, 0}, {r, r, 0}, {-r, r, 0}},
+                              {{0, -r, r}, {0, -r, -r}, {0, r, -r}, {0, r, r}},
+                              {{-r, 0, r}, {r, 0, r}, {r, 0, -r}, {-r, 0, -r}}};
+    for (const auto& q : quads) {
+        b.quad(q[0], q[1], q[2], q[3]);
+        b.quad(q[3], q[2], q[1], q[0]);
+    }
     return b.take();
 }
 

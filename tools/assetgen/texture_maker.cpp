@@ -43,8 +43,8 @@ Image environment(int size, Rgb tint, float contrast) {
             } else {
                 // Height of the reflected direction: v of the ball maps to elevation.
                 float elev = v;
-                Rgb sky = mix(rgb255(40, 44, 70), rgb255(250, 250, 255), clamp01(elev * 1.3f));
-                Rgb ground = mix(rgb255(120, 70, 30), rgb255(15, 10, 8), clamp01(-elev * 1.5f));
+                Rgb sky = mix(rgb255(150, 155, 185), rgb255(250, 250, 255), clamp01(elev * 1.3f));
+                Rgb ground = mix(rgb255(190, 130, 70), rgb255(50, 32, 20), clamp01(-elev * 1.3f));
                 c = elev > 0 ? sky : ground;
                 // Horizon glow and three stage lights.
                 c = mix(c, rgb255(255, 220, 160), clamp01(1 - std::fabs(elev) * 8) * 0.6f);
@@ -55,7 +55,7 @@ Image environment(int size, Rgb tint, float contrast) {
                     c = mix(c, rgb255(255, 255, 255), clamp01(glow));
                 }
                 // Darken towards the rim, where grazing reflections show the dark hall.
-                c = scaled(c, 1 - 0.45f * r2 * r2);
+                c = scaled(c, 1 - 0.3f * r2 * r2);
             }
             float lum = (c.r + c.g + c.b) / 3;
             Rgb tinted{tint.r * lum, tint.g * lum, tint.b * lum};
@@ -351,6 +351,7 @@ std::map<std::string, Image> makeAllTextures() {
     t["SteamPuff_Pop.bmp"] = puff(64, rgb255(255, 200, 120), false, 40);
     t["SteamPuff_Harmonica.bmp"] = puff(64, rgb255(180, 255, 170), false, 40);
     t["Shadow.bmp"] = shadowMask(64);
+    t["ShadowColour.bmp"] = solid(8, {0, 0, 0}, 0, 35);
 
     // Accordion keys at rest and pressed.
     t["AccordianKey.bmp"] = accordionKey(32, rgb255(245, 242, 232), 0.8f);
