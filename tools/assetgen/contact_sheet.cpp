@@ -5,7 +5,9 @@
 //
 // Each sheet "sheet-NN.png" comes with "sheet-NN.txt", the model names tile by tile (left to
 // right, top to bottom). The camera looks from the front, a little from the right and above,
-// and stands back far enough to fit the model's bounding sphere. Runs on SDL's offscreen driver.
+// and stands back far enough to fit the model's bounding sphere. It also writes "stage-*.png":
+// the models placed on stage as the player's drawing places them, seen from several of its
+// camera views (1024 x 768). Runs on SDL's offscreen driver.
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <SDL.h>
@@ -22,6 +24,7 @@
 #include "player/assets/archive.h"
 #include "player/assets/model.h"
 #include "tools/assetgen/asset_set.h"
+#include "tools/assetgen/stage_preview.h"
 
 namespace {
 
@@ -124,7 +127,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korvane-contact-sheet: %s\n", SDL_GetError());
         return 1;
     }
-    int width = tile * columns, height = tile * rows;
+    int width = std::max(tile * columns, 1024), height = std::max(tile * rows, 768);
     SDL_Window* window = SDL_CreateWindow("contact sheet", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!context) {
@@ -191,7 +194,19 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::printf("%d contact sheets of %zu models in %s\n", sheets, names.size(), outDir.c_str());
+    std::vector<std::vector<uint8_t>> pictures;
+    std::vector<std::string> views;
+    if (!assetgen::renderStagePreview(stream.get(), entries, 1024, 768, pictures, views, error)) {
+        std::fprintf(stderr, "korvane-contact-sheet: %s\n", error.c_str());
+        return 1;
+    }
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        if (!writePng(outDir + "/stage-" + views[i] + ".png", 1024, 768, pictures[i])) {
+            std::fprintf(stderr, "korvane-contact-sheet: cannot write %s/stage-%s.png\n", outDir.c_str(), views[i].c_str());
+            return 1;
+        }
+    }
+    std::printf("%d contact sheets of %zu models and %zu stage views in %s\n", sheets, names.size(), views.size(), outDir.c_str());
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();

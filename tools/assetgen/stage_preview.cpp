@@ -1,0 +1,482 @@
+#include "tools/assetgen/stage_preview.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "player/assets/model.h"
+
+namespace assetgen {
+
+namespace {
+
+// Piano keyboard tables: class of each key and per class its advance, offset and back scale.
+int keyClass(int k) {
+    static const int first[3] = {1, 12, 3};
+    static const int pattern[12] = {1, 9, 2, 10, 3, 4, 11, 5, 12, 6, 13, 7};
+    if (k < 3) return first[k];
+    if (k == 87) return 8;
+    return pattern[(k - 3) % 12];
+}
+const float kAdvance[14] = {0, 0.5f, 0.5f, 1, 0.5f, 0.5f, 0.5f, 1, 1, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+const float kOffset[14] = {0, -5.0f / 24, 0, 5.0f / 24, -0.25f, -1.0f / 12, 1.0f / 12, 0.25f, 0, -0.125f, 0.125f, -0.25f, 0, 0.25f};
+const float kBackScale[14] = {0, 7.0f / 12, 0.5f, 7.0f / 12, 0.5f, 0.5f, 0.5f, 0.5f, 1, 1, 1, 1, 1, 1};
+
+class Preview {
+public:
+    Preview(FILE* archive, const std::vector<ArchiveEntry>& entries) : archive_(archive), entries_(entries) {}
+
+    Model* get(const std::string& name) {
+        auto found = models_.find(name);
+        if (found != models_.end()) return found->second.get();
+        auto model = std::make_unique<Ms3dModel>();
+        if (!model->loadFromArchive(name, archive_, entries_)) {
+            missing_ = name;
+            return nullptr;
+        }
+        model->loadTexturesFromArchive(archive_, entries_);
+        Model* raw = model.get();
+        models_[name] = std::move(model);
+        return raw;
+    }
+    void draw(const std::string& name, bool sphere = false) {
+        if (Model* m = get(name)) sphere ? m->drawSphereMapped() : m->draw();
+    }
+    const std::string& missing() const { return missing_; }
+
+    void scene() {
+        // Backdrop in front of the viewer, then the stage.
+        glPushMatrix();
+        glLoadIdentity();
+        glDisable(GL_DEPTH_TEST);
+        draw("ScreenGradient.ms3d");
+        glEnable(GL_DEPTH_TEST);
+        glPopMatrix();
+        glPushMatrix();
+        glTranslatef(0, -32, -14);
+        draw("Stage.ms3d");
+        glPopMatrix();
+        shadows();
+        piano();
+        drums();
+        fretted(true);
+        fretted(false);
+        harp();
+        mallets();
+        bowed();
+        winds();
+    }
+
+private:
+    void at(float x, float y, float z, float yaw, const char* model) {
+        glPushMatrix();
+        glTranslatef(x, y, z);
+        glRotatef(yaw, 0, 1, 0);
+        draw(model);
+        glPopMatrix();
+    }
+    void shadows() {
+        glPushMatrix();
+        glTranslatef(-50, -32, -20);
+        glRotatef(45, 0, 1, 0);
+        glTranslatef(0, 0, 5);
+        draw("PianoShadow.ms3d");
+        glPopMatrix();
+        glPushMatrix();
+        glTranslatef(-22, -32, 10);
+        glRotatef(32, 0, 1, 0);
+        glScalef(0.65f, 0.65f, 0.65f);
+        draw("XylophoneShadow.ms3d");
+        glPopMatrix();
+        at(50, -32, -25, -45, "BassShadow.ms3d");
+        at(43, -32, -5, -50, "GuitarShadow.ms3d");
+        at(0, -32, -95, 0, "DrumShadow.ms3d");
+        at(7, -32, 5, -33, "HarpShadow.ms3d");
+    }
+    void piano() {
+        glPushMatrix();
+        glTranslatef(-50, 0, -20);
+        glRotatef(45, 0, 1, 0);
+        Model* caseModel = get("PianoCase.ms3d");
+        if (!caseModel) return glPopMatrix();
+        bool texturing = caseModel->applyFirstMaterial();
+        caseModel->drawGeometry();
+        glPushMatrix();
+        glTranslatef(-26, 0, 0);
+        for (int k = 0; k < 88; ++k) {
+            int c = keyClass(k);
+            bool down = k % 7 == 3;  // a few keys down to see them tip
+            glPushMatrix();
+            glRotatef(down ? 8.0f : 0.0f, 1, 0, 0);
+            if (c <= 7) {
+                get(down ? "PianoKeyWhiteFrontDown.ms3d" : "PianoKeyWhiteFront.ms3d")->drawGeometry();
+                glTranslatef(kOffset[c], 0, 0);
+                glScalef(kBackScale[c], 1, 1);
+                get(down ? "PianoKeyWhiteBackDown.ms3d" : "PianoKeyWhiteBack.ms3d")->drawGeometry();
+            } else if (c == 8) {
+                get("PianoKeyWhiteFront.ms3d")->drawGeometry();
+                get("PianoKeyWhiteBack.ms3d")->drawGeometry();
+            } else {
+                glTranslatef(kOffset[c], 0, 0);
+                get(down ? "PianoKeyBlackDown.ms3d" : "PianoKeyBlack.ms3d")->drawGeometry();
+            }
+            glPopMatrix();
+            glTranslatef(kAdvance[c], 0, 0);
+        }
+        glPopMatrix();
+        Model::restoreTexturing(texturing);
+        draw("PianoStand.ms3d");
+        glPopMatrix();
+    }
+    // A stick or hand in the hit pose of the striker rule (k = 0), at base height h.
+    void striker(float h, const char* model) {
+        glPushMatrix();
+        glTranslatef(0, h, 13.75f);
+        glRotatef(-14.75f, 1, 0, 0);
+        draw(model);
+        glPopMatrix();
+    }
+    void drums() {
+        glPushMatrix();
+        glTranslatef(0, -32, -95);
+        glPushMatrix();
+        glTranslatef(0, 5.565f, 3.618f);
+        glRotatef(10, 1, 0, 0);
+        draw("DrumSet_BassDrumBeaterArm.ms3d");
+        glPopMatrix();
+        at(0, 0, 2.3f, 0, "DrumSet_BassDrumBeaterHolder.ms3d");
+        glPushMatrix();
+        glTranslatef(0, 0.477f, 9.854f);
+        glRotatef(16, 1, 0, 0);
+        draw("DrumSet_BassDrumPedal.ms3d");
+        glPopMatrix();
+        draw("DrumSet_BassDrum.ms3d");
+        const float toms[6][7] = {{-15.453f, 30.324f, 1.297f, 45, 45, 0.7f, 0.5f},   {-9.723f, 31.233f, -4.074f, 22.5f, 48.5f, 0.9f, 0.7f},
+                                  {0, 32, -6, -1, 59, 1.1f, 0.9f},                     {10.729f, 30.002f, -1.17f, -33, 55.5f, 1.3f, 1.1f},
+                                  {17.748f, 22.507f, 7.796f, -90, 17, 1.4f, 1.4f},     {20.75f, 20.258f, 22.746f, -110.75f, 13.5f, 1.6f, 1.6f}};
+        for (const auto& t : toms) {
+            glPushMatrix();
+            glTranslatef(t[0], t[1], t[2]);
+            glRotatef(t[3], 0, 1, 0);
+            glRotatef(t[4], 1, 0, 0);
+            glPushMatrix();
+            glScalef(t[5], t[6], t[5]);
+            draw("DrumSet_Tom.ms3d");
+            glPopMatrix();
+            glRotatef(-0.5f * t[3], 0, 1, 0);
+            striker(3, "DrumSet_Stick.ms3d");
+            glPopMatrix();
+        }
+        glPushMatrix();
+        glTranslatef(-10.64f, 18.5f, 7.68f);
+        glRotatef(45, 0, 1, 0);
+        glRotatef(15, 1, 0, 0);
+        draw("DrumSet_SnareDrum.ms3d");
+        striker(3, "DrumSet_Stick.ms3d");
+        glPopMatrix();
+        // Closed hi-hat.
+        glPushMatrix();
+        glTranslatef(-20.5f, 23.5f, 7.354f);
+        glRotatef(80, 0, 1, 0);
+        glPushMatrix();
+        glRotatef(180, 1, 0, 0);
+        glScalef(1.3f, 1.3f, 1.3f);
+        draw("DrumSet_Cymbal.ms3d", true);
+        glPopMatrix();
+        glTranslatef(0, 1.495f, 0);
+        striker(3, "DrumSet_Stick.ms3d");
+        glScalef(1.3f, 1.3f, 1.3f);
+        draw("DrumSet_Cymbal.ms3d", true);
+        glPopMatrix();
+        const float cymbals[6][4] = {{-2.1f, 47.5f, -13.86f, 1.0f}, {-19.63f, 47, -12.672f, 2.0f}, {13, 46.5f, -14.533f, 1.6f},
+                                     {24.36f, 40, -3.6f, 2.2f},     {-26.35f, 39, 0.086f, 2.0f},  {31.754f, 33, 9.12f, 2.0f}};
+        for (int c = 0; c < 6; ++c) {
+            const auto& y = cymbals[c];
+            glPushMatrix();
+            glTranslatef(y[0], y[1], y[2]);
+            glRotatef(std::atan(y[0] / (y[2] - 24)) * 57.29578f, 0, 1, 0);
+            glPushMatrix();
+            glTranslatef(0, 3 - 0.5f * y[3], 2 * y[3] + 16.75f);
+            glRotatef(-14.75f, 1, 0, 0);
+            draw("DrumSet_Stick.ms3d");
+            glPopMatrix();
+            glRotatef(20, 1, 0, 0);
+            glScalef(y[3], y[3], y[3]);
+            draw(c == 5 ? "DrumSet_ChinaCymbal.ms3d" : "DrumSet_Cymbal.ms3d", true);
+            glPopMatrix();
+        }
+        // Cowbell and bongos with their strikers.
+        glPushMatrix();
+        glTranslatef(-9.5f, 40.5f, -7);
+        glRotatef(25, 0, 1, 0);
+        glRotatef(20, 1, 0, 0);
+        draw("CowBell.ms3d", true);
+        striker(3, "DrumSet_Stick.ms3d");
+        glPopMatrix();
+        glPushMatrix();
+        glTranslatef(-37.5f, 40, 22);
+        glRotatef(75, 0, 1, 0);
+        glTranslatef(-3.8f, 0, 0);
+        glRotatef(30, 1, 0, 0);
+        glPushMatrix();
+        glScalef(0.9f, 0.9f, 0.9f);
+        draw("DrumSet_Bongo.ms3d");
+        glPopMatrix();
+        glRotatef(-37.5f, 0, 1, 0);
+        glTranslatef(0, 0, -6);
+        striker(0, "hand_left.ms3d");
+        glPopMatrix();
+        glPopMatrix();
+    }
+    void fretted(bool guitar) {
+        glPushMatrix();
+        if (guitar) {
+            glTranslatef(43, 4, -5);
+            glRotatef(-50, 0, 1, 0);
+            glRotatef(-60, 0, 0, 1);
+        } else {
+            glTranslatef(50, 24, -25);
+            glRotatef(-45, 0, 1, 0);
+            glRotatef(-30, 0, 0, 1);
+        }
+        Model* body = get(guitar ? "Guitar.ms3d" : "Bass.ms3d");
+        if (!body) return glPopMatrix();
+        bool texturing = body->applyFirstMaterial();
+        body->drawGeometry();
+        const float gTop[6] = {-0.927f, -0.565f, -0.21f, 0.1975f, 0.563f, 0.888f}, gBottom[6] = {-1.545f, -0.922f, -0.344f, 0.26f, 0.842f, 1.446f};
+        const float gAngle[6] = {-1.035f, -0.6f, -0.23f, 0.0965f, 0.455f, 0.915f};
+        const float bTop[4] = {-0.829f, -0.306f, 0.203f, 0.714f}, bBottom[4] = {-1.87f, -0.855f, 0.342f, 1.365f};
+        const float bAngle[4] = {-1.28f, -0.68f, 0.172f, 0.81f};
+        int strings = guitar ? 6 : 4;
+        float yTop = guitar ? 16.595f : 19.492f, yBottom = guitar ? -18.099f : -26.6f, length = guitar ? 34.7f : 46.081f;
+        float fingerOffset = guitar ? -6.702f : -8.582f;  // fret value 5 on the second string
+        for (int s = 0; s < strings; ++s) {
+            const float* top = guitar ? gTop : bTop;
+            const float* bottom = guitar ? gBottom : bBottom;
+            const float* angle = guitar ? gAngle : bAngle;
+            std::string still = guitar ? (s < 3 ? "GuitarStringLow.ms3d" : "GuitarStringHigh.ms3d") : "BassString.ms3d";
+            std::string vib = guitar ? (s < 3 ? "GuitarLowStringBottom2.ms3d" : "GuitarHighStringBottom2.ms3d") : "BassStringBottom2.ms3d";
+            float share = s == 1 ? fingerOffset / -length : 1;
+            glPushMatrix();
+            glTranslatef(top[s], yTop, 0);
+            glRotatef(angle[s], 0, 0, 1);
+            if (s == 1) {
+                glPushMatrix();
+                glTranslatef(0, fingerOffset, 0);
+                get(guitar ? "GuitarNoteFinger.ms3d" : "BassNoteFinger.ms3d")->drawGeometry();
+                glPopMatrix();
+            }
+            glScalef(1, share, 1);
+            get(still)->drawGeometry();
+            glPopMatrix();
+            if (s == 1) {
+                glPushMatrix();
+                glTranslatef(bottom[s], yBottom, 0);
+                glRotatef(angle[s], 0, 0, 1);
+                glScalef(1, 1 - share, 1);
+                get(vib)->drawGeometry();
+                glPopMatrix();
+            }
+        }
+        Model::restoreTexturing(texturing);
+        glPopMatrix();
+    }
+    void harp() {
+        static const float neck[47] = {69.010f, 68.606f, 68.093f, 67.471f, 66.877f, 65.850f, 64.687f, 63.417f, 62.336f, 61.147f,
+                                       60.012f, 59.066f, 58.363f, 57.552f, 56.958f, 56.417f, 55.877f, 55.417f, 55.039f, 54.687f,
+                                       54.282f, 53.904f, 53.552f, 53.174f, 52.877f, 52.633f, 52.336f, 52.201f, 52.066f, 51.958f,
+                                       51.931f, 51.985f, 52.034f, 52.094f, 52.194f, 52.314f, 52.414f, 52.694f, 52.974f, 53.254f,
+                                       53.614f, 54.154f, 54.594f, 54.894f, 55.134f, 55.114f, 55.114f};
+        glPushMatrix();
+        glTranslatef(7, -28.4f, 5);
+        glRotatef(-33, 0, 1, 0);
+        draw("Harp.ms3d");
+        Model* white = get("HarpString.ms3d");
+        for (int r = 0; r < 47 && white; ++r) {
+            float i = float(r), n = neck[r] - (i / 47 * 4.5f + 1);
+            glPushMatrix();
+            glTranslatef(0, i / 47 * 42 + 4.738f, -0.75f * i - 4);
+            glRotatef(4, 1, 0, 0);
+            glScalef(1, ((1 - i / 47) * 42 + (n - 42)) / 72, 1);
+            draw(r == 20 ? "HarpStringPlaying2.ms3d" : "HarpString.ms3d");
+            glPopMatrix();
+        }
+        glPopMatrix();
+    }
+    void mallets() {
+        glPushMatrix();
+        glTranslatef(-22, -10, 10);
+        glRotatef(32, 0, 1, 0);
+        glScalef(0.65f, 0.65f, 0.65f);
+        draw("XylophoneCase.ms3d");
+        Model* bar = get("XylophoneWhiteBar.ms3d");
+        if (bar) {
+            bool texturing = bar->applyFirstMaterial();
+            glPushMatrix();
+            glTranslatef(-52, 0, 0);
+            for (int k = 0; k < 88; ++k) {
+                int c = keyClass(k);
+                float e = (88 - float(k)) / 88;
+                glPushMatrix();
+                glScalef(0.8f + 0.2f * e, 1, 0.25f + 1.25f * e);
+                if (c <= 8) {
+                    get("XylophoneWhiteBar.ms3d")->drawGeometry();
+                } else {
+                    glTranslatef(kOffset[c], 0, 2);
+                    get("XylophoneBlackBar.ms3d")->drawGeometry();
+                }
+                glPopMatrix();
+                if (k == 40) {  // one mallet in its hit pose
+                    glPushMatrix();
+                    glTranslatef(0, 1.728f, 15);
+                    get("XylophoneMalletWhite.ms3d")->drawGeometry();
+                    glTranslatef(0, -0.958f, -8.75f);
+                    get("MalletHitShadow.ms3d")->drawGeometry();
+                    glPopMatrix();
+                }
+                glTranslatef(2 * kAdvance[c], 0, 0);
+            }
+            glPopMatrix();
+            Model::restoreTexturing(texturing);
+        }
+        draw("XylophoneLegs.ms3d");
+        glPopMatrix();
+    }
+    void bowed() {
+        // Violin, instance 0, with its strings and bow.
+        glPushMatrix();
+        glTranslatef(12, 24, -30);
+        glRotatef(210, 0, 0, 1);
+        glRotatef(60, 1, 0, 0);
+        violinParts("Violin.ms3d");
+        glPopMatrix();
+        glPushMatrix();
+        glTranslatef(-75, 6, -70);
+        glRotatef(20, 0, 1, 0);
+        glRotatef(25, 0, 1, 0);
+        glTranslatef(0, 21, 0);
+        glRotatef(-15, 1, 0, 0);
+        glTranslatef(0, -21, 0);
+        glScalef(1.88f, 1.88f, 1.88f);
+        violinParts("Cello.ms3d");
+        glPopMatrix();
+    }
+    void violinParts(const char* body) {
+        Model* m = get(body);
+        if (!m) return;
+        bool texturing = m->applyFirstMaterial();
+        m->drawGeometry();
+        glPushMatrix();
+        glTranslatef(0, -3.9f, 1.675f);
+        glRotatef(15, 0, 0, 1);
+        get("ViolinBow.ms3d")->drawGeometry();
+        glPopMatrix();
+        const float xTop[4] = {-0.372f, -0.123f, 0.123f, 0.364f}, xBottom[4] = {-0.8f, -0.3f, 0.3f, 0.8f};
+        const float zBottom[4] = {1.662f, 1.815f, 1.815f, 1.662f}, tilt[4] = {-4.04f, -4.6f, -4.6f, -4.04f};
+        const float angle[4] = {-1.64f, -0.672f, 0.672f, 1.64f};
+        for (int s = 0; s < 4; ++s) {
+            float share = s == 2 ? 0.304f : 1;
+            glPushMatrix();
+            glTranslatef(xTop[s], 8.837f, 0.6f);
+            glRotatef(tilt[s], 1, 0, 0);
+            glRotatef(angle[s], 0, 0, 1);
+            glScalef(1, share, 1);
+            get("ViolinString.ms3d")->drawGeometry();
+            glPopMatrix();
+            if (share < 1) {
+                glPushMatrix();
+                glTranslatef(xBottom[s], -6.162f, zBottom[s]);
+                glRotatef(tilt[s], 1, 0, 0);
+                glRotatef(angle[s], 0, 0, 1);
+                glPushMatrix();
+                glTranslatef(0, (1 - share) * 15, 0);
+                get("ViolinFinger.ms3d")->drawGeometry();
+                glPopMatrix();
+                glScalef(1, 1 - share, 1);
+                get("ViolinStringPlayed2.ms3d")->drawGeometry();
+                glPopMatrix();
+            }
+        }
+        Model::restoreTexturing(texturing);
+    }
+    void winds() {
+        // Alto sax, one copy, at rest.
+        glPushMatrix();
+        glTranslatef(-30.5f, -40, -64.5f);
+        glRotatef(70, 0, 1, 0);
+        glTranslatef(0, 50, 18);
+        glRotatef(15, 1, 0, 0);
+        draw("AltoSaxBody.ms3d", true);
+        for (int k = 0; k < 20; ++k) draw((k % 3 ? "AltoSaxKeyUp" : "AltoSaxKeyDown") + std::to_string(k) + ".ms3d", true);
+        glTranslatef(0, -22, 0);
+        draw("AltoSaxHorn.ms3d", true);
+        glPopMatrix();
+        // Trumpet.
+        glPushMatrix();
+        glTranslatef(-30.5f, -22, -4.5f);
+        glRotatef(90, 0, 1, 0);
+        glTranslatef(0, 50, 9);
+        glRotatef(-10, 1, 0, 0);
+        draw("TrumpetBody.ms3d", true);
+        glPushMatrix();
+        glTranslatef(0, 0, 5.58f);
+        draw("TrumpetHorn.ms3d", true);
+        glPopMatrix();
+        draw("TrumpetKey1.ms3d", true);
+        draw("TrumpetKey2.ms3d", true);
+        draw("TrumpetKey3.ms3d", true);
+        glPopMatrix();
+    }
+
+    FILE* archive_;
+    const std::vector<ArchiveEntry>& entries_;
+    std::map<std::string, std::unique_ptr<Ms3dModel>> models_;
+    std::string missing_;
+};
+
+struct View {
+    const char* name;
+    float eye[3], centre[3];
+};
+const View kViews[] = {{"view0-front", {-2, 60, 120}, {-2, 20, 0}},
+                       {"view1-right", {60, 60, 110}, {10, 20, 0}},
+                       {"view3-piano", {0, 40, 30}, {-50, 20, -20}},
+                       {"view4-bass", {0, 50, 20}, {50, 24, -25}},
+                       {"view5-drums", {0, 30, 25}, {0, 5, -65}},
+                       {"view10-guitar", {17, -1, 30}, {42, 4, -5}},
+                       {"view6-above", {5, 400, 10}, {5, 0, -40}}};
+
+}  // namespace
+
+bool renderStagePreview(FILE* archive, const std::vector<ArchiveEntry>& entries, int width, int height,
+                        std::vector<std::vector<uint8_t>>& pictures, std::vector<std::string>& viewNames, std::string& error) {
+    Preview preview(archive, entries);
+    for (const View& v : kViews) {
+        glViewport(0, 0, width, height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(45, float(width) / float(height), 0.1, 4000);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(v.eye[0], v.eye[1], v.eye[2], v.centre[0], v.centre[1], v.centre[2], 0, 1, 0);
+        preview.scene();
+        if (!preview.missing().empty()) {
+            error = preview.missing() + " is not in the archive";
+            return false;
+        }
+        glFinish();
+        std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        pictures.push_back(std::move(pixels));
+        viewNames.push_back(v.name);
+    }
+    return true;
+}
+
+}  // namespace assetgen
