@@ -115,6 +115,17 @@ TEST(AudioClock, FollowsTheSamplesOnTheDummyDeviceWhileTheToolFeedsTheBand) {
     stopMusicEngine();
 }
 
+TEST(AudioClock, WithoutASoundFontTheShowRunsSilentWithAWarning) {
+    ASSERT_EQ(startMusicEngine(makeSdlAudioDriver("/nonexistent/none.sf2")), 0);
+    EXPECT_NE(musicEngine->audioWarning().find("no SoundFont found at /nonexistent/none.sf2"), std::string::npos);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (musicPerformance->samplesRendered() < kRate / 10 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(musicPerformance->samplesRendered(), kRate / 10);   // the clock runs all the same
+    EXPECT_GT(musicPerformance->musicTime(), 0);
+    stopMusicEngine();
+}
+
 // 120 bpm: a note at 0.5 s and one at 2 s, each a quarter of a second; the song ends at 3 s.
 Bytes twoNoteSong() {
     TrackBytes t;
