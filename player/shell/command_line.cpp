@@ -19,6 +19,10 @@ std::vector<OptionSpec> playerOptionSpecs(PlayerOptions& options) {
          }},
         {"soundfont", "PATH", "General MIDI SoundFont (default $KORVANE_SOUNDFONT, then the system's)",
          [o](const std::string& value, std::string&) { o->soundFont = value; return !value.empty(); }},
+        {"dump-segment", "", "print the song's notes, patches and tempos in music time and end",
+         [o](const std::string&, std::string&) { return o->dumpSegment = true; }},
+        {"render-audio", "OUT.wav", "render the song to a 44.1 kHz stereo WAV file and end",
+         [o](const std::string& value, std::string&) { o->renderAudio = value; return true; }},
     };
 }
 

@@ -18,6 +18,8 @@ struct PlayerOptions {
     int width = 0;                  // --size WxH; 0 = as the settings file says
     int height = 0;
     std::string soundFont;          // --soundfont PATH; empty = $KORVANE_SOUNDFONT or the system's
+    bool dumpSegment = false;       // --dump-segment: print the song's messages and end
+    std::string renderAudio;        // --render-audio OUT.wav: render the song to a WAV file and end
     std::vector<std::string> operands;  // what is left after the options
 };
 

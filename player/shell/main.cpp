@@ -1,8 +1,11 @@
 // korvane: the player's entry point.
 #include "player/shell/command_line.h"
 #include "player/shell/startup.h"
+#include "player/music/dump_segment.h"
+#include "player/music/render_audio.h"
 
 #include <cstdio>
+#include <iostream>
 
 int main(int argc, char** argv) {
     PlayerOptions options;
@@ -19,5 +22,10 @@ int main(int argc, char** argv) {
         std::printf("korvane %s\n", KORVANE_VERSION);
         return 0;
     }
+    if (options.dumpSegment)
+        return dumpSegmentMain(songPathFromCommandLine(joinOperands(options.operands)), std::cout, std::cerr);
+    if (!options.renderAudio.empty())
+        return renderAudioMain(songPathFromCommandLine(joinOperands(options.operands)), options.renderAudio,
+                               options.soundFont);
     return runPlayer(options);
 }
