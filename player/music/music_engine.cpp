@@ -1,8 +1,6 @@
 // The music engine wrapper and the song operations.
 #include "player/music/music_engine.h"
 
-#include <cstdio>
-
 #include "player/music/midi_file.h"
 #include "player/music/note_tool.h"
 #include "platform/files.h"
@@ -140,9 +138,6 @@ HRESULT startMusicEngine(std::unique_ptr<AudioDriver> audio) {
     auto engine = std::make_unique<MusicEngine>();
     HRESULT hr = engine->start(128, DMUS_APATH_DYNAMIC_STEREO, std::move(audio));
     musicEngine = engine.release();
-    // A missing SoundFont or a fallback to the dummy device is said once; the show goes on.
-    if (!musicEngine->audioWarning().empty())
-        std::fprintf(stderr, "korvane: warning: %s\n", musicEngine->audioWarning().c_str());
     if (FAILED(hr)) return hr;
     musicPerformance = musicEngine->performance();
     AudioPath* path = musicEngine->defaultAudioPath();

@@ -97,7 +97,7 @@ extern std::atomic<SongSegment*> currentSong;
 
 // Makes and starts the engine and inserts the note tool into the performance's graph. audio null
 // = the manual clock (tests, offline rendering). Audio warnings (no SoundFont: silent; dummy
-// device) go to standard error once. The first failing step's result, else 0.
+// device) are kept in musicEngine->audioWarning(). The first failing step's result, else 0.
 HRESULT startMusicEngine(std::unique_ptr<AudioDriver> audio = nullptr);
 // Ends every note, stops the clock and destroys the song and the engine (at exit, and in tests).
 void stopMusicEngine();
