@@ -68,6 +68,10 @@ public:
         mallets();
         bowed();
         winds();
+        ring();
+        corner();
+        moreWinds();
+        accordionAndMusicBox();
     }
 
 private:
@@ -431,6 +435,282 @@ private:
         glPopMatrix();
     }
 
+    void ring() {
+        glPushMatrix();
+        glTranslatef(0, 8, -14);
+        for (int j = 0; j < 12; ++j) {  // brass section, the fourth horn sounding
+            glPushMatrix();
+            glRotatef(16.2f + 1.51875f * float(j), 0, 1, 0);
+            glTranslatef(0, j == 3 ? -5.0f : -10.0f, -150);
+            draw("StageHorn.ms3d", true);
+            glPopMatrix();
+        }
+        glPushMatrix();
+        glRotatef(32.0625f, 0, 1, 0);
+        glTranslatef(0, 30, -150);
+        glRotatef(-10, 1, 0, 0);
+        draw("Trombone.ms3d", true);
+        glTranslatef(0, 0, 11.5f);
+        draw("TromboneSlide.ms3d", true);
+        glPopMatrix();
+        for (int j = 0; j < 12; ++j) {  // string ensemble, row 3 bowing; pizzicato behind
+            glPushMatrix();
+            glRotatef(44.55f - 0.81f * float(j), 0, 1, 0);
+            glTranslatef(0, 2.0f * float(12 - j) - 42, j == 3 ? -150.0f : -152.0f);
+            draw("StageStringHolder.ms3d");
+            draw(j == 3 ? "StageStringBottom2.ms3d" : "StageString.ms3d");
+            if (j == 3) {
+                glTranslatef(0, 45, 0);
+                glRotatef(-65, 0, 0, 1);
+                draw("StageStringBow.ms3d");
+            }
+            glPopMatrix();
+            glPushMatrix();
+            glRotatef(44.55f + 10.53f - 0.81f * float(j), 0, 1, 0);
+            glTranslatef(0, float(j) - 38, -143);
+            glScalef(1, ((12 - float(j)) / 12 * 24 + 16) / 72, 1);
+            draw("PizzicatoStringHolder.ms3d");
+            draw("StageString.ms3d");
+            glPopMatrix();
+            glPushMatrix();
+            glRotatef(10.8f - 5.67f * float(j), 0, 1, 0);
+            glTranslatef(0, j == 5 ? -3.0f : -10.0f, -150);
+            draw("StageChoir.ms3d");
+            glPopMatrix();
+            glPushMatrix();  // tubular bells high above, the sixth struck
+            glRotatef(16.2f + 1.51875f * float(11 - j), 0, 1, 0);
+            glPushMatrix();
+            glTranslatef(0, 60, -150);
+            glRotatef(j == 5 ? 8.0f : 0.0f, 1, 0, 0);
+            float sc = (12 - float(j)) / 12 * 0.5f + 0.5f;
+            glScalef(sc, sc, sc);
+            draw(j == 5 ? "TubularBell.ms3d" : "TubularBellDark.ms3d", true);
+            glPopMatrix();
+            if (j == 5) {
+                glTranslatef(0, 40, -146 + 1);
+                draw("TubularBellMallet.ms3d");
+            }
+            glPopMatrix();
+        }
+        glPopMatrix();
+        // Ring drums, sticks in the hit pose on row 0.
+        glPushMatrix();
+        glTranslatef(0, 0, -14);
+        auto ringDrum = [&](float bodyYaw, Vec3f body, float tilt, const char* model, bool sphere, float stickYaw, Vec3f stick,
+                            const char* stickModel) {
+            glPushMatrix();
+            glRotatef(bodyYaw, 0, 1, 0);
+            glTranslatef(body.x, body.y, body.z);
+            glRotatef(tilt, 1, 0, 0);
+            draw(model, sphere);
+            glPopMatrix();
+            glPushMatrix();
+            glRotatef(stickYaw, 0, 1, 0);
+            glTranslatef(stick.x, stick.y, stick.z);
+            draw(stickModel);
+            glPopMatrix();
+        };
+        ringDrum(-27, {0, -30, -126}, 0, "TimpaniBody.ms3d", true, -27 + 3.6f, {0, 1, -150 + 37}, "XylophoneMalletWhite.ms3d");
+        glPushMatrix();
+        glRotatef(-27, 0, 1, 0);
+        glTranslatef(0, -30, -126);
+        draw("TimpaniHead.ms3d");
+        glPopMatrix();
+        ringDrum(-27 - 11.475f, {0, 60, -170}, 55, "Taiko.ms3d", false, -27 + 3.6f - 11.475f, {0, 61, -157}, "TaikoStick.ms3d");
+        ringDrum(-27 - 32.4f, {0, 30, -126}, 35, "MelodicTom.ms3d", false, -27 + 3.6f - 32.4f, {0, 30.5f, -114}, "DrumSet_Stick.ms3d");
+        ringDrum(-27 - 48.6f, {0, 55, -126}, 45, "SynthDrum.ms3d", false, -27 + 3.6f - 48.6f, {0, 55.5f, -114}, "DrumSet_Stick.ms3d");
+        glPushMatrix();
+        glRotatef(-40.5f, 0, 1, 0);
+        glTranslatef(0, 15, -89);
+        glRotatef(25, 1, 0, 0);
+        draw("SteelDrum.ms3d", true);
+        for (int j = 0; j < 12; j += 3) {
+            glPushMatrix();
+            glRotatef(30.0f * float(j) + 15, 0, 1, 0);
+            glTranslatef(0, -4.25f, 0);
+            glRotatef(-37, 1, 0, 0);
+            glTranslatef(0, 0, 7);
+            glRotatef(-10, 1, 0, 0);
+            glRotatef(-(30.0f * float(j) + 15), 0, 1, 0);
+            glTranslatef(0, 0, 9);
+            draw("SteelDrumMallet.ms3d");
+            glPopMatrix();
+        }
+        glPopMatrix();
+        glPopMatrix();
+    }
+    struct Vec3f {
+        float x, y, z;
+    };
+    void corner() {
+        glPushMatrix();
+        glTranslatef(72, -6, -50);
+        for (int j = 0; j < 12; ++j) {
+            float fj = float(j);
+            glPushMatrix();  // whistles, c = 0
+            glRotatef(-90 + 7.5f * fj, 0, 1, 0);
+            glTranslatef(0, 0.25f * fj - 6, 12);
+            glScalef(1, 1 + 0.5f * (1 - fj / 12), 1);
+            draw("Whistle.ms3d", true);
+            glPopMatrix();
+            glPushMatrix();  // pan pipes, c = 1
+            glRotatef(-90 + 7.5f * fj + 90, 0, 1, 0);
+            glTranslatef(0, 0.25f * fj + 3 - 6, 10);
+            draw("PanPipe.ms3d");
+            glPopMatrix();
+            glPushMatrix();  // bottles, c = 2
+            glRotatef(-90 + 7.5f * fj + 180, 0, 1, 0);
+            glTranslatef(0, 0.25f * fj + 6 - 6, 15);
+            glRotatef(-125, 0, 1, 0);
+            draw("PopBottle.ms3d", true);
+            glPushMatrix();
+            glScalef(1, (12 - fj) / 12 * 0.5f + 0.25f, 1);
+            draw("PopBottleMiddle.ms3d", true);
+            glPopMatrix();
+            glPushMatrix();
+            glTranslatef(0, -3.25f, 0);
+            glScalef(1, fj / 12 * 0.5f + 0.25f, 1);
+            draw("PopBottlePop.ms3d", true);
+            glPopMatrix();
+            draw("PopBottleLabel.ms3d");
+            glPopMatrix();
+        }
+        glPushMatrix();  // harmonica, c = 3, with a puff
+        glRotatef(-90 + 270, 0, 1, 0);
+        glTranslatef(0, 9 + 6.5f, 0);
+        draw("Harmonica.ms3d");
+        glTranslatef(0, 1, 10);
+        draw("SteamCloud.ms3d");
+        glPopMatrix();
+        glPopMatrix();
+    }
+    void sax(const char* body, const char* horn, Vec3f group, float scale, float yaw, float tilt, float bellDrop) {
+        glPushMatrix();
+        glTranslatef(group.x, group.y, group.z);
+        glScalef(scale, scale, scale);
+        glRotatef(yaw, 0, 1, 0);
+        glTranslatef(0, 50, 18);
+        glRotatef(tilt, 1, 0, 0);
+        draw(body, true);
+        for (int k = 0; k < 20; ++k) draw("AltoSaxKeyUp" + std::to_string(k) + ".ms3d", true);
+        glTranslatef(0, bellDrop, 0);
+        draw(horn, true);
+        glPopMatrix();
+    }
+    void moreWinds() {
+        sax("SapranoSaxBody.ms3d", "SapranoSaxHorn.ms3d", {-10.5f, -40, -64.5f}, 0.75f, 70, -30, -22);
+        sax("TenorSaxBody.ms3d", "TenorSaxHorn.ms3d", {-10.5f, -60, -34.5f}, 1.2f, 30, 12, -22);
+        sax("BaritoneSaxBody.ms3d", "BaritoneSaxHorn.ms3d", {10.5f, -60, -54.5f}, 1.5f, 30, 12, -10);
+        glPushMatrix();  // tuba
+        glTranslatef(-70.5f, -53, -110.5f);
+        glRotatef(90, 0, 1, 0);
+        glTranslatef(0, 50, 9);
+        glRotatef(-10, 1, 0, 0);
+        draw("TubaBody.ms3d", true);
+        draw("TubaHorn.ms3d", true);
+        for (int k = 1; k <= 4; ++k) draw("TubaKey" + std::to_string(k) + ".ms3d", true);
+        glPopMatrix();
+        glPushMatrix();  // French horn
+        glTranslatef(-80.5f, -40, -75.5f);
+        glRotatef(90, 0, 1, 0);
+        glTranslatef(0, 50, 18);
+        glRotatef(20, 1, 0, 0);
+        draw("FrenchHornBody.ms3d", true);
+        glPushMatrix();
+        glTranslatef(0, 0.14f, 0);
+        for (int k = 1; k <= 3; ++k) draw("FrenchHornKey" + std::to_string(k) + ".ms3d", true);
+        glTranslatef(0, 0, 1.134f);
+        draw("FrenchHornTrigger.ms3d", true);
+        glPopMatrix();
+        glRotatef(22, 1, 0, 0);
+        glTranslatef(0, -5, 0);
+        draw("FrenchHornHorn.ms3d", true);
+        glPopMatrix();
+        glPushMatrix();  // recorder with hands
+        glTranslatef(-10.5f, -30, -44.5f);
+        glRotatef(20, 0, 1, 0);
+        glTranslatef(0, 50, 18);
+        glRotatef(-50, 1, 0, 0);
+        draw("Recorder.ms3d");
+        draw("RecorderHandLeft0.ms3d");
+        draw("RecorderHandRight0.ms3d");
+        glTranslatef(0, -14, 0);
+        draw("SteamCloud.ms3d");
+        glPopMatrix();
+        glPushMatrix();  // ocarina with hands
+        glTranslatef(30.5f, -5, 15.5f);
+        glRotatef(130, 0, 1, 0);
+        glTranslatef(0, 20, 18);
+        glRotatef(-15, 1, 0, 0);
+        draw("Ocarina.ms3d");
+        draw("OcarinaHand3.ms3d");
+        glPopMatrix();
+        glPushMatrix();  // double bass
+        glTranslatef(-55, 14, -115);
+        glRotatef(20, 0, 1, 0);
+        glRotatef(25, 0, 1, 0);
+        glTranslatef(0, 21, 0);
+        glRotatef(-15, 1, 0, 0);
+        glTranslatef(0, -21, 0);
+        glScalef(2.6f, 2.6f, 2.6f);
+        violinParts("DoubleBass.ms3d");
+        glPopMatrix();
+    }
+    void accordionAndMusicBox() {
+        static const int classes[26] = {8, 1, 9, 2, 10, 3, 4, 11, 5, 12, 6, 13, 7, 1, 9, 2, 10, 3, 4, 11, 5, 12, 6, 13, 7, 8};
+        const float opening = 2.5f;
+        glPushMatrix();
+        glTranslatef(-75, -24, -75);
+        glRotatef(45, 0, 1, 0);
+        glRotatef(7.5f, 1, 0, 0);
+        glRotatef(-9.5f * opening, 0, 0, 1);
+        draw("AccordianLeftHand.ms3d");
+        draw("AccordianFold.ms3d");
+        for (int i = 0; i < 13; ++i) {
+            glRotatef(opening, 0, 0, 1);
+            draw("AccordianFold.ms3d");
+        }
+        draw("AccordianRightHand.ms3d");
+        glTranslatef(-3.6f, 29, -0.75f);
+        for (int k = 0; k < 26; ++k) {
+            int c = classes[k];
+            glPushMatrix();
+            if (c <= 7) {
+                draw("AccordianKeyWhiteFront.ms3d");
+                glTranslatef(0, -kOffset[c], 0);
+                glScalef(1, 0.9f * kBackScale[c], 1);
+                draw("AccordianKeyWhiteBack.ms3d");
+            } else if (c == 8) {
+                draw("AccordianKeyWhiteFront.ms3d");
+                draw("AccordianKeyWhiteBack.ms3d");
+            } else {
+                glTranslatef(0, -kOffset[c], 0);
+                draw("AccordianKeyBlack.ms3d");
+            }
+            glPopMatrix();
+            glTranslatef(0, -kAdvance[c], 0);
+        }
+        glPopMatrix();
+        glPushMatrix();
+        glTranslatef(36, -24, -14);
+        draw("MusicBoxSpindle.ms3d", true);
+        draw("MusicBoxTopBlade.ms3d", true);
+        draw("MusicBoxCase.ms3d");
+        for (int s = 0; s < 12; ++s) {
+            glPushMatrix();
+            glTranslatef(float(s) - 5.5f, 0, 0);
+            glRotatef(-0.125f * float(40 + 37 * s), 1, 0, 0);
+            draw("MusicBoxPoint.ms3d", true);
+            glPopMatrix();
+            glPushMatrix();
+            glTranslatef(float(s) - 5.5f, 7, 0);
+            glScalef(0.5f + 0.5f * (12 - float(s)) / 12, 1, 1);
+            draw("MusicBoxKey.ms3d", true);
+            glPopMatrix();
+        }
+        glPopMatrix();
+    }
+
     FILE* archive_;
     const std::vector<ArchiveEntry>& entries_;
     std::map<std::string, std::unique_ptr<Ms3dModel>> models_;
@@ -447,7 +727,10 @@ const View kViews[] = {{"view0-front", {-2, 60, 120}, {-2, 20, 0}},
                        {"view4-bass", {0, 50, 20}, {50, 24, -25}},
                        {"view5-drums", {0, 30, 25}, {0, 5, -65}},
                        {"view10-guitar", {17, -1, 30}, {42, 4, -5}},
-                       {"view6-above", {5, 400, 10}, {5, 0, -40}}};
+                       {"view6-above", {5, 400, 10}, {5, 0, -40}},
+                       {"ring", {0, 45, 10}, {0, 10, -164}},
+                       {"corner-winds", {35, 15, 5}, {72, -2, -50}},
+                       {"left-winds", {-40, 15, -35}, {-75, -5, -85}}};
 
 }  // namespace
 
