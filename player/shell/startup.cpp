@@ -7,6 +7,7 @@
 #include "player/assets/archive.h"
 #include "player/core/player_flags.h"
 #include "player/core/drum_kit_state.h"
+#include "player/core/random_source.h"
 #include "player/core/stage_reset.h"
 #include "player/core/startup_tables.h"
 #include "player/core/tick.h"
@@ -121,7 +122,7 @@ int runPlayer(const PlayerOptions& options) {
         return failAfterWindow();
     }
 
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    seedRandomFromClock();
     installInstrumentHooks();
     resetStage();
     loadCatalogueTextures(archiveStream, archiveEntries);

@@ -9,8 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "player/music/performance.h"
+
 struct MidiSong;
-class AudioDriver;
 
 class BandHarness {
 public:
