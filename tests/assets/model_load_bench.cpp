@@ -68,8 +68,14 @@ ms3d::File sheet(int number) {
     return f;
 }
 
+// One GL context for every benchmark of the program.
+GlContext& benchContext() {
+    static GlContext context;
+    return context;
+}
+
 struct Stage {
-    GlContext gl;
+    GlContext& gl = benchContext();
     StreamPtr stream{nullptr, &std::fclose};
     std::vector<ArchiveEntry> entries;
     std::string error;
@@ -134,9 +140,48 @@ void loadStage(benchmark::State& state, bool textures) {
     state.counters["models"] = kModels;
     state.counters["triangles"] = double(triangles);
 }
+// Every model of the player's own archive (built beside the programs), with its textures.
+void BM_LoadGeneratedArchive(benchmark::State& state) {
+    GlContext& gl = benchContext();
+    std::string path = std::string(KORVANE_BIN_DIR) + "/" + archive_format::kArchiveName;
+    FILE* raw = nullptr;
+    std::vector<ArchiveEntry> entries;
+    std::string error;
+    if (!gl.ok() || !openArchive(path, raw, entries, error)) {
+        state.SkipWithError(gl.ok() ? error.c_str() : gl.error().c_str());
+        return;
+    }
+    StreamPtr stream(raw, &std::fclose);
+    std::vector<std::string> names;
+    for (const ArchiveEntry& entry : entries) {
+        std::string name = entry.name;
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".ms3d") == 0) names.push_back(name);
+    }
+    size_t triangles = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<Ms3dModel>> models;
+        for (const std::string& name : names) {
+            models.push_back(std::make_unique<Ms3dModel>());
+            models.back()->loadFromArchive(name, stream.get(), entries);
+            models.back()->loadTexturesFromArchive(stream.get(), entries);
+        }
+        glFinish();
+        state.PauseTiming();
+        triangles = 0;
+        for (auto& model : models) {
+            triangles += model->triangles.size();
+            releaseGl(*model);
+        }
+        state.ResumeTiming();
+    }
+    state.counters["models"] = double(names.size());
+    state.counters["triangles"] = double(triangles);
+}
+
 void BM_Load300ModelsWithTextures(benchmark::State& state) { loadStage(state, true); }
 void BM_Load300ModelsOnly(benchmark::State& state) { loadStage(state, false); }
 BENCHMARK(BM_Load300ModelsWithTextures)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Load300ModelsOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LoadGeneratedArchive)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
