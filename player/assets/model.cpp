@@ -130,8 +130,8 @@ void Model::drawMeshImmediate(const Mesh& mesh) const {
 // Draws one slot through drawPart, which draws a piece of it (the slot's list, or one mesh at a
 // time in immediate mode); the piece may be drawn more than once (the two alpha passes).
 template <typename DrawPart>
-void Model::drawSlot(int slot, DrawPart drawPart) {
-    if (usesDisplayLists()) {
+void Model::drawSlot(int slot, bool lists, DrawPart drawPart) {
+    if (lists) {
         GLuint list = slots[slot].displayList;
         drawPart([list] { glCallList(list); });
     } else {
@@ -150,10 +150,11 @@ void Model::applyMaterialColours(const Material& material) const {
 
 void Model::draw() {
     bool texturing = glIsEnabled(GL_TEXTURE_2D);
+    bool lists = usesDisplayLists();
     auto once = [](auto drawPiece) { drawPiece(); };
     if (!slots.empty() && slotUsed[0]) {
         glDisable(GL_TEXTURE_2D);
-        drawSlot(0, once);
+        drawSlot(0, lists, once);
     }
     for (size_t m = 0; m < materials.size(); ++m) {
         int slot = int(m) + 1;
@@ -171,16 +172,16 @@ void Model::draw() {
                 glBindTexture(GL_TEXTURE_2D, material.texture);
                 drawPiece();
             };
-            drawSlot(slot, twoPasses);
+            drawSlot(slot, lists, twoPasses);
             glDisable(GL_BLEND);
             glEnable(GL_DEPTH_TEST);
         } else if (material.texture != 0) {
             glBindTexture(GL_TEXTURE_2D, material.texture);
             glEnable(GL_TEXTURE_2D);
-            drawSlot(slot, once);
+            drawSlot(slot, lists, once);
         } else {
             glDisable(GL_TEXTURE_2D);
-            drawSlot(slot, once);
+            drawSlot(slot, lists, once);
         }
     }
     restoreTexturing(texturing);

@@ -114,7 +114,7 @@ private:
     void applyMaterialColours(const Material& material) const;
     void writeCorner(const Triangle& triangle, int corner, SlotVertex& out) const;
     void drawMeshImmediate(const Mesh& mesh) const;
-    template <typename DrawPart> void drawSlot(int slot, DrawPart drawPart);
+    template <typename DrawPart> void drawSlot(int slot, bool lists, DrawPart drawPart);
 };
 
 class Ms3dModel : public Model {
