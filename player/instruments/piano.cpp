@@ -1,12 +1,20 @@
 #include "player/instruments/piano.h"
 
+#include <GL/gl.h>
+
 #include "player/core/countdown.h"
+#include "player/core/startup_tables.h"
 #include "player/core/tick.h"
+#include "player/instruments/drawn_counts.h"
+#include "player/instruments/models.h"
 
 PianoKeys pianoKeys[kMaxInstances];
 
 namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
+// Key classes 1..7 are white keys in two parts; 8 is the top C; 9..13 are black keys.
+constexpr int kLastPlainWhiteClass = 7;
+constexpr int kTopKeyClass = 8;
 }  // namespace
 
 bool updatePianos(int32_t now) {
@@ -58,4 +66,61 @@ void resetPianoKeys() {
 void installPianoHooks() {
     bandHooks.update[kUpdatePiano] = &updatePianos;
     addInstrumentReset(&resetPianoKeys);
+}
+
+namespace {
+// Each further piano stands this much higher and further back than the one before.
+constexpr float kStackRise = 3.0f;
+constexpr float kStackBack = -5.75f;
+
+// One key in its pose: white keys in two parts (the back part offset and narrowed by its class),
+// black keys offset by their class; every part drawn with the material already applied.
+void drawKey(PianoModels& m, int keyClass, float angle) {
+    const bool down = angle > 0.0f;
+    Model& front = down ? m.keyWhiteFrontDown : m.keyWhiteFront;
+    Model& back = down ? m.keyWhiteBackDown : m.keyWhiteBack;
+    Model& black = down ? m.keyBlackDown : m.keyBlack;
+    const float offset = keyOffsetAndBackScale[keyClass - 1][0];
+    const float backScale = keyOffsetAndBackScale[keyClass - 1][1];
+    glPushMatrix();
+    glRotatef(angle, 1.0f, 0.0f, 0.0f);
+    if (keyClass <= kLastPlainWhiteClass) {
+        front.drawGeometry();
+        glTranslatef(offset, 0.0f, 0.0f);
+        glScalef(backScale, 1.0f, 1.0f);
+        back.drawGeometry();
+    } else if (keyClass == kTopKeyClass) {
+        front.drawGeometry();
+        back.drawGeometry();
+    } else {
+        glTranslatef(offset, 0.0f, 0.0f);
+        black.drawGeometry();
+    }
+    glPopMatrix();
+}
+}  // namespace
+
+void drawPianos() {
+    if (models == nullptr) return;
+    PianoModels& m = models->piano;
+    const bool texturing = m.casing.applyFirstMaterial();
+    int16_t drawn = 0;
+    const int count = pianoInstances.count();
+    for (int i = 0; i < count; ++i) {
+        if (pianoInstances[i].visible.load(relaxed) != 1) continue;   // hidden pianos take no place
+        glPushMatrix();
+        glTranslatef(0.0f, kStackRise * drawn, kStackBack * drawn);
+        m.casing.drawGeometry();
+        glTranslatef(-keyboardHalfWidth, 0.0f, 0.0f);
+        for (int key = 0; key < kPianoKeys; ++key) {
+            const int keyClass = keyClassOfKey[key];
+            drawKey(m, keyClass, pianoKeys[i].keyAngle[key].load(relaxed));
+            glTranslatef(keyClassAdvance[keyClass], 0.0f, 0.0f);
+        }
+        glPopMatrix();
+        ++drawn;
+    }
+    Model::restoreTexturing(texturing);
+    pianoDrawnCount = drawn;
+    if (drawn > 0) m.stand.draw();
 }
