@@ -19,9 +19,10 @@ float cymbalBaseTilt[7];
 float keyboardHalfWidth;
 float keyOffsetAndBackScale[13][2];
 
-// A0 is key 0: the classes run A, A#, B, then C..B by octave, and end on the top C.
+// A0 is key 0. The three keys below C1 take the shapes of C, G# and E: A0 has a black key on its
+// right only (as a C has), B0 on its left only (as an E has). Then C..B by octave, and the top C.
 const int16_t keyClassOfKey[88] = {
-    6, 13, 7,
+    1, 12, 3,
     1, 9, 2, 10, 3, 4, 11, 5, 12, 6, 13, 7,
     1, 9, 2, 10, 3, 4, 11, 5, 12, 6, 13, 7,
     1, 9, 2, 10, 3, 4, 11, 5, 12, 6, 13, 7,

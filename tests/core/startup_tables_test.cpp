@@ -52,7 +52,9 @@ TEST_F(StartupTables, CymbalsAndKeyboard) {
     EXPECT_EQ(cymbalYaw[5], cymbalYaw[6]);
     for (float tilt : cymbalBaseTilt) EXPECT_EQ(tilt, 20.0f);
     EXPECT_EQ(keyboardHalfWidth, 26.0f);
-    EXPECT_EQ(keyClassOfKey[0], 6);   // A0
+    EXPECT_EQ(keyClassOfKey[0], 1);   // A0: shaped as a C (black key on its right only)
+    EXPECT_EQ(keyClassOfKey[1], 12);  // A#0
+    EXPECT_EQ(keyClassOfKey[2], 3);   // B0: shaped as an E
     EXPECT_EQ(keyClassOfKey[3], 1);   // C1
     EXPECT_EQ(keyClassOfKey[87], 8);  // C8
     EXPECT_FLOAT_EQ(keyOffsetAndBackScale[0][0], -0.2083333f);

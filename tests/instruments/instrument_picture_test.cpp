@@ -1,0 +1,199 @@
+// Pictures of the piano and the drum kit drawn with the generated models on SDL's offscreen
+// driver: a key going down and a drum being hit show as changes where they stand; pianos stack
+// over the drawn ones only.
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "player/assets/archive.h"
+#include "player/core/drum_kit_state.h"
+#include "player/core/startup_tables.h"
+#include "player/instruments/drawn_counts.h"
+#include "player/instruments/drum_kit.h"
+#include "player/instruments/piano.h"
+#include "player/music/band_state.h"
+#include "player/shell/catalogue.h"
+#include "tests/shell/gl_test_context.h"
+
+namespace {
+constexpr int kWidth = 320, kHeight = 240;
+
+// With KORVANE_PICTURE_DIR set, keeps a picture there as a PPM file for a person to look at.
+void keepPicture(const Picture& picture, const char* name) {
+    const char* dir = std::getenv("KORVANE_PICTURE_DIR");
+    if (dir == nullptr) return;
+    FILE* out = std::fopen((std::string(dir) + "/" + name + ".ppm").c_str(), "wb");
+    if (out == nullptr) return;
+    std::fprintf(out, "P6 %d %d 255\n", picture.width, picture.height);
+    for (int y = picture.height - 1; y >= 0; --y) std::fwrite(picture.at(0, y), 3, size_t(picture.width), out);
+    std::fclose(out);
+}
+
+// A GL context with the whole catalogue loaded from the archive the build writes.
+class InstrumentPictures : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        gl = new GlTestContext(kWidth, kHeight);
+        if (!gl->ok()) return;
+        std::string error;
+        const std::string path = std::string(KORVANE_BIN_DIR) + "/Korvane.ZRC";
+        if (!openArchive(path, stream, entries, error)) {
+            setupError = error;
+            return;
+        }
+        std::string missing;
+        if (!loadCatalogue(stream, entries, missing)) {
+            setupError = "model missing: " + missing;
+            return;
+        }
+        loadCatalogueTextures(stream, entries);
+        fillStartupTables();
+    }
+    static void TearDownTestSuite() {
+        if (gl && gl->ok()) destroyCatalogue();
+        if (stream) std::fclose(stream);
+        stream = nullptr;
+        delete gl;
+        gl = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(gl->ok()) << gl->error();
+        ASSERT_TRUE(setupError.empty()) << setupError;
+        resetBandStateForTests();
+        resetPianoKeys();
+        resetDrumKitState();
+        resetWhistlePuffs();
+    }
+    void TearDown() override {
+        resetBandStateForTests();
+        resetPianoKeys();
+        resetDrumKitState();
+    }
+
+    // Clears the picture and looks from eye at target, with one light over the viewer.
+    static void beginPicture(float eyeX, float eyeY, float eyeZ, float atX, float atY, float atZ) {
+        glClearColor(0.1f, 0.1f, 0.15f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(45.0, double(kWidth) / kHeight, 1.0, 1000.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const GLfloat light[4] = {0.0f, 1.0f, 1.0f, 0.0f};
+        glLightfv(GL_LIGHT0, GL_POSITION, light);
+        gluLookAt(eyeX, eyeY, eyeZ, atX, atY, atZ, 0, 1, 0);
+    }
+    // The piano group seen from in front of the keyboard.
+    static Picture pianoPicture() {
+        beginPicture(0, 20, 45, 0, 0, 0);
+        drawPianos();
+        glFinish();
+        return readPicture(*gl);
+    }
+    static Picture kitPicture() {
+        beginPicture(0, 55, 95, 0, 25, 0);
+        drawDrumKit();
+        glFinish();
+        return readPicture(*gl);
+    }
+    static int differing(const Picture& a, const Picture& b) {
+        int n = 0;
+        for (size_t i = 0; i < a.rgb.size(); i += 3)
+            n += std::abs(int(a.rgb[i]) - b.rgb[i]) + std::abs(int(a.rgb[i + 1]) - b.rgb[i + 1]) +
+                     std::abs(int(a.rgb[i + 2]) - b.rgb[i + 2]) > 24;
+        return n;
+    }
+    static void addPianos(int n) {
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(pianoInstances.prepareNext());
+            pianoInstances.publishNext();
+        }
+    }
+
+    static GlTestContext* gl;
+    static FILE* stream;
+    static std::vector<ArchiveEntry> entries;
+    static std::string setupError;
+};
+GlTestContext* InstrumentPictures::gl = nullptr;
+FILE* InstrumentPictures::stream = nullptr;
+std::vector<ArchiveEntry> InstrumentPictures::entries;
+std::string InstrumentPictures::setupError;
+
+TEST_F(InstrumentPictures, KeyDownShowsOnTheKeyboard) {
+    addPianos(1);
+    pianoInstances[0].visible.store(1);
+    const Picture rest = pianoPicture();
+    EXPECT_GT(rest.countBright(120), kWidth * kHeight / 20);   // the piano is in view
+    EXPECT_EQ(pianoDrawnCount, 1);
+
+    pianoKeys[0].keyAngle[60 - 21].store(pianoKeyAngle(127));
+    const Picture down = pianoPicture();
+    keepPicture(rest, "piano_rest");
+    keepPicture(down, "piano_key_down");
+    EXPECT_GT(differing(rest, down), 20);
+    // Only near the middle of the keyboard: the key is middle C.
+    int outside = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x : {10, kWidth - 10}) outside += rest.brightness(x, y) != down.brightness(x, y);
+    EXPECT_EQ(outside, 0);
+}
+
+// A hidden piano takes no place: the second piano alone is drawn where the first stands, two
+// visible pianos stack, and no piano leaves nothing drawn (count 0, no stand).
+TEST_F(InstrumentPictures, PianosStackOverTheDrawnOnesOnly) {
+    addPianos(2);
+    pianoInstances[0].visible.store(1);
+    const Picture first = pianoPicture();
+    pianoInstances[0].visible.store(0);
+    pianoInstances[1].visible.store(1);
+    const Picture second = pianoPicture();
+    EXPECT_EQ(pianoDrawnCount, 1);
+    EXPECT_EQ(differing(first, second), 0);
+
+    pianoInstances[0].visible.store(1);
+    const Picture both = pianoPicture();
+    keepPicture(both, "piano_two");
+    EXPECT_EQ(pianoDrawnCount, 2);
+    EXPECT_GT(differing(first, both), 100);
+
+    pianoInstances[0].visible.store(0);
+    pianoInstances[1].visible.store(0);
+    const Picture none = pianoPicture();
+    EXPECT_EQ(pianoDrawnCount, 0);
+    EXPECT_LT(none.countBright(120), 10);
+}
+
+TEST_F(InstrumentPictures, DrumHitMovesItsDrum) {
+    const Picture rest = kitPicture();
+    EXPECT_GT(rest.countBright(120), kWidth * kHeight / 30);   // the kit is in view
+    strikeDrum(36, 127);                                      // the bass drum moves back, the beater down
+    const Picture bass = kitPicture();
+    keepPicture(rest, "kit_rest");
+    keepPicture(bass, "kit_bass_hit");
+    EXPECT_GT(differing(rest, bass), 20);
+
+    resetDrumKitState();
+    strikeDrum(49, 127);   // crash 1 swings and its stick comes down
+    const Picture crash = kitPicture();
+    EXPECT_GT(differing(rest, crash), 20);
+}
+
+// The hand percussion stands only while it has something to play.
+TEST_F(InstrumentPictures, HandPercussionShowsOnlyWhileItPlays) {
+    const Picture rest = kitPicture();
+    drumQueue.startCountdown[63][0].store(1000);   // a conga note queued far ahead
+    const Picture queued = kitPicture();
+    keepPicture(queued, "kit_conga_queued");
+    EXPECT_GT(differing(rest, queued), 20);
+    drumQueue.startCountdown[63][0].store(0);
+    const Picture played = kitPicture();
+    EXPECT_EQ(differing(rest, played), 0);
+}
+
+}  // namespace

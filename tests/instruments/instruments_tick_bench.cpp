@@ -1,0 +1,89 @@
+// The cost of one animation tick with the real piano and drum-kit hooks, against the 5 ms period:
+// every slot of every piano pending and every key rising, the drum queue full, every drum piece
+// moving, both whistles blowing; and the demo song played tick by tick.
+#include <benchmark/benchmark.h>
+
+#include "player/core/player_flags.h"
+#include "player/core/tick.h"
+#include "player/instruments/drum_kit.h"
+#include "player/instruments/instrument_hooks.h"
+#include "player/instruments/piano.h"
+#include "player/music/band_state.h"
+#include "player/music/music_engine.h"
+#include "player/music/performance.h"
+#include "tests/core/band_harness.h"
+
+namespace {
+constexpr auto relaxed = std::memory_order_relaxed;
+
+void fillPianosAndKit(int pianos) {
+    while (pianoInstances.count() < pianos && pianoInstances.prepareNext()) pianoInstances.publishNext();
+    for (int i = 0; i < pianoInstances.count(); ++i)
+        for (int key = 0; key < kPianoKeys; ++key) {
+            for (int slot = 0; slot < kSlotsPerRow; ++slot) {
+                pianoInstances[i].startCountdown[key][slot].store(30000, relaxed);
+                pianoInstances[i].noteLength[key][slot].store(500, relaxed);
+                pianoInstances[i].slotVelocity[key][slot].store(100, relaxed);
+            }
+            pianoKeys[i].keyAngle[key].store(1e9f, relaxed);   // rising for the whole run
+        }
+    for (int note = 0; note < kDrumRows; ++note)
+        for (int slot = 0; slot < kSlotsPerRow; ++slot) drumQueue.startCountdown[note][slot].store(30000, relaxed);
+    drumKitActive.store(1);
+}
+
+// Keeps every drum piece moving and both whistles blowing.
+void shakeKit() {
+    for (auto& energy : drumKit.energy) energy.store(3.0f, relaxed);
+    for (int c = 0; c < kCymbalCount; ++c) kickCymbal(c, 127, false);
+}
+
+void BM_TickPianosAndKitWorstCase(benchmark::State& state) {
+    bandHooks = BandHooks{};
+    installInstrumentHooks();
+    BandHarness harness;
+    fillPianosAndKit(static_cast<int>(state.range(0)));
+    fadingIn.store(0);
+    int n = 0;
+    for (auto _ : state) {
+        if (++n % 40 == 0) {
+            state.PauseTiming();
+            shakeKit();
+            state.ResumeTiming();
+        }
+        animationTick();
+    }
+    bandHooks = BandHooks{};
+}
+BENCHMARK(BM_TickPianosAndKitWorstCase)->Arg(1)->Arg(16)->Unit(benchmark::kMicrosecond);
+
+// The demo song (piano, drums and more; kinds without a unit yet have no update).
+void BM_TickDemoSongPianoAndKit(benchmark::State& state) {
+    bandHooks = BandHooks{};
+    installInstrumentHooks();
+    BandHarness harness;
+    if (!harness.loadBuiltSong("rocky_1.mid")) {
+        state.SkipWithError(harness.error().c_str());
+        return;
+    }
+    harness.playFromStart();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!BandHarness::songPlaying() || quitFlag.load()) {
+            quitFlag.store(0);
+            songEnding.store(0);
+            quitRequested.store(0);
+            fadeLevel.store(0.0f);
+            playSong();
+        }
+        tickEnabled.store(0);
+        harness.tick();   // only the clock advances
+        tickEnabled.store(1);
+        state.ResumeTiming();
+        animationTick();
+    }
+    bandHooks = BandHooks{};
+}
+BENCHMARK(BM_TickDemoSongPianoAndKit)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
