@@ -17,10 +17,10 @@
 #include "player/music/sdl_audio_driver.h"
 #include "player/shell/catalogue.h"
 #include "player/shell/display_settings.h"
+#include "player/shell/frame.h"
 #include "player/shell/gl_window.h"
 #include "player/shell/main_loop.h"
 
-#include <GL/gl.h>
 #include <chrono>
 #include <filesystem>
 #include <cstdlib>
@@ -33,12 +33,6 @@ std::string songPath;
 
 namespace {
 constexpr const char* kVideoModeMessage = "Video mode not supported, try running CONFIG.EXE first";
-
-// The frame drawn until frame composition is joined in: a cleared picture.
-int drawClearedFrame() {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    return 1;
-}
 
 void closeArchive() {
     if (archiveStream) std::fclose(archiveStream);
@@ -143,7 +137,7 @@ int runPlayer(const PlayerOptions& options) {
 
     tickEnabled.store(1);
     if (options.batch) printMessageToStderr("main loop running", "korvane");
-    runMainLoop(drawClearedFrame);
+    runMainLoop(drawFrame);
 
     tickTimer.stop();
     stopMusicEngine();

@@ -1,0 +1,228 @@
+#include "player/shell/frame.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cstdio>
+
+#include "player/core/camera.h"
+#include "player/core/player_flags.h"
+#include "player/instruments/drawn_counts.h"
+#include "player/instruments/models.h"
+#include "player/music/band_state.h"
+#include "player/music/music_engine.h"
+#include "player/shell/hud_font.h"
+#include "player/shell/main_loop.h"
+
+namespace {
+
+void placeHarp() { glTranslatef(7, -28.4f, 5); glRotatef(-33, 0, 1, 0); }
+void placeMallets() { glTranslatef(-22, -10, 10); glRotatef(32, 0, 1, 0); glScalef(0.65f, 0.65f, 0.65f); }
+void placePiano() { glTranslatef(-50, 0, -20); glRotatef(45, 0, 1, 0); }
+void placeDrumKit() { glTranslatef(0, -32, -95); }
+void placeGuitar() { glTranslatef(43, 4, -5); glRotatef(-50, 0, 1, 0); glRotatef(-60, 0, 0, 1); }
+void placeBass() { glTranslatef(50, 24, -25); glRotatef(-45, 0, 1, 0); glRotatef(-30, 0, 0, 1); }
+
+// The HUD text's place in the 640 x 480 text space, its shadow offset, colour font and scale.
+constexpr int kHudX = 75, kHudY = 460;
+constexpr int16_t kHudShadow = 3;
+constexpr float kHudScale = 0.5f;
+// The fill bar's left end in eye coordinates, and the full bar's length from there.
+constexpr float kFillBarLeft = -122.087f;
+
+void drawBackdrop() {
+    glDisable(GL_DEPTH_TEST);
+    models->stage.screenGradient.draw();
+    glEnable(GL_DEPTH_TEST);
+}
+
+void placeCamera() {
+    const CameraLookAt view = cameraLookAt();
+    gluLookAt(view.eye[0], view.eye[1], view.eye[2], view.target[0], view.target[1], view.target[2],
+              view.up[0], view.up[1], view.up[2]);
+    advanceSwing();
+}
+
+void drawStage() {
+    glPushMatrix();
+    glTranslatef(0, -32, -14);
+    models->stage.stage.draw();
+    glPopMatrix();
+}
+
+// The floor shadows of the families drawn in the previous frame.
+void drawFloorShadows() {
+    ShadowModels& shadow = models->shadows;
+    if (pianoDrawnCount > 0) {
+        glPushMatrix();
+        glTranslatef(-50, -32, -20);
+        glRotatef(45, 0, 1, 0);
+        glTranslatef(0, 0, 5);
+        if (pianoDrawnCount > 1) glScalef(1, 1, 1 + (pianoDrawnCount - 1) * 0.5f);
+        shadow.piano.draw();
+        glPopMatrix();
+    }
+    if (malletsDrawnCount > 0) {
+        glPushMatrix();
+        glTranslatef(-22, -32, 10);
+        glRotatef(32, 0, 1, 0);
+        glScalef(0.65f, 0.65f, 0.65f);
+        for (int i = 0; i < malletsDrawnCount; ++i) {
+            if (i > 0) {   // each further instrument stands behind the one before
+                glTranslatef(-2, 0, 0);
+                glRotatef(-18, 0, 1, 0);
+                glTranslatef(0, 3, -23);
+            }
+            shadow.xylophone.draw();
+        }
+        glPopMatrix();
+    }
+    for (int i = 0; i < bassDrawnCount; ++i) {
+        glPushMatrix();
+        glTranslatef(50 + 5.0f * i, -32, -25 - 5.0f * i);
+        glRotatef(-45, 0, 1, 0);
+        shadow.bass.draw();
+        glPopMatrix();
+    }
+    for (int i = 0; i < guitarDrawnCount; ++i) {
+        glPushMatrix();
+        glTranslatef(43 + 5.0f * i, -32, -5 - 5.0f * i);
+        glRotatef(-50, 0, 1, 0);
+        shadow.guitar.draw();
+        glPopMatrix();
+    }
+    if (drumKitShown.load(std::memory_order_relaxed) > 0) {
+        glPushMatrix();
+        glTranslatef(0, -32, -95);
+        shadow.drum.draw();
+        glPopMatrix();
+    }
+    for (int i = 0; i < harpDrawnCount; ++i) {
+        glPushMatrix();
+        glTranslatef(7 + 16.0f * i, -32, 5);
+        glRotatef(-33, 0, 1, 0);
+        shadow.harp.draw();
+        glPopMatrix();
+    }
+}
+
+bool familyShown(const FamilyDrawHook& hook) {
+    if (hook.drumKit) return drumKitActive.load(std::memory_order_relaxed) == 1;
+    const InstanceArrayBase* array = instanceArrayOf(hook.kind);
+    return array != nullptr && array->exists();
+}
+
+void drawFamilies() {
+    for (const FamilyDrawHook& hook : familyDrawHooks) {
+        if (hook.draw == nullptr || !familyShown(hook)) continue;
+        if (hook.placement == nullptr) {
+            hook.draw();
+            continue;
+        }
+        glPushMatrix();
+        hook.placement();
+        hook.draw();
+        glPopMatrix();
+    }
+}
+
+void drawSongFillBar() {
+    glPushMatrix();
+    glLoadIdentity();
+    models->stage.songFillbarBox.draw();
+    glTranslatef(kFillBarLeft, 0, 0);
+    glScalef(songProgress.load(std::memory_order_relaxed), 1, 1);
+    models->stage.songFillbar.draw();
+    glPopMatrix();
+}
+
+}  // namespace
+
+FamilyDrawHook familyDrawHooks[kFamilyCount] = {
+    {"harp", KindHarp, false, placeHarp, nullptr},
+    {"trombone", KindTrombone, false, nullptr, nullptr},
+    {"trumpet", KindTrumpet, false, nullptr, nullptr},
+    {"french horn", KindFrenchHorn, false, nullptr, nullptr},
+    {"baritone sax", KindBaritoneSax, false, nullptr, nullptr},
+    {"tenor sax", KindTenorSax, false, nullptr, nullptr},
+    {"soprano sax", KindSopranoSax, false, nullptr, nullptr},
+    {"alto sax", KindAltoSax, false, nullptr, nullptr},
+    {"recorder", KindRecorder, false, nullptr, nullptr},
+    {"tuba", KindTuba, false, nullptr, nullptr},
+    {"brass section", KindBrassSection, false, nullptr, nullptr},
+    {"whistle", KindWhistle, false, nullptr, nullptr},
+    {"pan flute", KindPanFlute, false, nullptr, nullptr},
+    {"harmonica", KindHarmonica, false, nullptr, nullptr},
+    {"violin", KindViolin, false, nullptr, nullptr},
+    {"viola", KindViola, false, nullptr, nullptr},
+    {"cello", KindCello, false, nullptr, nullptr},
+    {"double bass", KindDoubleBass, false, nullptr, nullptr},
+    {"blown bottle", KindBlownBottle, false, nullptr, nullptr},
+    {"agogo", KindAgogo, false, nullptr, nullptr},
+    {"woodblock", KindWoodblock, false, nullptr, nullptr},
+    {"choir", KindChoir, false, nullptr, nullptr},
+    {"accordion", KindAccordion, false, nullptr, nullptr},
+    {"string ensemble", KindStringEnsemble, false, nullptr, nullptr},
+    {"pizzicato strings", KindPizzicatoStrings, false, nullptr, nullptr},
+    {"ocarina", KindOcarina, false, nullptr, nullptr},
+    {"mallets", KindMallets, false, placeMallets, nullptr},
+    {"music box", KindMusicBox, false, nullptr, nullptr},
+    {"piano", KindPiano, false, placePiano, nullptr},
+    {"drum kit", KindDrumKit, true, placeDrumKit, nullptr},
+    {"melodic tom", KindMelodicTom, false, nullptr, nullptr},
+    {"synth drum", KindSynthDrum, false, nullptr, nullptr},
+    {"steel drum", KindSteelDrum, false, nullptr, nullptr},
+    {"timpani", KindTimpani, false, nullptr, nullptr},
+    {"taiko", KindTaiko, false, nullptr, nullptr},
+    {"tubular bells", KindTubularBells, false, nullptr, nullptr},
+    {"guitar", KindGuitar, false, placeGuitar, nullptr},
+    {"bass", KindBass, false, placeBass, nullptr},
+};
+
+void formatHudText(char* out, int size, const char* song, double fps) {
+    std::snprintf(out, size_t(size), "%s fps:%0.2f", song, fps);
+}
+
+int drawFrame() {
+    if (tickEnabled.load(std::memory_order_relaxed) != 1 || models == nullptr) return 1;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glLoadIdentity();
+    drawBackdrop();
+    placeCamera();
+    drawStage();
+    drawFloorShadows();
+    drawFamilies();
+
+    char hudText[512];
+    formatHudText(hudText, sizeof hudText, songName.c_str(), framesPerSecond);
+    drawSongFillBar();
+    drawText(kHudX, kHudY, kHudShadow, kHudShadow, hudText, 1, kHudScale, kHudScale);
+
+    if (fadeLevel.load(std::memory_order_relaxed) != 0) {
+        glPushMatrix();
+        glLoadIdentity();
+        gluLookAt(0, 0, 50, 0, 0, 0, 0, 1, 0);
+        drawFadeOverlay();
+        glPopMatrix();
+    }
+    glFlush();
+    return 1;
+}
+
+void drawFadeOverlay() {
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
+    const GLfloat black[4] = {0, 0, 0, fadeLevel.load(std::memory_order_relaxed)};
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, black);
+    glBegin(GL_QUADS);
+    glVertex3f(-300, -200, 0);
+    glVertex3f(300, -200, 0);
+    glVertex3f(300, 200, 0);
+    glVertex3f(-300, 200, 0);
+    glEnd();
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+}
