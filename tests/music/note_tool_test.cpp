@@ -3,6 +3,7 @@
 
 #include "player/music/band_state.h"
 #include "player/music/note_tool.h"
+#include "player/music/performance.h"
 
 namespace {
 
@@ -213,6 +214,69 @@ TEST_F(NoteToolTest, ProgramTable) {
         {121, 9}, {122, 0}, {126, 9}, {127, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(programToKind[c.program], c.kind) << c.program;
+}
+
+TEST_F(NoteToolTest, ToolOperationsAndMessageRouting) {
+    NoteTool* tool = new NoteTool();
+    void* out = nullptr;
+    EXPECT_EQ(tool->QueryInterface(IID_IDirectMusicTool, &out), S_OK);
+    EXPECT_EQ(out, static_cast<IDirectMusicTool*>(tool));
+    EXPECT_EQ(tool->QueryInterface(IID_IDirectMusicGraph, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(tool->Release(), 1u);
+    uint32_t value = 0;
+    tool->GetMsgDeliveryType(&value);
+    EXPECT_EQ(value, DMUS_PMSGF_TOOL_IMMEDIATE);
+    tool->GetMediaTypeArraySize(&value);
+    EXPECT_EQ(value, 4u);
+    uint32_t types[4] = {};
+    EXPECT_EQ(tool->GetMediaTypes(types, 3), E_FAIL);
+    ASSERT_EQ(tool->GetMediaTypes(types, 4), S_OK);
+    EXPECT_EQ(types[0], DMUS_PMSGT_NOTE);
+    EXPECT_EQ(types[1], DMUS_PMSGT_MIDI);
+    EXPECT_EQ(types[2], DMUS_PMSGT_PATCH);
+    EXPECT_EQ(types[3], DMUS_PMSGT_TEMPO);
+    EXPECT_EQ(tool->Init(nullptr), E_NOTIMPL);
+    EXPECT_EQ(tool->Flush(nullptr, nullptr, 0), E_NOTIMPL);
+
+    Performance performance;
+    performance.graph().InsertTool(tool, nullptr, 0, 0);
+    DMUS_PATCH_PMSG patch;
+    patch.dwType = DMUS_PMSGT_PATCH;
+    patch.dwPChannel = 0;
+    patch.byInstrument = 0;
+    // Without a graph the message is freed and not looked at.
+    EXPECT_EQ(tool->ProcessPMsg(&performance, &patch), DMUS_S_FREE);
+    EXPECT_EQ(pianoInstances.count(), 0);
+    // Without a performance it goes on, not looked at.
+    patch.pGraph = &performance.graph();
+    patch.pTool = tool;
+    EXPECT_EQ(tool->ProcessPMsg(nullptr, &patch), DMUS_S_REQUEUE);
+    EXPECT_EQ(pianoInstances.count(), 0);
+    // Otherwise it is handled and goes on unchanged to whatever follows the tool (nothing here).
+    patch.pTool = tool;
+    EXPECT_EQ(tool->ProcessPMsg(&performance, &patch), DMUS_S_REQUEUE);
+    EXPECT_EQ(pianoInstances.count(), 1);
+    EXPECT_EQ(patch.byInstrument, 0);
+    EXPECT_EQ(patch.pTool, nullptr);
+    DMUS_NOTE_PMSG note;
+    note.dwType = DMUS_PMSGT_NOTE;
+    note.pGraph = &performance.graph();
+    note.pTool = tool;
+    note.mtTime = 1000;
+    note.mtDuration = 300;
+    note.wMusicValue = 60;
+    note.bVelocity = 77;
+    EXPECT_EQ(tool->ProcessPMsg(&performance, &note), DMUS_S_REQUEUE);
+    EXPECT_EQ(pianoInstances[0].noteLength[39][0].load(), 290);
+    EXPECT_EQ(pianoInstances[0].startCountdown[39][0].load(), 900);   // the clock stands at 0
+    DMUS_TEMPO_PMSG tempo;
+    tempo.dwType = DMUS_PMSGT_TEMPO;
+    tempo.pGraph = &performance.graph();
+    tempo.dblTempo = 60;
+    EXPECT_EQ(tool->ProcessPMsg(&performance, &tempo), DMUS_S_REQUEUE);
+    EXPECT_EQ(startLead.load(), 53);
+    EXPECT_EQ(tool->Release(), 1u);   // the graph's reference is the last
 }
 
 }  // namespace
