@@ -25,6 +25,10 @@ const float kAdvance[14] = {0, 0.5f, 0.5f, 1, 0.5f, 0.5f, 0.5f, 1, 1, 0.5f, 0.5f
 const float kOffset[14] = {0, -5.0f / 24, 0, 5.0f / 24, -0.25f, -1.0f / 12, 1.0f / 12, 0.25f, 0, -0.125f, 0.125f, -0.25f, 0, 0.25f};
 const float kBackScale[14] = {0, 7.0f / 12, 0.5f, 7.0f / 12, 0.5f, 0.5f, 0.5f, 0.5f, 1, 1, 1, 1, 1, 1};
 
+struct Vec3f {
+    float x, y, z;
+};
+
 class Preview {
 public:
     Preview(FILE* archive, const std::vector<ArchiveEntry>& entries) : archive_(archive), entries_(entries) {}
@@ -233,6 +237,81 @@ private:
         glTranslatef(0, 0, -6);
         striker(0, "hand_left.ms3d");
         glPopMatrix();
+        handPercussion();
+        glPopMatrix();
+    }
+    // The kit's optional pieces, all at once, with their strikers in the hit pose.
+    void piece(Vec3f at, float yaw, float tilt, float scale, const char* model, bool sphere, float h, const char* strikerModel,
+               float strikerYaw = 0, Vec3f strikerShift = {0, 0, 0}) {
+        glPushMatrix();
+        glTranslatef(at.x, at.y, at.z);
+        glRotatef(yaw, 0, 1, 0);
+        glRotatef(tilt, 1, 0, 0);
+        if (model) {
+            glPushMatrix();
+            glScalef(scale, scale, scale);
+            draw(model, sphere);
+            glPopMatrix();
+        }
+        glRotatef(strikerYaw, 0, 1, 0);
+        glTranslatef(strikerShift.x, strikerShift.y, strikerShift.z);
+        striker(h, strikerModel);
+        glPopMatrix();
+    }
+    void handPercussion() {
+        for (float side : {-1.0f, 1.0f}) {
+            glPushMatrix();  // timbales
+            glTranslatef(-42.5f, 50, 17);
+            glRotatef(55, 0, 1, 0);
+            piece({6.1f * side, 0, 0}, 0, 30, side < 0 ? 1.0f : 0.75f, "DrumSet_Timbale.ms3d", false, 3, "DrumSet_Stick.ms3d", -18.75f);
+            glPopMatrix();
+            glPushMatrix();  // congas
+            glTranslatef(-27.5f, 35, 32);
+            glRotatef(75, 0, 1, 0);
+            piece({7.8f * side, 0, 0}, 0, 10, side < 0 ? 0.9f : 1.0f, "DrumSet_Conga.ms3d", false, 0,
+                  side < 0 ? "hand_left.ms3d" : "hand_right.ms3d", -18.75f, {0, 0, -6});
+            glPopMatrix();
+        }
+        glPushMatrix();  // agogo bells and their sticks
+        glTranslatef(-5.5f, 50.5f, -8);
+        draw("Agogo.ms3d");
+        glTranslatef(3.4f, -2.5f, -2.25f);
+        striker(3, "DrumSet_Stick.ms3d");
+        glTranslatef(4.5f, 0.5f, -1.25f);
+        striker(3, "DrumSet_Stick.ms3d");
+        glPopMatrix();
+        piece({-5.5f, 40.5f, -8}, 15.5f, 12.5f, 1, "WoodBlockHigh.ms3d", false, 3, "DrumSet_Stick.ms3d");
+        piece({-0.5f, 40.5f, -9}, 3, 12.5f, 1, "WoodBlockLow.ms3d", false, 3, "DrumSet_Stick.ms3d");
+        glPushMatrix();
+        glTranslatef(-3.5f, 37.5f, -8);
+        glRotatef(15.5f, 0, 1, 0);
+        glRotatef(12.5f, 1, 0, 0);
+        draw("Whistle.ms3d", true);
+        glPopMatrix();
+        // Hand clap, tambourine and claves: two hands each.
+        const char* first[3] = {"hand_left.ms3d", "hand_tamborine.ms3d", "clave.ms3d"};
+        const char* second[3] = {"hand_right.ms3d", "hand_right.ms3d", "clave.ms3d"};
+        const float xs[3] = {0, 10, -10};
+        for (int i = 0; i < 3; ++i) {
+            glPushMatrix();
+            glTranslatef(xs[i], 50.5f, 25);
+            glRotatef(-30, 1, 0, 0);
+            glRotatef(90, 1, 0, 0);
+            glRotatef(90, 0, 0, 1);
+            striker(0, first[i]);
+            glPopMatrix();
+            glPushMatrix();
+            glTranslatef(xs[i], 45.5f, 20);
+            glRotatef(15, 1, 0, 0);
+            glRotatef(-90, 0, 0, 1);
+            striker(0, second[i]);
+            glPopMatrix();
+        }
+        piece({-12, 62.5f, 25}, 0, 0, 1, nullptr, false, 1, "maraca.ms3d");
+        glPushMatrix();
+        glTranslatef(-10, 45.5f, 10);
+        glRotatef(40, 0, 0, 1);
+        striker(1, "cabasa.ms3d");
         glPopMatrix();
     }
     void fretted(bool guitar) {
@@ -539,9 +618,6 @@ private:
         glPopMatrix();
         glPopMatrix();
     }
-    struct Vec3f {
-        float x, y, z;
-    };
     void corner() {
         glPushMatrix();
         glTranslatef(72, -6, -50);
@@ -730,7 +806,8 @@ const View kViews[] = {{"view0-front", {-2, 60, 120}, {-2, 20, 0}},
                        {"view6-above", {5, 400, 10}, {5, 0, -40}},
                        {"ring", {0, 45, 10}, {0, 10, -164}},
                        {"corner-winds", {35, 15, 5}, {72, -2, -50}},
-                       {"left-winds", {-40, 15, -35}, {-75, -5, -85}}};
+                       {"left-winds", {-40, 15, -35}, {-75, -5, -85}},
+                       {"drum-pieces", {5, 35, -30}, {-12, 10, -90}}};
 
 }  // namespace
 

@@ -151,8 +151,9 @@ Image stageFloor(int size) {
         for (int x = 0; x < size; ++x) {
             int plank = x * planks / size;
             float fx = float(x % (size / planks)) / float(size / planks);
-            Rgb c = woodAt(fx * 0.3f + plank * 0.37f, float(y) / size * 0.5f + plank * 0.13f, rgb255(168, 104, 52),
-                           rgb255(110, 60, 28), 31 + uint32_t(plank), 5);
+            // Grain runs along the plank (down the picture): the rings vary across it.
+            Rgb c = woodAt(float(y) / size * 0.4f + plank * 0.13f, fx * 0.35f + plank * 0.37f, rgb255(168, 104, 52),
+                           rgb255(110, 60, 28), 31 + uint32_t(plank), 3);
             c = scaled(c, 0.9f + 0.2f * unit(hash(plank, 3, 9)));
             if (fx < 0.03f) c = scaled(c, 0.45f);
             img.set(x, y, c);
