@@ -1,5 +1,10 @@
 #include "player/shell/command_line.h"
 
+#include "platform/paths.h"
+
+#include <filesystem>
+#include <system_error>
+
 std::vector<OptionSpec> playerOptionSpecs(PlayerOptions& options) {
     PlayerOptions* o = &options;
     return {
@@ -67,5 +72,12 @@ std::string songPathFromCommandLine(const std::string& commandLine) {
     std::string path = commandLine.substr(0, stop + 4);
     if (!path.empty() && path.front() == '"') path.erase(0, 1);
     if (!path.empty() && path.back() == '"') path.pop_back();
+    return path;
+}
+
+std::string songToPlay(const std::string& commandLine) {
+    std::string path = songPathFromCommandLine(commandLine);
+    std::error_code ec;
+    if (path == kDefaultSongName && !std::filesystem::exists(path, ec)) path = findDataFile(kDefaultSongName);
     return path;
 }

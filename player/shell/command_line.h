@@ -40,3 +40,6 @@ std::string joinOperands(const std::vector<std::string>& operands);
 // these capitals), or all of it; then a leading double quote is removed and, after that, a
 // trailing one. For a command line of 4 characters or fewer: the default song name.
 std::string songPathFromCommandLine(const std::string& commandLine);
+// The song to play for commandLine: its song path; the default song is looked for in the current
+// folder, then beside the program (then in the installed data folder).
+std::string songToPlay(const std::string& commandLine);

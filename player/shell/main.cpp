@@ -23,9 +23,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.dumpSegment)
-        return dumpSegmentMain(songPathFromCommandLine(joinOperands(options.operands)), std::cout, std::cerr);
+        return dumpSegmentMain(songToPlay(joinOperands(options.operands)), std::cout, std::cerr);
     if (!options.renderAudio.empty())
-        return renderAudioMain(songPathFromCommandLine(joinOperands(options.operands)), options.renderAudio,
+        return renderAudioMain(songToPlay(joinOperands(options.operands)), options.renderAudio,
                                options.soundFont);
     return runPlayer(options);
 }

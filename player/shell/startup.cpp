@@ -22,7 +22,6 @@
 #include "player/shell/main_loop.h"
 
 #include <chrono>
-#include <filesystem>
 #include <cstdlib>
 #include <ctime>
 
@@ -37,15 +36,6 @@ constexpr const char* kVideoModeMessage = "Video mode not supported, try running
 void closeArchive() {
     if (archiveStream) std::fclose(archiveStream);
     archiveStream = nullptr;
-}
-
-// The song to load: the command line's song path; the default song is looked for in the current
-// folder, then beside the program.
-std::string songToLoad(const std::string& commandLine) {
-    std::string path = songPathFromCommandLine(commandLine);
-    std::error_code ec;
-    if (path == kDefaultSongName && !std::filesystem::exists(path, ec)) path = findDataFile(kDefaultSongName);
-    return path;
 }
 
 // Ends start-up after the window exists: releases what was made, in teardown order.
@@ -129,7 +119,7 @@ int runPlayer(const PlayerOptions& options) {
         return failAfterWindow();
     }
 
-    songPath = songToLoad(joinOperands(options.operands));
+    songPath = songToPlay(joinOperands(options.operands));
     if (loadSong(songPath) != 0) {
         printMessageToStderr(lastSongError(), "korvane");
         quitFlag.store(1);

@@ -68,3 +68,10 @@ TEST(PlayerCommandLine, OverLongCommandLinesAndBadOptionsAreRefused) {
     }
     EXPECT_NE(playerUsage().find("--size WxH"), std::string::npos);
 }
+
+TEST(SongToPlay, TheDefaultSongIsFoundBesideTheProgramWhenNotInTheCurrentFolder) {
+    // The test program's folder has no rocky_1.mid and neither has the current folder of the test.
+    const std::string beside = songToPlay("");
+    EXPECT_NE(beside.find("/rocky_1.mid"), std::string::npos) << beside;
+    EXPECT_EQ(songToPlay("/songs/a b.MID --x"), "/songs/a b.MID");
+}
