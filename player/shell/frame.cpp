@@ -8,6 +8,8 @@
 #include "player/core/camera.h"
 #include "player/core/player_flags.h"
 #include "player/instruments/drawn_counts.h"
+#include "player/instruments/drum_kit.h"
+#include "player/instruments/piano.h"
 #include "player/instruments/models.h"
 #include "player/music/band_state.h"
 #include "player/music/music_engine.h"
@@ -167,8 +169,8 @@ FamilyDrawHook familyDrawHooks[kFamilyCount] = {
     {"ocarina", KindOcarina, false, nullptr, nullptr},
     {"mallets", KindMallets, false, placeMallets, nullptr},
     {"music box", KindMusicBox, false, nullptr, nullptr},
-    {"piano", KindPiano, false, placePiano, nullptr},
-    {"drum kit", KindDrumKit, true, placeDrumKit, nullptr},
+    {"piano", KindPiano, false, placePiano, drawPianos},
+    {"drum kit", KindDrumKit, true, placeDrumKit, drawDrumKit},
     {"melodic tom", KindMelodicTom, false, nullptr, nullptr},
     {"synth drum", KindSynthDrum, false, nullptr, nullptr},
     {"steel drum", KindSteelDrum, false, nullptr, nullptr},

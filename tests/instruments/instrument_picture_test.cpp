@@ -181,6 +181,8 @@ TEST_F(InstrumentPictures, DrumHitMovesItsDrum) {
     resetDrumKitState();
     strikeDrum(49, 127);   // crash 1 swings and its stick comes down
     const Picture crash = kitPicture();
+    for (int note : {38, 47, 42, 51}) strikeDrum(note, 64);
+    keepPicture(kitPicture(), "kit_sticks");
     EXPECT_GT(differing(rest, crash), 20);
 }
 
