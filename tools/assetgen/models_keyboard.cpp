@@ -1,8 +1,9 @@
 // Piano, accordion, mallet instruments and music box.
 //
 // Piano: keys pivot about the x axis at their back end (z = 0) and reach forward to +z; a white
-// key is one unit wide and centred on its cursor position; the keyboard runs from x = -26 to 26
-// once the draw has moved it by the half width. Everything of a piano is drawn under the case's
+// key is one unit wide and centred on its cursor position. The draw starts the cursor at -26 (the
+// half width) and the last key's cursor is 25, so the keys run from x = -26.5 to 25.5: the case is
+// built half a key to the left, so that its cheeks frame the keyboard evenly. Everything of a piano is drawn under the case's
 // first material, so case and keys share the atlas "PianoBody.bmp".
 // Mallets: a white bar is 2 units wide, its top at y = 0.77, its strike point z = 6.25; black
 // bars stand 2 higher and reach back from the draw's z = 2; the mallet head hangs 8.75 in front
@@ -42,6 +43,8 @@ void outlineSlab(MeshBuilder& b, const std::vector<Vec2>& outline, float y0, flo
 Mesh pianoCase() {
     MeshBuilder b;
     b.addMaterial(lacquered("piano", "PianoBody.bmp"));
+    b.push();
+    b.translate(-0.5f, 0, 0);
     // Key bed and cheeks.
     b.useRegion(atlasRegion(Cell::Body));
     b.box({-28, -2.5f, -1}, {28, -0.05f, 6.8f});
@@ -102,6 +105,7 @@ Mesh pianoCase() {
     b.translate(0, 2.6f, -4.2f);
     b.rotateX(-14);
     b.box({-11, 0, -0.4f}, {11, 8, 0});
+    b.pop();
     b.pop();
     return b.take();
 }
