@@ -77,8 +77,9 @@ struct LengthQueue {
     // Note length in music time, 0 = free slot. Written by the music thread (note tool fills a free
     // slot) and the tick thread (moves it into the row's hold and frees the slot); read by both.
     std::atomic<int32_t> noteLength[Rows][kSlotsPerRow];
-    // Music time until the note starts, > 0 while pending. Written by the music thread (fill) and
-    // the tick thread (count down); read by the tick and main threads.
+    // Music time until the note starts, > 0 while pending. Written by the music thread (fill, last
+    // and with release order, after noteLength and slotVelocity) and the tick thread (count down);
+    // read by the tick and main threads.
     std::atomic<int16_t> startCountdown[Rows][kSlotsPerRow];
     void clearQueue() {
         for (int r = 0; r < Rows; ++r)

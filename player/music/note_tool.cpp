@@ -92,7 +92,8 @@ void handleNote(uint32_t channel, int note, int velocity, MUSIC_TIME start, MUSI
         for (int s = 0; s < kSlotsPerRow; ++s) {
             if (drumQueue.startCountdown[row][s].load(std::memory_order_relaxed) != 0) continue;
             drumQueue.slotVelocity[row][s].store(uint8_t(velocity), std::memory_order_relaxed);
-            drumQueue.startCountdown[row][s].store(countdownTo(start, now), std::memory_order_relaxed);
+            // The countdown goes last: it makes the slot pending, with its velocity in place.
+            drumQueue.startCountdown[row][s].store(countdownTo(start, now), std::memory_order_release);
             if (drumKitActive.load(std::memory_order_relaxed) == 0 && isKitNote(note)) {
                 drumKitActive.store(1, std::memory_order_relaxed);
                 drumKitShown.store(1, std::memory_order_relaxed);
@@ -117,9 +118,11 @@ void handleNote(uint32_t channel, int note, int velocity, MUSIC_TIME start, MUSI
             kept = length - lengthLead.load(std::memory_order_relaxed);
             if (kept < 0) kept = 10;
         }
-        if (q.slotVelocity) q.slotVelocity[slot].store(uint8_t(velocity), std::memory_order_relaxed);
-        q.startCountdown[slot].store(countdownTo(start, now), std::memory_order_relaxed);
+        // Length and velocity first, the countdown last: a tick that sees the slot pending finds
+        // its length in place (a note started with length 0 would leave the slot taken forever).
         q.noteLength[slot].store(kept, std::memory_order_relaxed);
+        if (q.slotVelocity) q.slotVelocity[slot].store(uint8_t(velocity), std::memory_order_relaxed);
+        q.startCountdown[slot].store(countdownTo(start, now), std::memory_order_release);
         return;
     }
     // all 15 slots taken: the note is dropped

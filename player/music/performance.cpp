@@ -79,6 +79,9 @@ struct Performance::PlayState {
     MUSIC_TIME start = 0;          // performance music time of the segment's time 0
     MUSIC_TIME stopAt = INT32_MAX; // set by a stop at the next beat
     size_t nextEvent = 0;          // first event not yet delivered to the tools
+    // Rendered to its end (or its stop): nothing more is sent. Kept, and still reported as
+    // playing, until the clock that GetTime reports has passed its end too.
+    bool done = false;
     MUSIC_TIME end() const { return std::min<int64_t>(int64_t(start) + segment->length, stopAt); }
 };
 
@@ -237,7 +240,7 @@ HRESULT Performance::Stop(const Segment* segment, MUSIC_TIME, uint32_t flags) {
     for (auto it = states_.begin(); it != states_.end();) {
         PlayState& s = **it;
         if (segment && s.segment.get() != segment) { ++it; continue; }
-        if ((flags & DMUS_SEGF_BEAT) && now >= s.start) {
+        if ((flags & DMUS_SEGF_BEAT) && now >= s.start && !s.done) {
             // The next beat after now, counted from the segment's start.
             int64_t beat = int64_t(s.start) + (int64_t(now - s.start) / DMUS_PPQ + 1) * DMUS_PPQ;
             s.stopAt = MUSIC_TIME(std::min<int64_t>({beat, s.stopAt, INT32_MAX}));
@@ -269,8 +272,10 @@ void Performance::stopAllSoundLocked() {
 
 HRESULT Performance::IsPlaying(const Segment* segment) {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& s : states_)
-        if (!segment || s->segment.get() == segment) return S_OK;
+    for (const auto& s : states_) {
+        if (segment && s->segment.get() != segment) continue;
+        if (!s->done || musicTime() < s->end()) return S_OK;
+    }
     return S_FALSE;
 }
 
@@ -302,6 +307,7 @@ void Performance::deliverAhead() {
     int64_t horizon = int64_t(std::floor(musicPos_ + kEpsilon)) + int64_t(std::clamp(units, 1.0, double(kMaxPrepare)));
     for (auto& statePtr : states_) {
         PlayState& s = *statePtr;
+        if (s.done) continue;
         const auto& events = s.segment->events;
         while (s.nextEvent < events.size()) {
             const SegmentEvent& e = events[s.nextEvent];
@@ -408,6 +414,11 @@ void Performance::renderAudio(float* out, int frames) {
     double startPos = 0;
     int64_t wallStart = steadyNanoseconds();
     SynthSink* synth = nullptr;
+    double reported;   // the earliest music time GetTime can still report
+    {
+        std::lock_guard<std::mutex> lock(clockMutex_);
+        reported = publishedPos_;
+    }
     while (done < frames) {
         actions.clear();
         int n = frames - done;
@@ -417,18 +428,16 @@ void Performance::renderAudio(float* out, int frames) {
             synth = synth_;
             if (done == 0) startPos = musicPos_;
             // Segments stopped at a beat that has come: their later messages are not sent.
-            for (auto it = states_.begin(); it != states_.end();) {
-                PlayState& s = **it;
-                if (s.stopAt != INT32_MAX && musicPos_ + kEpsilon >= s.stopAt) {
+            for (auto& state : states_) {
+                PlayState& s = *state;
+                if (!s.done && s.stopAt != INT32_MAX && musicPos_ + kEpsilon >= s.stopAt) {
                     uint64_t id = s.id;
                     output_.erase(std::remove_if(output_.begin(), output_.end(),
                                                  [id](const Pending& p) { return p.owner == id; }),
                                   output_.end());
                     std::make_heap(output_.begin(), output_.end(), std::greater<Pending>());
                     actions.push_back({Pending::AllOff, 0, 0, 0, 0});
-                    it = states_.erase(it);
-                } else {
-                    ++it;
+                    s.done = true;
                 }
             }
             // Messages whose time has come, in order; a tempo change re-anchors the clock exactly.
@@ -442,18 +451,21 @@ void Performance::renderAudio(float* out, int frames) {
                 }
                 actions.push_back({p.kind, p.channel, p.data1, p.data2, p.status});
             }
-            // Segments that reached their end.
+            // Segments that reached their end; those whose end GetTime has passed are forgotten.
+            for (auto& s : states_)
+                if (musicPos_ + kEpsilon >= double(s->end()) && s->nextEvent >= s->segment->events.size())
+                    s->done = true;
             states_.erase(std::remove_if(states_.begin(), states_.end(),
                                          [&](const std::unique_ptr<PlayState>& s) {
-                                             return musicPos_ + kEpsilon >= double(s->end()) &&
-                                                    s->nextEvent >= s->segment->events.size();
+                                             return s->done && reported + kEpsilon >= double(s->end());
                                          }),
                           states_.end());
             // Render up to the next message, stop or end, sample-exact.
             double ups = unitsPerSampleLocked();
             double next = INFINITY;
             if (!output_.empty()) next = output_.front().time;
-            for (const auto& s : states_) next = std::min(next, double(s->end()));
+            for (const auto& s : states_)
+                if (!s->done) next = std::min(next, double(s->end()));
             if (next > musicPos_) {
                 double samples = std::ceil((next - musicPos_) / ups - 1e-9);
                 if (samples >= 1 && samples < n) n = int(samples);

@@ -97,6 +97,10 @@ TEST(AudioClock, FollowsTheSamplesOnTheDummyDeviceWhileTheToolFeedsTheBand) {
     while (currentSong.load()->isPlaying() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     bool ended = !currentSong.load()->isPlaying();
+    // The song counts as playing until the reported clock has passed its end (the tick's
+    // progress must reach 1 while it plays).
+    MUSIC_TIME atEnd = musicPerformance->musicTime();
+    EXPECT_GE(atEnd, playStartTime.load() + songLength.load());
     quit = true;
     tick.join();
 
@@ -110,7 +114,6 @@ TEST(AudioClock, FollowsTheSamplesOnTheDummyDeviceWhileTheToolFeedsTheBand) {
     int64_t samples = musicPerformance->samplesRendered();
     MUSIC_TIME now = musicPerformance->musicTime();
     double upper = double(samples) * 240.0 * 768 / (60.0 * kRate);
-    EXPECT_GT(now, songLength.load() + playStartTime.load() - 1);
     EXPECT_LE(now, upper + 1);
     stopMusicEngine();
 }
