@@ -7,7 +7,8 @@
 // right, top to bottom). The camera looks from the front, a little from the right and above,
 // and stands back far enough to fit the model's bounding sphere. It also writes "stage-*.png":
 // the models placed on stage as the player's drawing places them, seen from several of its
-// camera views (1024 x 768). Runs on SDL's offscreen driver.
+// camera views (1024 x 768), and the two HUD font pictures as "Font0.png" and "Font1.png".
+// Runs on SDL's offscreen driver.
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <SDL.h>
@@ -22,6 +23,7 @@
 
 #include "platform/files.h"
 #include "player/assets/archive.h"
+#include "player/assets/bmp_format.h"
 #include "player/assets/model.h"
 #include "tools/assetgen/asset_set.h"
 #include "tools/assetgen/stage_preview.h"
@@ -203,6 +205,16 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < pictures.size(); ++i) {
         if (!writePng(outDir + "/stage-" + views[i] + ".png", 1024, 768, pictures[i])) {
             std::fprintf(stderr, "korvane-contact-sheet: cannot write %s/stage-%s.png\n", outDir.c_str(), views[i].c_str());
+            return 1;
+        }
+    }
+    for (const char* font : {"Font0", "Font1"}) {
+        std::vector<uint8_t> bytes;
+        BmpImage picture;
+        if (!findArchiveFile(stream.get(), entries, std::string(font) + ".bmp", bytes) ||
+            !decodeBmp(bytes.data(), bytes.size(), picture, error) ||
+            !writePng(outDir + "/" + font + ".png", picture.width, picture.height, picture.rgb)) {
+            std::fprintf(stderr, "korvane-contact-sheet: cannot show %s.bmp\n", font);
             return 1;
         }
     }

@@ -103,8 +103,9 @@ Mesh pianoCase() {
     b.useRegion(atlasRegion(Cell::Body));
     b.push();
     b.translate(0, 2.6f, -4.2f);
-    b.rotateX(-14);
-    b.box({-11, 0, -0.4f}, {11, 8, 0});
+    b.rotateX(-18);
+    b.box({-9, 0, -0.4f}, {9, 5, 0});
+    b.box({-9, 0, -0.4f}, {9, 0.6f, 1.0f});  // ledge
     b.pop();
     b.pop();
     return b.take();

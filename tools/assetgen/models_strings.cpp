@@ -185,7 +185,8 @@ struct BowedShape {
 };
 const BowedShape kViolin{"ViolinSkin.bmp", {-9.4f, 4.7f, 4.3f, -0.2f, 3.8f, 3.0f, 2.5f}, 1.4f, 0};
 const BowedShape kCello{"CelloSkin.bmp", {-9.4f, 4.9f, 4.3f, -0.3f, 4.0f, 3.1f, 2.7f}, 2.8f, 7};
-const BowedShape kDoubleBass{"DoubleBassSkin.bmp", {-9.2f, 5.1f, 4.5f, -0.8f, 3.9f, 3.5f, 3.2f}, 3.0f, 5};
+// The double bass: sloping shoulders (a narrow, tall upper bout) and a broad lower bout.
+const BowedShape kDoubleBass{"DoubleBassSkin.bmp", {-9.0f, 5.3f, 4.7f, -1.2f, 3.3f, 4.2f, 3.4f}, 3.0f, 5};
 
 Mesh bowedBody(const BowedShape& s) {
     MeshBuilder b;
