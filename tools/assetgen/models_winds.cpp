@@ -262,12 +262,13 @@ Mesh saxKeyModel(int k, bool down) {
     float lift = down ? 0.05f : 0.45f;
     Vec3 c = p.at + p.normal * lift;
     // Pad cup facing outwards, with a touch piece above it.
+    float pad = 0.3f + 0.25f * saxRadius(p.at.y);  // pads grow with the bore
     b.push();
     b.translate(c.x, c.y, c.z);
     float yaw = std::atan2(p.normal.x, p.normal.z) * 180 / kPi;
     b.rotateY(yaw);
     b.rotateX(90);
-    b.cylinder(0.55f, 0, 0.22f, 12, true);
+    b.cylinder(pad, 0, 0.22f, 12, true);
     b.pop();
     b.tube({c + p.normal * 0.1f, c + p.normal * 0.35f + Vec3{0, 0.9f, 0}}, 0.08f, 4, false);
     b.addMaterial(shiny("pearl", "Silver.bmp"));
@@ -363,18 +364,26 @@ Mesh harmonica() {
     return b.take();
 }
 
+// Blown bottle: the glass is a bottom, shoulders and neck joined by thin ribs, so that the liquid
+// ("PopBottlePop", rising from the bottom) and the air column ("PopBottleMiddle", above the
+// origin) that the draw scales per note show through it.
 Mesh popBottle() {
     MeshBuilder b;
     b.addMaterial(shiny("glass", "Glass.bmp"));
-    b.lathe({{0, -3.25f}, {1.5f, -3.25f}, {1.65f, -3.0f}, {1.65f, 1.3f}, {1.2f, 2.4f}, {0.55f, 3.4f}, {0.5f, 4.9f}, {0.62f, 5.0f}, {0.62f, 5.2f}},
-            16, false, false);
+    b.lathe({{0, -3.25f}, {1.5f, -3.25f}, {1.65f, -3.0f}, {1.65f, -2.7f}}, 16, false, false);
+    b.lathe({{1.65f, 1.3f}, {1.2f, 2.4f}, {0.55f, 3.4f}, {0.5f, 4.9f}, {0.62f, 5.0f}, {0.62f, 5.2f}}, 16, false, false);
+    for (int i = 0; i < 10; ++i) {
+        float a = 2 * kPi * float(i) / 10;
+        Vec3 d{std::sin(a), 0, std::cos(a)};
+        b.tube({d * 1.62f + Vec3{0, -2.8f, 0}, d * 1.62f + Vec3{0, 1.4f, 0}}, 0.08f, 4, false);
+    }
     return b.take();
 }
 
 Mesh popBottleBand(bool pop) {
     MeshBuilder b;
-    b.addMaterial(shiny(pop ? "liquid" : "air", pop ? "Bronze.bmp" : "Silver.bmp"));
-    b.cylinder(1.58f, 0, 4, 14, true);
+    b.addMaterial(shiny(pop ? "liquid" : "air", pop ? "Bronze.bmp" : "Glass.bmp"));
+    b.cylinder(1.52f, 0, 4, 14, true);
     return b.take();
 }
 
