@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "player/assets/bmp_format.h"
 #include "player/assets/ms3d_format.h"
 #include "tools/assetgen/asset_set.h"
@@ -275,3 +277,28 @@ TEST(AssetGenerator, AMissingFontIsAClearError) {
 }
 
 }  // namespace
+
+// The command line: --dir writes every file and their archive order; no output named is a usage error.
+TEST(AssetGeneratorCommand, WritesEveryFileAndItsOrderIntoAFolder) {
+    const std::string tool = std::string(KORVANE_BIN_DIR) + "/korvane-assetgen";
+    char pattern[] = "/tmp/assetgen-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    ASSERT_EQ(std::system(("'" + tool + "' --dir '" + dir + "'").c_str()), 0);
+    std::vector<uint8_t> list;
+    std::string error;
+    ASSERT_TRUE(readWholeFile(dir + "/files.txt", list, error)) << error;
+    std::string text(list.begin(), list.end());
+    size_t lines = 0, models = 0;
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string name = text.substr(start, end - start);
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(readWholeFile(dir + "/" + name, bytes, error)) << error;
+        ++lines;
+        models += name.size() > 5 && name.compare(name.size() - 5, 5, ".ms3d") == 0;
+    }
+    EXPECT_EQ(models, assetgen::modelNames().size());
+    EXPECT_GT(lines, models + 40) << "textures and fonts follow the models";
+    EXPECT_NE(std::system(("'" + tool + "' >/dev/null 2>&1").c_str()), 0);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
