@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 
+// The frame counts are main-thread only (the loop writes them, the HUD reads them).
 // Buffer swaps since the last whole-second change.
 extern int32_t framesThisSecond;
 // Swaps counted in the last whole second; shown on the HUD.
