@@ -2,8 +2,25 @@
 
 #include "platform/paths.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
+
+namespace {
+// A time in seconds: a plain non-negative decimal number such as 12 or 12.5.
+bool parseSeconds(const std::string& text, double& out, std::string& error) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (!text.empty() && end == text.c_str() + text.size() && std::isfinite(value) && value >= 0 &&
+        text.find_first_not_of("0123456789.") == std::string::npos) {
+        out = value;
+        return true;
+    }
+    error = "expected a number of seconds, such as 12.5, not '" + text + "'";
+    return false;
+}
+}  // namespace
 
 std::vector<OptionSpec> playerOptionSpecs(PlayerOptions& options) {
     PlayerOptions* o = &options;
@@ -28,7 +45,34 @@ std::vector<OptionSpec> playerOptionSpecs(PlayerOptions& options) {
          [o](const std::string&, std::string&) { return o->dumpSegment = true; }},
         {"render-audio", "OUT.wav", "render the song to a 44.1 kHz stereo WAV file and end",
          [o](const std::string& value, std::string&) { o->renderAudio = value; return true; }},
+        {"render-frames", "DIR", "render the show on the music clock as DIR/frame-000000.png ... and end",
+         [o](const std::string& value, std::string& error) {
+             o->renderFrames = value;
+             if (!value.empty()) return true;
+             error = "needs a folder";
+             return false;
+         }},
+        {"fps", "N", "frames per second of --render-frames (1 to 240, default 25)",
+         [o](const std::string& value, std::string& error) {
+             long fps = 0;
+             if (parseInteger(value, 1, 240, fps)) return o->renderFps = int(fps), true;
+             error = "expected a whole number from 1 to 240, not '" + value + "'";
+             return false;
+         }},
+        {"from", "SECONDS", "song time of the first frame --render-frames writes (default 0)",
+         [o](const std::string& value, std::string& error) { return parseSeconds(value, o->renderFrom, error); }},
+        {"to", "SECONDS", "song time of the last frame --render-frames writes (default: the end of the show)",
+         [o](const std::string& value, std::string& error) { return parseSeconds(value, o->renderTo, error); }},
     };
+}
+
+FrameRenderSettings frameRenderSettings(const PlayerOptions& options) {
+    FrameRenderSettings settings;
+    settings.folder = options.renderFrames;
+    settings.fps = options.renderFps;
+    settings.from = options.renderFrom;
+    settings.to = options.renderTo;
+    return settings;
 }
 
 bool parsePlayerCommandLine(int argc, const char* const* argv, PlayerOptions& options, std::string& error) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/option_parser.h"
+#include "player/shell/offline_render.h"
 
 #include <cstddef>
 #include <string>
@@ -20,6 +21,10 @@ struct PlayerOptions {
     std::string soundFont;          // --soundfont PATH; empty = $KORVANE_SOUNDFONT or the system's
     bool dumpSegment = false;       // --dump-segment: print the song's messages and end
     std::string renderAudio;        // --render-audio OUT.wav: render the song to a WAV file and end
+    std::string renderFrames;       // --render-frames DIR: render the show's frames as PNG files and end
+    int renderFps = 25;             // --fps N: frames per second of song time for --render-frames
+    double renderFrom = 0;          // --from S: song time of the first rendered frame
+    double renderTo = -1;           // --to S: last song time rendered; negative = until the show ends
     std::vector<std::string> operands;  // what is left after the options
 };
 
@@ -32,6 +37,8 @@ constexpr size_t kMaxCommandLineLength = 999;
 std::vector<OptionSpec> playerOptionSpecs(PlayerOptions& options);
 // Parses argv into options; false with a message for a bad option or an over-long command line.
 bool parsePlayerCommandLine(int argc, const char* const* argv, PlayerOptions& options, std::string& error);
+// What --render-frames, --fps, --from and --to asked for.
+FrameRenderSettings frameRenderSettings(const PlayerOptions& options);
 // The --help text.
 std::string playerUsage();
 // The operands joined by single spaces.

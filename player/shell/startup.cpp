@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 std::string exeDirectory;
 FILE* archiveStream = nullptr;
@@ -48,7 +49,7 @@ int failAfterWindow() {
 }  // namespace
 
 int runPlayer(const PlayerOptions& options) {
-    setMessageBoxesShown(!options.batch);
+    setMessageBoxesShown(!options.batch && options.renderFrames.empty());
 
     quitFlag.store(0);
     tickEnabled.store(0);
@@ -73,8 +74,21 @@ int runPlayer(const PlayerOptions& options) {
 
     resetDrumKitState();
 
+    // Offline rendering draws into a window of its own size and asks no settings program.
+    const bool offline = !options.renderFrames.empty();
     DisplaySettings settings;
-    if (!openDisplaySettings(playerSettingsLocation(exeDirectory, !options.batch), settings)) {
+    if (offline) {
+        settings.fullScreen = 0;
+        settings.screenWidth = 1024;
+        settings.screenHeight = 768;
+        std::error_code ec;
+        std::filesystem::create_directories(options.renderFrames, ec);
+        if (ec) {
+            printMessageToStderr(options.renderFrames + ": " + ec.message(), "korvane");
+            closeArchive();
+            return kStartupFailedStatus;
+        }
+    } else if (!openDisplaySettings(playerSettingsLocation(exeDirectory, !options.batch), settings)) {
         showMessageBox(kVideoModeMessage, kShutdownErrorCaption, MessageIcon::Information);
         closeArchive();
         return kStartupFailedStatus;
@@ -92,7 +106,7 @@ int runPlayer(const PlayerOptions& options) {
     }
     clearGLBuffersTwice();
     // A music engine that does not start leaves no song to load: the player then ends at once.
-    HRESULT music = startMusicEngine(makeSdlAudioDriver(chooseSoundFont(options.soundFont)));
+    HRESULT music = startMusicEngine(offline ? nullptr : makeSdlAudioDriver(chooseSoundFont(options.soundFont)));
     if (FAILED(music)) printMessageToStderr("the music engine did not start", "korvane");
     if (musicEngine && !musicEngine->audioWarning().empty())
         printMessageToStderr(musicEngine->audioWarning(), "korvane");
@@ -114,7 +128,7 @@ int runPlayer(const PlayerOptions& options) {
     framesThisSecond = 0;
     tickPeriod.store(5);
     PeriodicTimer tickTimer;
-    if (!tickTimer.start(std::chrono::milliseconds(tickPeriod.load()), animationTick)) {
+    if (!offline && !tickTimer.start(std::chrono::milliseconds(tickPeriod.load()), animationTick)) {
         showMessageBox("The animation timer could not be started", kShutdownErrorCaption, MessageIcon::Error);
         return failAfterWindow();
     }
@@ -126,6 +140,15 @@ int runPlayer(const PlayerOptions& options) {
     }
 
     tickEnabled.store(1);
+    if (offline) {
+        // The song's clock, the ticks and the frames all run here, on the main thread.
+        const int status = quitFlag.load() ? 0 : renderFramesOffline(frameRenderSettings(options), settings.screenWidth,
+                                                                     settings.screenHeight);
+        stopMusicEngine();
+        killGLWindow();
+        closeArchive();
+        return status;
+    }
     if (options.batch) printMessageToStderr("main loop running", "korvane");
     runMainLoop(drawFrame);
 

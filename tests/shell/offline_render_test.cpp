@@ -1,0 +1,107 @@
+// Offline rendering: its options, the tick clock on music-clock samples, the PNG writer, and the
+// player rendering a song's frames on SDL's offscreen driver.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+
+#include "platform/process.h"
+#include "player/music/performance.h"
+#include "player/shell/command_line.h"
+#include "player/shell/offline_render.h"
+#include "player/shell/png_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(FrameRenderOptions, AreReadAndBadValuesRefused) {
+    const char* argv[] = {"korvane", "--render-frames", "out", "--fps", "30", "--from", "1.5", "--to", "12", "s.MID"};
+    PlayerOptions options;
+    std::string error;
+    ASSERT_TRUE(parsePlayerCommandLine(10, argv, options, error)) << error;
+    FrameRenderSettings s = frameRenderSettings(options);
+    EXPECT_EQ(s.folder, "out");
+    EXPECT_EQ(s.fps, 30);
+    EXPECT_DOUBLE_EQ(s.from, 1.5);
+    EXPECT_DOUBLE_EQ(s.to, 12);
+
+    PlayerOptions defaults;
+    EXPECT_EQ(frameRenderSettings(defaults).fps, 25);
+    EXPECT_LT(frameRenderSettings(defaults).to, 0);
+
+    const std::pair<const char*, const char*> bad[] = {
+        {"--fps", "0"}, {"--fps", "241"}, {"--fps", "x"}, {"--from", "-1"}, {"--from", "1e3"},
+        {"--to", "abc"}, {"--to", ""}, {"--render-frames", ""},
+    };
+    for (auto [option, value] : bad) {
+        const char* args[] = {"korvane", option, value};
+        PlayerOptions o;
+        EXPECT_FALSE(parsePlayerCommandLine(3, args, o, error)) << option << " " << value;
+    }
+}
+
+TEST(FrameRenderClock, TicksFollowTheSamplesWithoutDrift) {
+    EXPECT_EQ(tickStartSample(0, 5), 0);
+    EXPECT_EQ(tickStartSample(1, 5), 220);          // 220.5 samples a tick, rounded down
+    EXPECT_EQ(tickStartSample(2, 5), 441);
+    EXPECT_EQ(tickStartSample(200, 5), Performance::kSampleRate);                 // one second
+    EXPECT_EQ(tickStartSample(200 * 3600, 5), 3600LL * Performance::kSampleRate);  // an hour
+}
+
+// Reads a PNG back: width, height and RGB rows from the top.
+bool readPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    rgb.resize(PNG_IMAGE_SIZE(image));
+    width = int(image.width);
+    height = int(image.height);
+    return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
+}
+
+TEST(PngWriter, WritesRowsTopFirstAndReportsAFolderItCannotWriteTo) {
+    // Bottom row red, top row blue (GL's order), 3 x 2.
+    const std::vector<uint8_t> bottomUp = {255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255};
+    const std::string path = ::testing::TempDir() + "png_writer_test.png";
+    std::string error;
+    ASSERT_TRUE(writePng(path, 3, 2, bottomUp.data(), error)) << error;
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(readPng(path, w, h, rgb));
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(rgb[2], 255);   // first row read is the top: blue
+    EXPECT_EQ(rgb[9], 255);   // second row: red
+    std::remove(path.c_str());
+
+    EXPECT_FALSE(writePng("/nonexistent-folder/x.png", 3, 2, bottomUp.data(), error));
+    EXPECT_NE(error.find("/nonexistent-folder/x.png"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists("/nonexistent-folder/x.png.part"));
+}
+
+TEST(OfflineRender, ThePlayerWritesOneFramePerStepOfSongTime) {
+    const std::string bin = KORVANE_BIN_DIR;
+    const std::string out = ::testing::TempDir() + "offline_render_test";
+    fs::remove_all(out);
+    SpawnResult run = spawnProgram(bin + "/korvane", {"--render-frames", out, "--fps", "10", "--size", "160x120",
+                                                      "--from", "0.5", "--to", "1.5", bin + "/test_piano.mid"});
+    ASSERT_TRUE(run.started) << run.error;
+    ASSERT_EQ(waitProgram(run.pid), 0);
+    // Song times 0.5, 0.6 ... 1.5: eleven frames, numbered from 0.
+    int frames = 0;
+    for (const auto& entry : fs::directory_iterator(out)) frames += entry.path().extension() == ".png" ? 1 : 0;
+    EXPECT_EQ(frames, 11);
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(readPng(out + "/frame-000010.png", w, h, rgb));
+    EXPECT_EQ(w, 160);
+    EXPECT_EQ(h, 120);
+    long lit = 0;
+    for (uint8_t v : rgb) lit += v > 40;
+    EXPECT_GT(lit, 1000) << "the faded-in stage is there";
+    fs::remove_all(out);
+}
+
+}  // namespace
