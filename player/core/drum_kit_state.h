@@ -54,7 +54,7 @@ constexpr float kBeaterRestAngle = 45.0f;
 // One cymbal's motion.
 struct CymbalState {
     std::atomic<float> stickEnergy{0.0f};
-    std::atomic<float> stickReach{0.0f};
+    std::atomic<float> stickReach{0.0f};       // tick thread on a hit, main thread when the draw finds the next note
     std::atomic<float> swingAngle{0.0f};
     std::atomic<float> swingVelocity{0.0f};
     std::atomic<float> swingStiffness{0.0f};
@@ -67,7 +67,7 @@ struct DrumKitState {
     std::atomic<int16_t> hiHatOpen{0};              // 1 after an open hi-hat note
     std::atomic<int16_t> rideSelect{1};             // 1 or 2: the ride cymbal played last
     CymbalState cymbals[kCymbalCount];
-    std::atomic<int16_t> strikerShown[kDrumNotes];  // a stick or hand is shown for the note
+    std::atomic<int16_t> strikerShown[kDrumNotes];  // a stick or hand is shown for the note (main thread: the draw)
 };
 
 inline DrumKitState drumKit;

@@ -128,6 +128,22 @@ TEST_F(BandFrames, SoundingNoteShowsItsKeyDown) {
     EXPECT_LT(c.height, kHeight / 8);
 }
 
+// The last piano leaves with its stand at once and with its floor shadow one frame later (the
+// shadow pass reads the drawn count of the frame before).
+TEST_F(BandFrames, ShadowLeavesOneFrameAfterThePiano) {
+    play(songOf({{0, 0}}, {{960, 960, 0, 60, 120}}));
+    holdView(0);
+    ASSERT_GE(harness->tickUntil([] { return pianoInstances.count() > 0 && pianoInstances[0].visible.load() == 1; }, 2000), 0);
+    frame();
+    const Picture shown = frame();
+    pianoInstances[0].visible.store(0);
+    const Picture shadowOnly = frame();
+    const Picture empty = frame();
+    EXPECT_GT(change(shown, shadowOnly).pixels, 1000);   // piano and stand gone
+    EXPECT_GT(change(shadowOnly, empty).pixels, 1000);   // then the shadow
+    EXPECT_EQ(change(empty, frame()).pixels, 0);
+}
+
 // A tom hit dips the tom (and brings its stick down): the frame changes around it.
 TEST_F(BandFrames, DrumHitMovesItsDrum) {
     play(songOf({{9, 0}}, {{960, 120, 9, 36, 30}, {1920, 120, 9, 45, 127}}));
