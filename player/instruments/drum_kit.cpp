@@ -570,7 +570,7 @@ void drawDrumKit() {
     drawToms();
     drawSnare();
     drawTimbales();
-    Model* clouds = models->smallWinds.steamCloud;
+    Ms3dModel* clouds = models->smallWinds.steamCloud;   // not Model*: the array steps by Ms3dModel
     drawWhistle(kWhistleNote[kShortWhistle], kShortWhistle, kEnergyShortWhistle, -8.5f, 40.5f, clouds[PuffPlain]);
     drawWhistle(kWhistleNote[kLongWhistle], kLongWhistle, kEnergyLongWhistle, -3.5f, 37.5f, clouds[PuffWhistle]);
     drawBongos();

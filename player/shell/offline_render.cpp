@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -47,6 +48,7 @@ int renderFramesOffline(const FrameRenderSettings& settings, int width, int heig
     long frame = 0;
     double nextFrameTime = settings.from;
     double songEndedAt = -1;
+    double firstMs = 0, drawMsTotal = 0, slowestMs = 0, slowestAt = 0;   // drawing costs, PNG writing aside
     while (quitFlag.load(std::memory_order_relaxed) == 0) {
         const bool wasPlaying = performance->IsPlaying(nullptr) == S_OK;
         performance->advanceSamples(tickStartSample(tick + 1, tickMs) - tickStartSample(tick, tickMs));
@@ -73,7 +75,16 @@ int renderFramesOffline(const FrameRenderSettings& settings, int width, int heig
         if (songTime + 1e-9 < nextFrameTime) continue;
         nextFrameTime += frameSeconds;
 
+        const auto drawStart = std::chrono::steady_clock::now();
         drawFrame();
+        glFinish();
+        const double drawMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart).count();
+        if (frame == 0) firstMs = drawMs;   // includes the first use of every texture
+        else drawMsTotal += drawMs;
+        if (frame > 0 && drawMs > slowestMs) {
+            slowestMs = drawMs;
+            slowestAt = songTime;
+        }
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadBuffer(GL_BACK);
         glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
@@ -87,5 +98,11 @@ int renderFramesOffline(const FrameRenderSettings& settings, int width, int heig
                      int(songProgress.load(std::memory_order_relaxed) * 100));
     }
     std::fprintf(stderr, "\nwrote %ld frames to %s\n", frame, settings.folder.c_str());
+    if (frame > 1)
+        std::fprintf(stderr,
+                     "drawing a %dx%d frame took %.2f ms on average (%.1f frames/s), at most %.2f ms (%.1f frames/s) "
+                     "at %.1f s of the song; the first frame %.2f ms\n",
+                     width, height, drawMsTotal / (frame - 1), 1000.0 * (frame - 1) / drawMsTotal, slowestMs,
+                     1000.0 / slowestMs, slowestAt, firstMs);
     return 0;
 }
