@@ -198,4 +198,28 @@ TEST_F(InstrumentPictures, HandPercussionShowsOnlyWhileItPlays) {
     EXPECT_EQ(differing(rest, played), 0);
 }
 
+// Every hand-percussion piece playing at once, both whistles blowing their puffs (each whistle
+// with its own cloud model), seen from the hand-percussion side.
+TEST_F(InstrumentPictures, EveryHandPieceAndBothWhistlesDraw) {
+    const int notes[] = {39, 54, 56, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 75, 76, 77};
+    auto picture = [] {
+        beginPicture(10, 75, 95, -15, 40, 10);
+        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+        drawDrumKit();
+        glFinish();
+        return readPicture(*gl);
+    };
+    const Picture rest = picture();
+    for (int note : notes) strikeDrum(note, 100);
+    for (int i = 0; i < 30; ++i) drumPuffStep(0);
+    int livePuffs = 0;
+    for (const PuffRing& ring : whistlePuffs)
+        for (const SteamPuff& puff : ring.puffs) livePuffs += puff.distance.load() > 0.0f;
+    EXPECT_EQ(livePuffs, 2 * 10);
+    const Picture playing = picture();
+    keepPicture(playing, "kit_hand_percussion");
+    EXPECT_GT(differing(rest, playing), kWidth * kHeight / 20);
+}
+
 }  // namespace
