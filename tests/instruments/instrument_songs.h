@@ -1,6 +1,8 @@
 // Small songs and set-ups shared by the instrument tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <vector>
 
