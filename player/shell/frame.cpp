@@ -25,11 +25,11 @@ void placeDrumKit() { glTranslatef(0, -32, -95); }
 void placeGuitar() { glTranslatef(43, 4, -5); glRotatef(-50, 0, 1, 0); glRotatef(-60, 0, 0, 1); }
 void placeBass() { glTranslatef(50, 24, -25); glRotatef(-45, 0, 1, 0); glRotatef(-30, 0, 0, 1); }
 
-// The HUD text's place in the 640 x 480 text space, its shadow offset, colour font and scale.
+// The HUD text's place in the 640 x 480 text space, its shadow offset and scale (colour font 1).
 constexpr int kHudX = 75, kHudY = 460;
 constexpr int16_t kHudShadow = 3;
 constexpr float kHudScale = 0.5f;
-// The fill bar's left end in eye coordinates, and the full bar's length from there.
+// The fill bar's left end in eye coordinates; the bar model reaches from 0 to its full length in x.
 constexpr float kFillBarLeft = -122.087f;
 
 void drawBackdrop() {
