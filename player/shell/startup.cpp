@@ -5,6 +5,7 @@
 #include "platform/termination.h"
 #include "platform/timer.h"
 #include "player/assets/archive.h"
+#include "player/assets/model.h"
 #include "player/core/player_flags.h"
 #include "player/core/drum_kit_state.h"
 #include "player/core/random_source.h"
@@ -45,6 +46,16 @@ int failAfterWindow() {
     killGLWindow();
     closeArchive();
     return kStartupFailedStatus;
+}
+
+// Set when a model file in the archive could not be parsed: start-up goes on, the main loop ends
+// at its first turn, and the run ends as a failure.
+bool brokenModelFound = false;
+
+void reportBrokenModel(const char* text, const char* caption) {
+    showMessageBox(text, caption, MessageIcon::Error);
+    brokenModelFound = true;
+    quitFlag.store(1);
 }
 }  // namespace
 
@@ -114,6 +125,7 @@ int runPlayer(const PlayerOptions& options) {
     setStartViewAndLights();
 
     std::string missingModel;
+    setModelLoadFailureHandler(reportBrokenModel);
     if (!loadCatalogue(archiveStream, archiveEntries, missingModel)) {
         printMessageToStderr("missing model " + missingModel, "korvane");
         showMessageBox(kModelLoadMessage, kModelLoadCaption, MessageIcon::Error);
@@ -142,7 +154,9 @@ int runPlayer(const PlayerOptions& options) {
     tickEnabled.store(1);
     if (offline) {
         // The song's clock, the ticks and the frames all run here, on the main thread.
-        const int status = quitFlag.load() ? 0 : renderFramesOffline(frameRenderSettings(options), settings.screenWidth,
+        const int status = brokenModelFound ? kStartupFailedStatus
+                           : quitFlag.load()  ? 0
+                                              : renderFramesOffline(frameRenderSettings(options), settings.screenWidth,
                                                                      settings.screenHeight);
         stopMusicEngine();
         killGLWindow();
@@ -157,5 +171,5 @@ int runPlayer(const PlayerOptions& options) {
     killGLWindow();
     closeArchive();
     if (options.batch) std::printf("korvane: %ld frames\n", framesSwappedTotal);
-    return 0;
+    return brokenModelFound ? kStartupFailedStatus : 0;
 }

@@ -129,6 +129,22 @@ TEST_F(PlayerRunTest, ArchiveWithoutTheModelsStopsStartUpWithTheModelMessage) {
     EXPECT_NE(output("err").find("Error: Couldn't load the model data\\model.ms3d"), std::string::npos) << output("err");
 }
 
+TEST_F(PlayerRunTest, ABrokenModelFileShowsItsMessageAndEndsTheRunAsAFailure) {
+    std::vector<ArchiveFile> files = catalogueOfQuads();
+    // The first model made unreadable: the right magic, but a version the loader refuses.
+    const std::string header = "MS3D000000";
+    files.front().data.assign(header.begin(), header.end());
+    files.front().data.insert(files.front().data.end(), {2, 0, 0, 0, 0, 0});
+    std::string error;
+    ASSERT_TRUE(writeArchive(dir + "/Korvane.ZRC", files, error)) << error;
+    std::chrono::milliseconds took{};
+    int status = waitEnd(start("--window --batch " + kSmallSoundFont + " '" + kLongSong + "'"), 30s, took);
+    EXPECT_NE(status, 0) << output("err");
+    EXPECT_NE(status, -2);
+    EXPECT_NE(output("err").find("Couldn't load the model " + files.front().name), std::string::npos)
+        << output("err");
+}
+
 TEST_F(PlayerRunTest, MissingOrBrokenArchiveStopsStartUpNamingThePath) {
     std::chrono::milliseconds took{};
     int status = waitEnd(start("--window --batch"), 30s, took);
