@@ -116,3 +116,16 @@ bool BandHarness::songPlaying() {
     SongSegment* song = currentSong.load(std::memory_order_acquire);
     return song && song->isPlaying();
 }
+
+void BandHarness::advanceClockLooping() {
+    if (!songPlaying() || quitFlag.load()) {
+        quitFlag.store(0);
+        songEnding.store(0);
+        quitRequested.store(0);
+        fadeLevel.store(0.0f);
+        playSong();
+    }
+    tickEnabled.store(0);
+    tick();  // only the clock advances
+    tickEnabled.store(1);
+}

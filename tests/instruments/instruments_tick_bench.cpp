@@ -69,16 +69,7 @@ void BM_TickDemoSongPianoAndKit(benchmark::State& state) {
     harness.playFromStart();
     for (auto _ : state) {
         state.PauseTiming();
-        if (!BandHarness::songPlaying() || quitFlag.load()) {
-            quitFlag.store(0);
-            songEnding.store(0);
-            quitRequested.store(0);
-            fadeLevel.store(0.0f);
-            playSong();
-        }
-        tickEnabled.store(0);
-        harness.tick();   // only the clock advances
-        tickEnabled.store(1);
+        harness.advanceClockLooping();
         state.ResumeTiming();
         animationTick();
     }
