@@ -61,6 +61,13 @@ std::vector<OptionSpec> playerOptionSpecs(PlayerOptions& options) {
          }},
         {"from", "SECONDS", "song time of the first frame --render-frames writes (default 0)",
          [o](const std::string& value, std::string& error) { return parseSeconds(value, o->renderFrom, error); }},
+        {"view", "N", "camera view --render-frames holds (0 to 10; default: the automatic camera)",
+         [o](const std::string& value, std::string& error) {
+             long view = 0;
+             if (parseInteger(value, 0, 10, view)) return o->renderView = int(view), true;
+             error = "expected a view number from 0 to 10, not '" + value + "'";
+             return false;
+         }},
         {"to", "SECONDS", "song time of the last frame --render-frames writes (default: the end of the show)",
          [o](const std::string& value, std::string& error) { return parseSeconds(value, o->renderTo, error); }},
     };
@@ -72,6 +79,7 @@ FrameRenderSettings frameRenderSettings(const PlayerOptions& options) {
     settings.fps = options.renderFps;
     settings.from = options.renderFrom;
     settings.to = options.renderTo;
+    settings.view = options.renderView;
     return settings;
 }
 

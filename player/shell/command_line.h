@@ -24,6 +24,7 @@ struct PlayerOptions {
     std::string renderFrames;       // --render-frames DIR: render the show's frames as PNG files and end
     int renderFps = 25;             // --fps N: frames per second of song time for --render-frames
     double renderFrom = 0;          // --from S: song time of the first rendered frame
+    int renderView = -1;            // --view N: camera view held by --render-frames; -1 = automatic
     double renderTo = -1;           // --to S: last song time rendered; negative = until the show ends
     std::vector<std::string> operands;  // what is left after the options
 };

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "player/core/camera.h"
 #include "player/core/player_flags.h"
 #include "player/core/tick.h"
 #include "player/music/music_engine.h"
@@ -49,6 +50,7 @@ int renderFramesOffline(const FrameRenderSettings& settings, int width, int heig
     double nextFrameTime = settings.from;
     double songEndedAt = -1;
     double firstMs = 0, drawMsTotal = 0, slowestMs = 0, slowestAt = 0;   // drawing costs, PNG writing aside
+    if (settings.view >= 0) selectView(settings.view, 0);   // a hand-picked view ends the automatic camera
     while (quitFlag.load(std::memory_order_relaxed) == 0) {
         const bool wasPlaying = performance->IsPlaying(nullptr) == S_OK;
         performance->advanceSamples(tickStartSample(tick + 1, tickMs) - tickStartSample(tick, tickMs));

@@ -13,6 +13,7 @@ struct FrameRenderSettings {
     int fps = 25;                // frames per second of song time
     double from = 0;             // first frame's song time in seconds
     double to = -1;              // last song time rendered; negative = until the show ends
+    int view = -1;               // camera view held for the whole show, as if picked by hand; -1 = automatic
 };
 
 // The sample of the manual clock at which tick k begins (5 ms ticks at 44.1 kHz, no drift).

@@ -16,23 +16,27 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(FrameRenderOptions, AreReadAndBadValuesRefused) {
-    const char* argv[] = {"korvane", "--render-frames", "out", "--fps", "30", "--from", "1.5", "--to", "12", "s.MID"};
+    const char* argv[] = {"korvane", "--render-frames", "out", "--fps", "30", "--from", "1.5", "--to", "12",
+                          "--view", "7", "s.MID"};
     PlayerOptions options;
     std::string error;
-    ASSERT_TRUE(parsePlayerCommandLine(10, argv, options, error)) << error;
+    ASSERT_TRUE(parsePlayerCommandLine(12, argv, options, error)) << error;
     FrameRenderSettings s = frameRenderSettings(options);
     EXPECT_EQ(s.folder, "out");
     EXPECT_EQ(s.fps, 30);
     EXPECT_DOUBLE_EQ(s.from, 1.5);
     EXPECT_DOUBLE_EQ(s.to, 12);
+    EXPECT_EQ(s.view, 7);
 
     PlayerOptions defaults;
     EXPECT_EQ(frameRenderSettings(defaults).fps, 25);
     EXPECT_LT(frameRenderSettings(defaults).to, 0);
+    EXPECT_EQ(frameRenderSettings(defaults).view, -1);
 
     const std::pair<const char*, const char*> bad[] = {
         {"--fps", "0"}, {"--fps", "241"}, {"--fps", "x"}, {"--from", "-1"}, {"--from", "1e3"},
         {"--to", "abc"}, {"--to", ""}, {"--render-frames", ""},
+        {"--view", "11"}, {"--view", "-1"},
     };
     for (auto [option, value] : bad) {
         const char* args[] = {"korvane", option, value};
@@ -102,6 +106,31 @@ TEST(OfflineRender, ThePlayerWritesOneFramePerStepOfSongTime) {
     for (uint8_t v : rgb) lit += v > 40;
     EXPECT_GT(lit, 1000) << "the faded-in stage is there";
     fs::remove_all(out);
+}
+
+TEST(OfflineRender, AChosenViewIsHeldAndDiffersFromTheAutomaticCamera) {
+    const std::string bin = KORVANE_BIN_DIR;
+    // One frame at song time 1 s, rendered into its own folder; its pixels.
+    auto renderOne = [&](const std::vector<std::string>& extra, const std::string& name) {
+        const std::string out = ::testing::TempDir() + "offline_view_test_" + name;
+        fs::remove_all(out);
+        std::vector<std::string> args = {"--render-frames", out, "--fps", "1", "--size", "160x120", "--from", "1", "--to", "1"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(bin + "/test_piano.mid");
+        SpawnResult run = spawnProgram(bin + "/korvane", args);
+        EXPECT_TRUE(run.started) << run.error;
+        EXPECT_EQ(waitProgram(run.pid), 0);
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgb;
+        EXPECT_TRUE(readPng(out + "/frame-000000.png", w, h, rgb)) << name;
+        fs::remove_all(out);
+        return rgb;
+    };
+    const std::vector<uint8_t> automatic = renderOne({}, "auto");
+    const std::vector<uint8_t> closeUp = renderOne({"--view", "3"}, "3");
+    ASSERT_FALSE(closeUp.empty());
+    EXPECT_NE(closeUp, automatic);
+    EXPECT_EQ(renderOne({"--view", "3"}, "3again"), closeUp);
 }
 
 }  // namespace
