@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <vector>
 
-#include <unistd.h>
 
 #include "platform/files.h"
+#include "platform/progress_line.h"
 #include "player/music/fluid_synth_output.h"
 #include "player/music/midi_file.h"
 #include "player/music/performance.h"
@@ -88,20 +88,10 @@ bool renderAudioToWav(const std::string& song, const std::string& out, const std
 
 int renderAudioMain(const std::string& song, const std::string& out, const std::string& soundFontOption) {
     std::string error;
-    int shown = -1;
-    // On a terminal the percentage is redrawn in place; in a log, one line every 10%.
-    const bool terminal = isatty(STDERR_FILENO);
-    const int step = terminal ? 1 : 10;
+    ProgressLine progress("rendering " + song);
     bool ok = renderAudioToWav(song, out, chooseSoundFont(soundFontOption),
-                               [&](double done) {
-                                   int percent = int(done * 100) / step * step;
-                                   if (percent == shown) return;
-                                   shown = percent;
-                                   std::fprintf(stderr, terminal ? "\rrendering %s: %3d%%" : "rendering %s: %3d%%\n",
-                                                song.c_str(), percent);
-                               },
-                               error);
-    if (shown >= 0 && terminal) std::fputc('\n', stderr);
+                               [&](double done) { progress.show(int(done * 100)); }, error);
+    progress.finish();
     if (!ok) {
         std::fprintf(stderr, "korvane: %s\n", error.c_str());
         return 1;

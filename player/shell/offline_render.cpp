@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/progress_line.h"
 #include "player/core/camera.h"
 #include "player/core/player_flags.h"
 #include "player/core/tick.h"
@@ -50,6 +51,7 @@ int renderFramesOffline(const FrameRenderSettings& settings, int width, int heig
     double nextFrameTime = settings.from;
     double songEndedAt = -1;
     double firstMs = 0, drawMsTotal = 0, slowestMs = 0, slowestAt = 0;   // drawing costs, PNG writing aside
+    ProgressLine progress("rendering frames");
     if (settings.view >= 0) selectView(settings.view, 0);   // a hand-picked view ends the automatic camera
     while (quitFlag.load(std::memory_order_relaxed) == 0) {
         const bool wasPlaying = performance->IsPlaying(nullptr) == S_OK;
@@ -96,10 +98,12 @@ int renderFramesOffline(const FrameRenderSettings& settings, int width, int heig
             return 1;
         }
         ++frame;
-        std::fprintf(stderr, "\rrendering frames: %ld (%.1f s of the song, %3d%%)", frame, songTime,
-                     int(songProgress.load(std::memory_order_relaxed) * 100));
+        char detail[64];
+        std::snprintf(detail, sizeof detail, "%ld (%.1f s of the song)", frame, songTime);
+        progress.show(int(songProgress.load(std::memory_order_relaxed) * 100), detail);
     }
-    std::fprintf(stderr, "\nwrote %ld frames to %s\n", frame, settings.folder.c_str());
+    progress.finish();
+    std::fprintf(stderr, "wrote %ld frames to %s\n", frame, settings.folder.c_str());
     if (frame > 1)
         std::fprintf(stderr,
                      "drawing a %dx%d frame took %.2f ms on average (%.1f frames/s), at most %.2f ms (%.1f frames/s) "
