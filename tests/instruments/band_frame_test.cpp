@@ -21,6 +21,7 @@
 #include "player/shell/frame.h"
 #include "player/shell/gl_window.h"
 #include "player/shell/png_writer.h"
+#include "tests/instruments/built_catalogue.h"
 #include "tests/instruments/instrument_songs.h"
 #include "tests/shell/gl_test_context.h"
 
@@ -36,23 +37,10 @@ protected:
         initGLState();
         resizeGLScene(kWidth, kHeight);
         setStartViewAndLights();
-        std::string error;
-        if (!openArchive(std::string(KORVANE_BIN_DIR) + "/Korvane.ZRC", stream, entries, error)) {
-            setupError = error;
-            return;
-        }
-        std::string missing;
-        if (!loadCatalogue(stream, entries, missing)) {
-            setupError = "model missing: " + missing;
-            return;
-        }
-        loadCatalogueTextures(stream, entries);
-        fillStartupTables();
+        setupError = loadBuiltCatalogue(stream, entries);
     }
     static void TearDownTestSuite() {
-        if (gl && gl->ok() && models) destroyCatalogue();
-        if (stream) std::fclose(stream);
-        stream = nullptr;
+        if (gl && gl->ok()) unloadBuiltCatalogue(stream);
         delete gl;
         gl = nullptr;
     }

@@ -18,6 +18,7 @@
 #include "player/instruments/piano.h"
 #include "player/music/band_state.h"
 #include "player/shell/catalogue.h"
+#include "tests/instruments/built_catalogue.h"
 #include "tests/shell/gl_test_context.h"
 
 namespace {
@@ -40,24 +41,10 @@ protected:
     static void SetUpTestSuite() {
         gl = new GlTestContext(kWidth, kHeight);
         if (!gl->ok()) return;
-        std::string error;
-        const std::string path = std::string(KORVANE_BIN_DIR) + "/Korvane.ZRC";
-        if (!openArchive(path, stream, entries, error)) {
-            setupError = error;
-            return;
-        }
-        std::string missing;
-        if (!loadCatalogue(stream, entries, missing)) {
-            setupError = "model missing: " + missing;
-            return;
-        }
-        loadCatalogueTextures(stream, entries);
-        fillStartupTables();
+        setupError = loadBuiltCatalogue(stream, entries);
     }
     static void TearDownTestSuite() {
-        if (gl && gl->ok()) destroyCatalogue();
-        if (stream) std::fclose(stream);
-        stream = nullptr;
+        if (gl && gl->ok()) unloadBuiltCatalogue(stream);
         delete gl;
         gl = nullptr;
     }
