@@ -10,6 +10,7 @@
 #include "player/music/music_engine.h"
 #include "tests/core/band_harness.h"
 #include "tests/core/convention_updates.h"
+#include "tests/core/demo_song_tick_bench.h"
 
 namespace {
 
@@ -47,23 +48,7 @@ void BM_TickWorstCase(benchmark::State& state) {
 BENCHMARK(BM_TickWorstCase)->Arg(1)->Arg(16)->Arg(kMaxInstances)->Unit(benchmark::kMicrosecond);
 
 // A typical song: the demo song, played tick by tick from the start; only the tick is timed.
-void BM_TickDemoSong(benchmark::State& state) {
-    BandHarness harness;
-    bandHooks = BandHooks{};
-    installConventionUpdates();
-    if (!harness.loadBuiltSong("rocky_1.mid")) {
-        state.SkipWithError(harness.error().c_str());
-        return;
-    }
-    harness.playFromStart();
-    for (auto _ : state) {
-        state.PauseTiming();
-        harness.advanceClockLooping();
-        state.ResumeTiming();
-        animationTick();
-    }
-    bandHooks = BandHooks{};
-}
+void BM_TickDemoSong(benchmark::State& state) { timeDemoSongTicks(state, installConventionUpdates); }
 BENCHMARK(BM_TickDemoSong)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "player/music/music_engine.h"
 #include "player/music/performance.h"
 #include "tests/core/band_harness.h"
+#include "tests/core/demo_song_tick_bench.h"
 
 namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
@@ -58,23 +59,7 @@ void BM_TickPianosAndKitWorstCase(benchmark::State& state) {
 BENCHMARK(BM_TickPianosAndKitWorstCase)->Arg(1)->Arg(16)->Unit(benchmark::kMicrosecond);
 
 // The demo song (piano, drums and more; kinds without a unit yet have no update).
-void BM_TickDemoSongPianoAndKit(benchmark::State& state) {
-    bandHooks = BandHooks{};
-    installInstrumentHooks();
-    BandHarness harness;
-    if (!harness.loadBuiltSong("rocky_1.mid")) {
-        state.SkipWithError(harness.error().c_str());
-        return;
-    }
-    harness.playFromStart();
-    for (auto _ : state) {
-        state.PauseTiming();
-        harness.advanceClockLooping();
-        state.ResumeTiming();
-        animationTick();
-    }
-    bandHooks = BandHooks{};
-}
+void BM_TickDemoSongPianoAndKit(benchmark::State& state) { timeDemoSongTicks(state, installInstrumentHooks); }
 BENCHMARK(BM_TickDemoSongPianoAndKit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
