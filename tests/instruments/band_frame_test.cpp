@@ -32,21 +32,16 @@ constexpr int kMiddleC = 60 - 21;
 class BandFrames : public InstrumentRun {
 protected:
     static void SetUpTestSuite() {
-        gl = new GlTestContext(kWidth, kHeight);
-        if (!gl->ok()) return;
-        initGLState();
-        resizeGLScene(kWidth, kHeight);
-        setStartViewAndLights();
-        setupError = loadBuiltCatalogue(stream, entries);
+        stage.open(kWidth, kHeight, [] {
+            initGLState();
+            resizeGLScene(kWidth, kHeight);
+            setStartViewAndLights();
+        });
     }
-    static void TearDownTestSuite() {
-        if (gl && gl->ok()) unloadBuiltCatalogue(stream);
-        delete gl;
-        gl = nullptr;
-    }
+    static void TearDownTestSuite() { stage.close(); }
     void SetUp() override {
-        ASSERT_TRUE(gl->ok()) << gl->error();
-        ASSERT_TRUE(setupError.empty()) << setupError;
+        ASSERT_TRUE(stage.gl->ok()) << stage.gl->error();
+        ASSERT_TRUE(stage.setupError.empty()) << stage.setupError;
         InstrumentRun::SetUp();
     }
 
@@ -61,7 +56,7 @@ protected:
         songProgress.store(0.5f);
         drawFrame();
         glFinish();
-        return readPicture(*gl);
+        return readPicture(*stage.gl);
     }
     static void keep(const Picture& picture, const std::string& name) {
         const char* dir = std::getenv("KORVANE_PICTURE_DIR");
@@ -88,15 +83,9 @@ protected:
         return c;
     }
 
-    static GlTestContext* gl;
-    static FILE* stream;
-    static std::vector<ArchiveEntry> entries;
-    static std::string setupError;
+    static BuiltStage stage;
 };
-GlTestContext* BandFrames::gl = nullptr;
-FILE* BandFrames::stream = nullptr;
-std::vector<ArchiveEntry> BandFrames::entries;
-std::string BandFrames::setupError;
+BuiltStage BandFrames::stage;
 
 // Middle C sounds at beat 3 while nothing else moves: only a small part of the frame, the key,
 // changes when it goes down.

@@ -1,5 +1,5 @@
-// The model catalogue of the archive the build writes, loaded with its textures into the current
-// GL context, for the picture tests of the instruments.
+// A GL test context with the model catalogue of the archive the build writes loaded into it, with
+// its textures, for the picture tests of the instruments.
 #pragma once
 
 #include <cstdio>
@@ -9,22 +9,35 @@
 #include "player/assets/archive.h"
 #include "player/core/startup_tables.h"
 #include "player/shell/catalogue.h"
+#include "tests/shell/gl_test_context.h"
 
-// Opens the built archive and loads every model and texture of the catalogue, then fills the
-// start-up tables. Returns what went wrong, or an empty text.
-inline std::string loadBuiltCatalogue(FILE*& stream, std::vector<ArchiveEntry>& entries) {
-    std::string error;
-    if (!openArchive(std::string(KORVANE_BIN_DIR) + "/Korvane.ZRC", stream, entries, error)) return error;
-    std::string missing;
-    if (!loadCatalogue(stream, entries, missing)) return "model missing: " + missing;
-    loadCatalogueTextures(stream, entries);
-    fillStartupTables();
-    return {};
-}
+struct BuiltStage {
+    GlTestContext* gl = nullptr;
+    FILE* stream = nullptr;
+    std::vector<ArchiveEntry> entries;
+    std::string setupError;      // what went wrong loading the catalogue; empty when all is there
 
-// Releases what loadBuiltCatalogue made (the GL context must still be current).
-inline void unloadBuiltCatalogue(FILE*& stream) {
-    if (models) destroyCatalogue();
-    if (stream) std::fclose(stream);
-    stream = nullptr;
-}
+    // Makes the context, runs prepareGl (GL state the test wants before loading, may be null),
+    // opens the built archive, loads every model and texture and fills the start-up tables.
+    void open(int width, int height, void (*prepareGl)() = nullptr) {
+        gl = new GlTestContext(width, height);
+        if (!gl->ok()) return;
+        if (prepareGl) prepareGl();
+        if (!openArchive(std::string(KORVANE_BIN_DIR) + "/Korvane.ZRC", stream, entries, setupError)) return;
+        std::string missing;
+        if (!loadCatalogue(stream, entries, missing)) {
+            setupError = "model missing: " + missing;
+            return;
+        }
+        loadCatalogueTextures(stream, entries);
+        fillStartupTables();
+    }
+    // Releases the catalogue while the context is current, then the context.
+    void close() {
+        if (gl && gl->ok() && models) destroyCatalogue();
+        if (stream) std::fclose(stream);
+        stream = nullptr;
+        delete gl;
+        gl = nullptr;
+    }
+};

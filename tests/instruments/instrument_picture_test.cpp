@@ -39,18 +39,12 @@ void keepPicture(const Picture& picture, const char* name) {
 class InstrumentPictures : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        gl = new GlTestContext(kWidth, kHeight);
-        if (!gl->ok()) return;
-        setupError = loadBuiltCatalogue(stream, entries);
+        stage.open(kWidth, kHeight);
     }
-    static void TearDownTestSuite() {
-        if (gl && gl->ok()) unloadBuiltCatalogue(stream);
-        delete gl;
-        gl = nullptr;
-    }
+    static void TearDownTestSuite() { stage.close(); }
     void SetUp() override {
-        ASSERT_TRUE(gl->ok()) << gl->error();
-        ASSERT_TRUE(setupError.empty()) << setupError;
+        ASSERT_TRUE(stage.gl->ok()) << stage.gl->error();
+        ASSERT_TRUE(stage.setupError.empty()) << stage.setupError;
         resetBandStateForTests();
         resetPianoKeys();
         resetDrumKitState();
@@ -80,13 +74,13 @@ protected:
         beginPicture(0, 20, 45, 0, 0, 0);
         drawPianos();
         glFinish();
-        return readPicture(*gl);
+        return readPicture(*stage.gl);
     }
     static Picture kitPicture() {
         beginPicture(0, 55, 95, 0, 25, 0);
         drawDrumKit();
         glFinish();
-        return readPicture(*gl);
+        return readPicture(*stage.gl);
     }
     static int differing(const Picture& a, const Picture& b) {
         int n = 0;
@@ -102,15 +96,9 @@ protected:
         }
     }
 
-    static GlTestContext* gl;
-    static FILE* stream;
-    static std::vector<ArchiveEntry> entries;
-    static std::string setupError;
+    static BuiltStage stage;
 };
-GlTestContext* InstrumentPictures::gl = nullptr;
-FILE* InstrumentPictures::stream = nullptr;
-std::vector<ArchiveEntry> InstrumentPictures::entries;
-std::string InstrumentPictures::setupError;
+BuiltStage InstrumentPictures::stage;
 
 TEST_F(InstrumentPictures, KeyDownShowsOnTheKeyboard) {
     addPianos(1);
@@ -195,7 +183,7 @@ TEST_F(InstrumentPictures, EveryHandPieceAndBothWhistlesDraw) {
         glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
         drawDrumKit();
         glFinish();
-        return readPicture(*gl);
+        return readPicture(*stage.gl);
     };
     const Picture rest = picture();
     for (int note : notes) strikeDrum(note, 100);
