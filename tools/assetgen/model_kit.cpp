@@ -8,39 +8,33 @@ namespace assetgen {
 namespace {
 constexpr float kPi = 3.14159265358979f;
 void set4(float* d, float r, float g, float b, float a = 1) { d[0] = r; d[1] = g; d[2] = b; d[3] = a; }
+
+// A textured material lit in grey: ambient, diffuse and specular levels and the shininess.
+MeshMaterial greyLit(const std::string& name, const std::string& texture, float ambient, float diffuse,
+                     float specular, float shininess) {
+    MeshMaterial m;
+    m.name = name;
+    set4(m.ambient, ambient, ambient, ambient);
+    set4(m.diffuse, diffuse, diffuse, diffuse);
+    set4(m.specular, specular, specular, specular);
+    m.shininess = shininess;
+    m.texture = texture;
+    return m;
+}
 }  // namespace
 
 MeshMaterial lacquered(const std::string& name, const std::string& texture) {
-    MeshMaterial m;
-    m.name = name;
-    set4(m.ambient, 0.45f, 0.45f, 0.45f);
-    set4(m.diffuse, 0.9f, 0.9f, 0.9f);
-    set4(m.specular, 0.55f, 0.55f, 0.5f);
-    m.shininess = 50;
-    m.texture = texture;
+    MeshMaterial m = greyLit(name, texture, 0.45f, 0.9f, 0.55f, 50);
+    m.specular[2] = 0.5f;   // a touch warm
     return m;
 }
 
 MeshMaterial matte(const std::string& name, const std::string& texture) {
-    MeshMaterial m;
-    m.name = name;
-    set4(m.ambient, 0.5f, 0.5f, 0.5f);
-    set4(m.diffuse, 0.9f, 0.9f, 0.9f);
-    set4(m.specular, 0.05f, 0.05f, 0.05f);
-    m.shininess = 5;
-    m.texture = texture;
-    return m;
+    return greyLit(name, texture, 0.5f, 0.9f, 0.05f, 5);
 }
 
 MeshMaterial shiny(const std::string& name, const std::string& texture) {
-    MeshMaterial m;
-    m.name = name;
-    set4(m.ambient, 0.7f, 0.7f, 0.7f);
-    set4(m.diffuse, 0.8f, 0.8f, 0.8f);
-    set4(m.specular, 1, 1, 1);
-    m.shininess = 90;
-    m.texture = texture;
-    return m;
+    return greyLit(name, texture, 0.7f, 0.8f, 1, 90);
 }
 
 MeshMaterial coloured(const std::string& name, Rgb c, float shininess) {
