@@ -10,6 +10,7 @@
 #include "player/music/midi_file.h"
 #include "player/music/note_tool.h"
 #include "tools/compose/composer.h"
+#include "tools/compose/stress_songs.h"
 
 namespace {
 
@@ -108,6 +109,39 @@ TEST(DemoSongs, MalformedSongDefinitionsAreRefusedWithTheirPlace) {
         EXPECT_FALSE(arrangeSong(s, midi, error));
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
         EXPECT_NE(error.find("broken"), std::string::npos) << error;
+    }
+}
+
+// The soak's stress songs load with the player's loader and push what they promise: every one of
+// the 128 programs, 300 patch changes on one channel, and chords at 300 beats per minute.
+TEST(StressSongs, LoadAndReachTheirLimits) {
+    for (const StressSong& stress : stressSongs()) {
+        SCOPED_TRACE(stress.fileName);
+        const std::vector<uint8_t> bytes = serialiseMidi(stress.midi);
+        Segment song;
+        std::string error;
+        ASSERT_TRUE(parseMidiFile(bytes.data(), bytes.size(), song, error)) << error;
+        std::set<int> programs;
+        int patches = 0, notes = 0;
+        for (const SegmentEvent& e : song.events) {
+            if (e.type == SegmentEvent::Patch) {
+                ++patches;
+                programs.insert(e.key);
+            }
+            if (e.type == SegmentEvent::Note) ++notes;
+        }
+        EXPECT_GT(notes, 0);
+        if (stress.fileName == "stress_all_programs.mid") {
+            EXPECT_EQ(programs.size(), 128u);
+        }
+        if (stress.fileName == "stress_300_patches.mid") {
+            EXPECT_EQ(patches, 300);
+        }
+        if (stress.fileName == "stress_dense_300bpm.mid") {
+            ASSERT_FALSE(song.tempoMap.empty());
+            EXPECT_EQ(song.tempoMap.front().bpm, 300.0);
+            EXPECT_GT(notes, 60000);
+        }
     }
 }
 
