@@ -5,12 +5,13 @@
 #include "player/assets/model.h"
 #include "player/music/band_state.h"
 
-int16_t nearestDrumCountdown(int note) {
+int16_t nearestPending(const std::atomic<int16_t> (&row)[kSlotsPerRow]) {
     int16_t nearest = 0;
-    for (int slot = 0; slot < kSlotsPerRow; ++slot)
-        nearest = nearerCountdown(nearest, drumQueue.startCountdown[note][slot].load(std::memory_order_relaxed));
+    for (const auto& countdown : row) nearest = nearerCountdown(nearest, countdown.load(std::memory_order_relaxed));
     return nearest;
 }
+
+int16_t nearestDrumCountdown(int note) { return nearestPending(drumQueue.startCountdown[note]); }
 
 StrikerPose strikerPose(std::atomic<int16_t>& shown, int16_t nearest, float energy, float fullEnergy) {
     StrikerPose pose;

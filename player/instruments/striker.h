@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "player/music/band_state.h"
+
 class Model;
 
 // Music time before a hit during which the striker is seen approaching.
@@ -20,7 +22,9 @@ struct StrikerPose {
     float k = 1.0f;       // 0 at the moment of the hit, 1 high at rest
 };
 
-// The smallest positive countdown among a drum note's 15 slots, or 0 when none is pending.
+// The smallest positive countdown among a row's 15 note slots, or 0 when none is pending.
+int16_t nearestPending(const std::atomic<int16_t> (&row)[kSlotsPerRow]);
+// The same for a drum note's 15 slots.
 int16_t nearestDrumCountdown(int note);
 // The smaller of two such countdowns, where 0 means none.
 inline int16_t nearerCountdown(int16_t a, int16_t b) {

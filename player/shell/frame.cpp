@@ -9,6 +9,7 @@
 #include "player/core/player_flags.h"
 #include "player/instruments/drawn_counts.h"
 #include "player/instruments/drum_kit.h"
+#include "player/instruments/mallets.h"
 #include "player/instruments/models.h"
 #include "player/instruments/piano.h"
 #include "player/music/band_state.h"
@@ -167,7 +168,7 @@ FamilyDrawHook familyDrawHooks[kFamilyCount] = {
     {"string ensemble", KindStringEnsemble, false, nullptr, nullptr},
     {"pizzicato strings", KindPizzicatoStrings, false, nullptr, nullptr},
     {"ocarina", KindOcarina, false, nullptr, nullptr},
-    {"mallets", KindMallets, false, placeMallets, nullptr},
+    {"mallets", KindMallets, false, placeMallets, drawMallets},
     {"music box", KindMusicBox, false, nullptr, nullptr},
     {"piano", KindPiano, false, placePiano, drawPianos},
     {"drum kit", KindDrumKit, true, placeDrumKit, drawDrumKit},

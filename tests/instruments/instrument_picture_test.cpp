@@ -15,6 +15,7 @@
 #include "player/core/startup_tables.h"
 #include "player/instruments/drawn_counts.h"
 #include "player/instruments/drum_kit.h"
+#include "player/instruments/mallets.h"
 #include "player/instruments/piano.h"
 #include "player/music/band_state.h"
 #include "player/shell/catalogue.h"
@@ -195,6 +196,35 @@ TEST_F(InstrumentPictures, EveryHandPieceAndBothWhistlesDraw) {
     const Picture playing = picture();
     keepPicture(playing, "kit_hand_percussion");
     EXPECT_GT(differing(rest, playing), kWidth * kHeight / 20);
+}
+
+// A struck mallet bar dips and shows its mallet and hit shadow; a mallet swinging down shows
+// before its note, where its bar is.
+TEST_F(InstrumentPictures, StruckMalletBarChangesThePicture) {
+    resetMalletBars();
+    ASSERT_TRUE(malletsInstances.prepareNext());
+    malletsInstances.publishNext();
+    malletsInstances[0].visible.store(1);
+    auto picture = [] {
+        beginPicture(0, 30, 45, 0, 0, 5);
+        drawMallets();
+        glFinish();
+        return readPicture(*stage.gl);
+    };
+    const Picture rest = picture();
+    EXPECT_GT(rest.countBright(120), kWidth * kHeight / 20);   // the bars are in view
+    EXPECT_EQ(malletsDrawnCount, 1);
+    malletBars[0].displacement[60 - 21].store(9.0f);
+    const Picture struck = picture();
+    malletBars[0].displacement[60 - 21].store(0.0f);
+    malletsInstances[0].startCountdown[60 - 21][0].store(150);
+    const Picture coming = picture();
+    keepPicture(rest, "mallets_rest");
+    keepPicture(struck, "mallets_struck");
+    keepPicture(coming, "mallets_coming");
+    EXPECT_GT(differing(rest, struck), 20);
+    EXPECT_GT(differing(rest, coming), 20);
+    resetMalletBars();
 }
 
 }  // namespace
