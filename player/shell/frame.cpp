@@ -9,6 +9,7 @@
 #include "player/core/player_flags.h"
 #include "player/instruments/drawn_counts.h"
 #include "player/instruments/drum_kit.h"
+#include "player/instruments/guitar_bass.h"
 #include "player/instruments/mallets.h"
 #include "player/instruments/models.h"
 #include "player/instruments/piano.h"
@@ -178,8 +179,8 @@ FamilyDrawHook familyDrawHooks[kFamilyCount] = {
     {"timpani", KindTimpani, false, nullptr, nullptr},
     {"taiko", KindTaiko, false, nullptr, nullptr},
     {"tubular bells", KindTubularBells, false, nullptr, nullptr},
-    {"guitar", KindGuitar, false, placeGuitar, nullptr},
-    {"bass", KindBass, false, placeBass, nullptr},
+    {"guitar", KindGuitar, false, placeGuitar, drawGuitars},
+    {"bass", KindBass, false, placeBass, drawBasses},
 };
 
 void formatHudText(char* out, int size, const char* song, double fps) {

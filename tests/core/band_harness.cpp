@@ -7,6 +7,7 @@
 
 #include "player/core/player_flags.h"
 #include "player/core/stage_reset.h"
+#include "player/core/startup_tables.h"
 #include "player/core/tick.h"
 #include "player/core/tick_state.h"
 #include "player/music/music_engine.h"
@@ -21,6 +22,7 @@ void releaseAllKeys() {
 }  // namespace
 
 BandHarness::BandHarness(std::unique_ptr<AudioDriver> audio) {
+    fillStartupTables();
     tickEnabled.store(0, relaxed);
     releaseAllKeys();
     quitFlag.store(0, relaxed);

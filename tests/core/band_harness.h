@@ -15,9 +15,9 @@ struct MidiSong;
 
 class BandHarness {
 public:
-    // Starts the engine on the manual clock (or on the audio clock of audio, for runs with real
-    // threads), runs the start-up settings of the lifecycle flags and the per-song reset, and
-    // enables the tick. One harness at a time.
+    // Fills the start-up tables, starts the engine on the manual clock (or on the audio clock of
+    // audio, for runs with real threads), runs the start-up settings of the lifecycle flags and the
+    // per-song reset, and enables the tick. One harness at a time.
     explicit BandHarness(std::unique_ptr<AudioDriver> audio = nullptr);
     // Disables the tick, stops the engine (the song is dropped), releases every key.
     ~BandHarness();
