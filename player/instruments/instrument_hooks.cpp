@@ -1,13 +1,19 @@
 #include "player/instruments/instrument_hooks.h"
 
+#include "player/instruments/corner_winds.h"
 #include "player/instruments/drum_kit.h"
 #include "player/instruments/guitar_bass.h"
 #include "player/instruments/mallets.h"
+#include "player/instruments/ocarina.h"
 #include "player/instruments/piano.h"
+#include "player/instruments/recorder.h"
 
 void installInstrumentHooks() {
     installPianoHooks();
     installDrumKitHooks();
     installMalletHooks();
     installGuitarBassHooks();
+    installCornerWindHooks();
+    installOcarinaHooks();
+    installRecorderHooks();
 }

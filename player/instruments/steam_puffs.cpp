@@ -32,7 +32,7 @@ void PuffRing::clear() {
     }
 }
 
-void startPuff(PuffRing& ring, float lift) {
+void startPuff(PuffRing& ring, float lift, float rise) {
     int index = ring.ringIndex.load(relaxed);
     if (index < 0 || index >= kPuffsPerRing) index = 0;
     SteamPuff& puff = ring.puffs[index];
@@ -44,16 +44,16 @@ void startPuff(PuffRing& ring, float lift) {
     puff.xRotationRate.store(turnRate(), relaxed);
     puff.zRotationRate.store(turnRate(), relaxed);
     puff.xOffsetRate.store(driftRate(), relaxed);
-    puff.yOffsetRate.store(driftRate() + 0.1f, relaxed);
+    puff.yOffsetRate.store(driftRate() + rise, relaxed);
     puff.speed.store(kStartSpeed, relaxed);
     puff.distance.store(kStartDistance, relaxed);   // last: the puff is live from here
     ring.ringIndex.store(static_cast<int16_t>((index + 1) % kPuffsPerRing), relaxed);
 }
 
-void blowPuffs(PuffRing& ring, float lift) {
+void blowPuffs(PuffRing& ring, float lift, float rise) {
     int16_t countdown = ring.spawnCountdown.load(relaxed);
     if (countdown < 1) {
-        startPuff(ring, lift);
+        startPuff(ring, lift, rise);
         ring.spawnCountdown.store(kPuffSpawnTicks, relaxed);
     } else {
         ring.spawnCountdown.store(static_cast<int16_t>(countdown - 1), relaxed);
@@ -80,15 +80,16 @@ void advancePuffs(PuffRing& ring) {
     }
 }
 
-void drawPuffs(const PuffRing& ring, Model& cloud) {
+void drawPuffs(const PuffRing& ring, Model& cloud, const PuffPath& path, float height) {
     for (const SteamPuff& puff : ring.puffs) {
         float distance = puff.distance.load(relaxed);
         if (!(distance > 0.0f)) continue;
-        float rise = distance / 20.0f;
-        float size = 2.0f * (1.1f - puff.speed.load(relaxed) / kStartSpeed);
+        float q = distance / 20.0f;
+        q *= q;
+        float size = (path.sizeStart - puff.speed.load(relaxed) / kStartSpeed) * path.sizeScale;
+        float up = path.rise * q + puff.lift.load(relaxed) + puff.yOffset.load(relaxed) + path.risePerDistance * distance;
         glPushMatrix();
-        glTranslatef(puff.xOffset.load(relaxed), rise * rise + puff.lift.load(relaxed) + puff.yOffset.load(relaxed),
-                     distance);
+        glTranslatef(puff.xOffset.load(relaxed), height + path.upward * up, path.mouthZ + path.forwardPerDistance * distance);
         glScalef(size, size, size);
         glRotatef(puff.xRotation.load(relaxed), 1.0f, 0.0f, 0.0f);
         glRotatef(puff.zRotation.load(relaxed), 0.0f, 0.0f, 1.0f);

@@ -7,12 +7,16 @@
 
 #include "player/core/camera.h"
 #include "player/core/player_flags.h"
+#include "player/instruments/corner_placement.h"
+#include "player/instruments/corner_winds.h"
 #include "player/instruments/drawn_counts.h"
 #include "player/instruments/drum_kit.h"
 #include "player/instruments/guitar_bass.h"
 #include "player/instruments/mallets.h"
 #include "player/instruments/models.h"
+#include "player/instruments/ocarina.h"
 #include "player/instruments/piano.h"
+#include "player/instruments/recorder.h"
 #include "player/music/band_state.h"
 #include "player/music/music_engine.h"
 #include "player/shell/hud_font.h"
@@ -151,24 +155,24 @@ FamilyDrawHook familyDrawHooks[kFamilyCount] = {
     {"tenor sax", KindTenorSax, false, nullptr, nullptr},
     {"soprano sax", KindSopranoSax, false, nullptr, nullptr},
     {"alto sax", KindAltoSax, false, nullptr, nullptr},
-    {"recorder", KindRecorder, false, nullptr, nullptr},
+    {"recorder", KindRecorder, false, placeRecorders, drawRecorders},
     {"tuba", KindTuba, false, nullptr, nullptr},
     {"brass section", KindBrassSection, false, nullptr, nullptr},
-    {"whistle", KindWhistle, false, nullptr, nullptr},
-    {"pan flute", KindPanFlute, false, nullptr, nullptr},
-    {"harmonica", KindHarmonica, false, nullptr, nullptr},
+    {"whistle", KindWhistle, false, placeInCorner, drawWhistles},
+    {"pan flute", KindPanFlute, false, placeInCorner, drawPanFlutes},
+    {"harmonica", KindHarmonica, false, placeInCorner, drawHarmonicas},
     {"violin", KindViolin, false, nullptr, nullptr},
     {"viola", KindViola, false, nullptr, nullptr},
     {"cello", KindCello, false, nullptr, nullptr},
     {"double bass", KindDoubleBass, false, nullptr, nullptr},
-    {"blown bottle", KindBlownBottle, false, nullptr, nullptr},
+    {"blown bottle", KindBlownBottle, false, placeInCorner, drawBlownBottles},
     {"agogo", KindAgogo, false, nullptr, nullptr},
     {"woodblock", KindWoodblock, false, nullptr, nullptr},
     {"choir", KindChoir, false, nullptr, nullptr},
     {"accordion", KindAccordion, false, nullptr, nullptr},
     {"string ensemble", KindStringEnsemble, false, nullptr, nullptr},
     {"pizzicato strings", KindPizzicatoStrings, false, nullptr, nullptr},
-    {"ocarina", KindOcarina, false, nullptr, nullptr},
+    {"ocarina", KindOcarina, false, placeOcarinas, drawOcarinas},
     {"mallets", KindMallets, false, placeMallets, drawMallets},
     {"music box", KindMusicBox, false, nullptr, nullptr},
     {"piano", KindPiano, false, placePiano, drawPianos},
