@@ -50,10 +50,16 @@ struct HeldSlotStep {
     int started = 0;        // slots that started on this tick
 };
 
+// What a kind does besides, when one of its slots starts: nothing.
+struct IgnoreStart {
+    void operator()(int /*slot*/) const {}
+};
+
 // The slot step of one row: counts every pending slot down by elapsed; a slot that runs out
-// starts its note (hold and length become its length, the slot is freed).
-template <class Record, int Rows>
-HeldSlotStep heldSlotStep(Record& record, HeldNotes<Rows>& held, int row, int32_t elapsed) {
+// starts its note (hold and length become its length, the slot is freed), then onStart(slot) is
+// called while the slot still holds the note's velocity (struck kinds strike there).
+template <class Record, int Rows, class OnStart = IgnoreStart>
+HeldSlotStep heldSlotStep(Record& record, HeldNotes<Rows>& held, int row, int32_t elapsed, OnStart&& onStart = {}) {
     static_assert(Record::rows == Rows, "the held notes must have the record's rows");
     HeldSlotStep step;
     for (int slot = 0; slot < kSlotsPerRow; ++slot) {
@@ -62,6 +68,7 @@ HeldSlotStep heldSlotStep(Record& record, HeldNotes<Rows>& held, int row, int32_
         held.length[row].store(length, std::memory_order_relaxed);
         held.hold[row].store(length, std::memory_order_relaxed);
         ++step.started;
+        onStart(slot);
     }
     return step;
 }

@@ -4,9 +4,11 @@
 #include "player/instruments/drum_kit.h"
 #include "player/instruments/guitar_bass.h"
 #include "player/instruments/mallets.h"
+#include "player/instruments/music_box.h"
 #include "player/instruments/ocarina.h"
 #include "player/instruments/piano.h"
 #include "player/instruments/recorder.h"
+#include "player/instruments/tubular_bells.h"
 
 void installInstrumentHooks() {
     installPianoHooks();
@@ -16,4 +18,6 @@ void installInstrumentHooks() {
     installCornerWindHooks();
     installOcarinaHooks();
     installRecorderHooks();
+    installTubularBellsHooks();
+    installMusicBoxHooks();
 }

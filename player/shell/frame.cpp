@@ -13,10 +13,12 @@
 #include "player/instruments/drum_kit.h"
 #include "player/instruments/guitar_bass.h"
 #include "player/instruments/mallets.h"
+#include "player/instruments/music_box.h"
 #include "player/instruments/models.h"
 #include "player/instruments/ocarina.h"
 #include "player/instruments/piano.h"
 #include "player/instruments/recorder.h"
+#include "player/instruments/tubular_bells.h"
 #include "player/music/band_state.h"
 #include "player/music/music_engine.h"
 #include "player/shell/hud_font.h"
@@ -174,7 +176,7 @@ FamilyDrawHook familyDrawHooks[kFamilyCount] = {
     {"pizzicato strings", KindPizzicatoStrings, false, nullptr, nullptr},
     {"ocarina", KindOcarina, false, placeOcarinas, drawOcarinas},
     {"mallets", KindMallets, false, placeMallets, drawMallets},
-    {"music box", KindMusicBox, false, nullptr, nullptr},
+    {"music box", KindMusicBox, false, nullptr, drawMusicBoxes},
     {"piano", KindPiano, false, placePiano, drawPianos},
     {"drum kit", KindDrumKit, true, placeDrumKit, drawDrumKit},
     {"melodic tom", KindMelodicTom, false, nullptr, nullptr},
@@ -182,7 +184,7 @@ FamilyDrawHook familyDrawHooks[kFamilyCount] = {
     {"steel drum", KindSteelDrum, false, nullptr, nullptr},
     {"timpani", KindTimpani, false, nullptr, nullptr},
     {"taiko", KindTaiko, false, nullptr, nullptr},
-    {"tubular bells", KindTubularBells, false, nullptr, nullptr},
+    {"tubular bells", KindTubularBells, false, nullptr, drawTubularBells},
     {"guitar", KindGuitar, false, placeGuitar, drawGuitars},
     {"bass", KindBass, false, placeBass, drawBasses},
 };

@@ -16,6 +16,8 @@
 #include "player/instruments/drawn_counts.h"
 #include "player/instruments/drum_kit.h"
 #include "player/instruments/mallets.h"
+#include "player/instruments/music_box.h"
+#include "player/instruments/tubular_bells.h"
 #include "player/instruments/piano.h"
 #include "player/music/band_state.h"
 #include "player/shell/catalogue.h"
@@ -225,6 +227,53 @@ TEST_F(InstrumentPictures, StruckMalletBarChangesThePicture) {
     EXPECT_GT(differing(rest, struck), 20);
     EXPECT_GT(differing(rest, coming), 20);
     resetMalletBars();
+}
+
+// A struck tubular bell swings and lights up, with its mallet beside it; a music-box pin past the
+// comb bends its tooth.
+TEST_F(InstrumentPictures, StruckBellAndBentToothChangeThePicture) {
+    resetTubularBells();
+    resetMusicBoxes();
+    for (InstanceArrayBase* array : {static_cast<InstanceArrayBase*>(&tubularBellsInstances),
+                                     static_cast<InstanceArrayBase*>(&musicBoxInstances)}) {
+        ASSERT_TRUE(array->prepareNext());
+        array->publishNext();
+    }
+    tubularBellsInstances[0].visible.store(1);
+    musicBoxInstances[0].visible.store(1);
+    auto bells = [] {
+        beginPicture(0, 40, 0, -45, 68, -140);
+        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+        drawTubularBells();
+        glFinish();
+        return readPicture(*stage.gl);
+    };
+    auto box = [] {
+        beginPicture(36, 2, 12, 36, -20, -14);
+        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+        drawMusicBoxes();
+        glFinish();
+        return readPicture(*stage.gl);
+    };
+    const Picture bellsRest = bells();
+    EXPECT_GT(bellsRest.countBright(60), kWidth * kHeight / 100);   // the fan is in view
+    tubularBellsMotion[0].swingAngle[5].store(3.5f);
+    tubularBellsMotion[0].displacement[5].store(8.0f);
+    const Picture bellStruck = bells();
+    const Picture boxRest = box();
+    EXPECT_GT(boxRest.countBright(60), kWidth * kHeight / 20);      // the box is in view
+    musicBoxMotion[0].pinAngle[6][0].store(-80.0f);                  // 10 degrees past the comb
+    const Picture toothBent = box();
+    keepPicture(bellsRest, "bells_rest");
+    keepPicture(bellStruck, "bells_struck");
+    keepPicture(boxRest, "music_box_rest");
+    keepPicture(toothBent, "music_box_tooth");
+    EXPECT_GT(differing(bellsRest, bellStruck), 20);
+    EXPECT_GT(differing(boxRest, toothBent), 20);
+    resetTubularBells();
+    resetMusicBoxes();
 }
 
 }  // namespace
