@@ -39,8 +39,9 @@ void writeWavHeader(std::vector<uint8_t>& out, uint32_t dataBytes) {
 }
 }  // namespace
 
-bool renderAudioToWav(const std::string& song, const std::string& out, const std::string& soundFont,
-                      const std::function<void(double)>& progress, std::string& error) {
+bool renderSongSamples(const std::string& song, const std::string& soundFont,
+                       const std::function<void(double)>& progress, std::vector<int16_t>& samples,
+                       std::string& error) {
     auto segment = std::make_shared<Segment>();
     if (!loadMidiFile(song, *segment, error)) return false;
     std::unique_ptr<FluidSynthOutput> synth = FluidSynthOutput::create(soundFont, error);
@@ -50,17 +51,11 @@ bool renderAudioToWav(const std::string& song, const std::string& out, const std
     performance.setSynth(synth.get());
     performance.PlaySegmentEx(segment, 0);
     double length = std::max(1, segment->length);
-    std::vector<uint8_t> wav(44);
+    samples.clear();
     std::vector<float> block(2 * kBlock);
     auto append = [&](int frames) {
-        size_t at = wav.size();
-        wav.resize(at + size_t(frames) * 4);
-        for (int i = 0; i < 2 * frames; ++i) {
-            float v = std::clamp(block[size_t(i)], -1.0f, 1.0f);
-            auto s = int16_t(std::lrint(v * 32767.0f));
-            wav[at + 2 * size_t(i)] = uint8_t(s);
-            wav[at + 2 * size_t(i) + 1] = uint8_t(uint16_t(s) >> 8);
-        }
+        for (int i = 0; i < 2 * frames; ++i)
+            samples.push_back(int16_t(std::lrint(std::clamp(block[size_t(i)], -1.0f, 1.0f) * 32767.0f)));
     };
     // The song, block by block, until it has ended (the last block stops at its end).
     MUSIC_TIME start = performance.musicTime();
@@ -77,12 +72,22 @@ bool renderAudioToWav(const std::string& song, const std::string& out, const std
         append(kBlock);
         if (peak < kSilence) break;
     }
-    if (wav.size() - 44 > 0xFFFFFFF0u - 36) {
+    if (progress) progress(1.0);
+    return true;
+}
+
+bool renderAudioToWav(const std::string& song, const std::string& out, const std::string& soundFont,
+                      const std::function<void(double)>& progress, std::string& error) {
+    std::vector<int16_t> samples;
+    if (!renderSongSamples(song, soundFont, progress, samples, error)) return false;
+    const size_t dataBytes = samples.size() * 2;
+    if (dataBytes > 0xFFFFFFF0u - 36) {
         error = "the song is too long for a WAV file";
         return false;
     }
-    writeWavHeader(wav, uint32_t(wav.size() - 44));
-    if (progress) progress(1.0);
+    std::vector<uint8_t> wav(44 + dataBytes);
+    writeWavHeader(wav, uint32_t(dataBytes));
+    for (size_t i = 0; i < samples.size(); ++i) putLe(wav, 44 + 2 * i, uint16_t(samples[i]), 2);
     return writeWholeFile(out, wav.data(), wav.size(), error);
 }
 

@@ -2,12 +2,20 @@
 // 44.1 kHz stereo 16-bit WAV file, as fast as the machine goes.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
-// Renders song into the WAV file out with the SoundFont soundFont; progress gets 0..1 now and then.
-// The file is the song's length plus the release tail (up to 2 s, until the sound has died away).
-// False with a one-line reason in error; nothing is left at out then.
+// Renders song with the SoundFont soundFont into samples: 44.1 kHz interleaved stereo 16-bit, the
+// song's length plus the release tail (up to 2 s, until the sound has died away); the first sample
+// is the song's first moment. progress gets 0..1 now and then. False with a one-line reason.
+bool renderSongSamples(const std::string& song, const std::string& soundFont,
+                       const std::function<void(double)>& progress, std::vector<int16_t>& samples,
+                       std::string& error);
+
+// Writes renderSongSamples' sound into the WAV file out. False with a one-line reason in error;
+// nothing is left at out then.
 bool renderAudioToWav(const std::string& song, const std::string& out, const std::string& soundFont,
                       const std::function<void(double)>& progress, std::string& error);
 

@@ -1,6 +1,7 @@
 #include "player/shell/command_line.h"
 
 #include "platform/paths.h"
+#include "platform/video_file.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -52,23 +53,31 @@ std::vector<OptionSpec> playerOptionSpecs(PlayerOptions& options) {
              error = "needs a folder";
              return false;
          }},
-        {"fps", "N", "frames per second of --render-frames (1 to 240, default 25)",
+        {"export-video", "OUT", "render the show with its sound as one video file (.mp4, .mkv or .mov) and end",
+         [o](const std::string& value, std::string& error) {
+             std::string container;
+             o->exportVideo = value;
+             if (!value.empty()) return videoContainerForPath(value, container, error);
+             error = "needs a file name";
+             return false;
+         }},
+        {"fps", "N", "frames per second of --render-frames (1 to 240, default 25) or --export-video (default 30)",
          [o](const std::string& value, std::string& error) {
              long fps = 0;
              if (parseInteger(value, 1, 240, fps)) return o->renderFps = int(fps), true;
              error = "expected a whole number from 1 to 240, not '" + value + "'";
              return false;
          }},
-        {"from", "SECONDS", "song time of the first frame --render-frames writes (default 0)",
+        {"from", "SECONDS", "song time of the first frame rendered (default 0)",
          [o](const std::string& value, std::string& error) { return parseSeconds(value, o->renderFrom, error); }},
-        {"view", "N", "camera view --render-frames holds (0 to 10; default: the automatic camera)",
+        {"view", "N", "camera view an offline render holds (0 to 10; default: the automatic camera)",
          [o](const std::string& value, std::string& error) {
              long view = 0;
              if (parseInteger(value, 0, 10, view)) return o->renderView = int(view), true;
              error = "expected a view number from 0 to 10, not '" + value + "'";
              return false;
          }},
-        {"to", "SECONDS", "song time of the last frame --render-frames writes (default: the end of the show)",
+        {"to", "SECONDS", "song time of the last frame rendered (default: the end of the show)",
          [o](const std::string& value, std::string& error) { return parseSeconds(value, o->renderTo, error); }},
     };
 }
@@ -76,7 +85,10 @@ std::vector<OptionSpec> playerOptionSpecs(PlayerOptions& options) {
 FrameRenderSettings frameRenderSettings(const PlayerOptions& options) {
     FrameRenderSettings settings;
     settings.folder = options.renderFrames;
-    settings.fps = options.renderFps;
+    settings.videoFile = options.exportVideo;
+    settings.fps = options.renderFps > 0             ? options.renderFps
+                   : !options.exportVideo.empty() ? kDefaultVideoFps
+                                                   : kDefaultFrameFps;
     settings.from = options.renderFrom;
     settings.to = options.renderTo;
     settings.view = options.renderView;
@@ -85,6 +97,10 @@ FrameRenderSettings frameRenderSettings(const PlayerOptions& options) {
 
 bool parsePlayerCommandLine(int argc, const char* const* argv, PlayerOptions& options, std::string& error) {
     if (!parseOptions(argc, argv, playerOptionSpecs(options), options.operands, error)) return false;
+    if (!options.exportVideo.empty() && !options.renderFrames.empty()) {
+        error = "--export-video and --render-frames cannot be given together";
+        return false;
+    }
     size_t length = joinOperands(options.operands).size();
     if (length > kMaxCommandLineLength) {
         error = "the song path is too long (" + std::to_string(length) + " characters; at most " +

@@ -22,7 +22,8 @@ struct PlayerOptions {
     bool dumpSegment = false;       // --dump-segment: print the song's messages and end
     std::string renderAudio;        // --render-audio OUT.wav: render the song to a WAV file and end
     std::string renderFrames;       // --render-frames DIR: render the show's frames as PNG files and end
-    int renderFps = 25;             // --fps N: frames per second of song time for --render-frames
+    std::string exportVideo;        // --export-video OUT: render the show with its sound as a video file and end
+    int renderFps = 0;              // --fps N: frames per second of song time; 0 = the default of the render
     double renderFrom = 0;          // --from S: song time of the first rendered frame
     int renderView = -1;            // --view N: camera view held by --render-frames; -1 = automatic
     double renderTo = -1;           // --to S: last song time rendered; negative = until the show ends
@@ -36,9 +37,16 @@ constexpr size_t kMaxCommandLineLength = 999;
 
 // The option table, storing into options.
 std::vector<OptionSpec> playerOptionSpecs(PlayerOptions& options);
-// Parses argv into options; false with a message for a bad option or an over-long command line.
+// Parses argv into options; false with a message for a bad option, an over-long command line, a
+// video file name whose extension names no container we write, or two offline renders at once.
 bool parsePlayerCommandLine(int argc, const char* const* argv, PlayerOptions& options, std::string& error);
-// What --render-frames, --fps, --from and --to asked for.
+// The frame rate and picture size of --render-frames and of --export-video when not asked for.
+constexpr int kDefaultFrameFps = 25;
+constexpr int kDefaultVideoFps = 30;
+constexpr int kDefaultFrameWidth = 1024, kDefaultFrameHeight = 768;
+constexpr int kDefaultVideoWidth = 1280, kDefaultVideoHeight = 720;
+
+// What --render-frames or --export-video, --fps, --from, --to and --view asked for.
 FrameRenderSettings frameRenderSettings(const PlayerOptions& options);
 // The --help text.
 std::string playerUsage();

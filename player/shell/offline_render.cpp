@@ -2,7 +2,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -34,7 +36,42 @@ long long tickStartSample(long long tick, int tickMilliseconds) {
     return tick * Performance::kSampleRate * tickMilliseconds / 1000;
 }
 
-int renderFramesOffline(const FrameRenderSettings& settings, int width, int height) {
+namespace {
+
+// Writes each frame as a PNG file in a folder.
+class PngFrameSink : public FrameSink {
+public:
+    PngFrameSink(std::string folder, int width, int height)
+        : folder_(std::move(folder)), width_(width), height_(height), pixels_(size_t(width) * size_t(height) * 3) {}
+    std::string label() const override { return "rendering frames"; }
+    bool takeFrame(long frame, double, std::string& error) override {
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
+        return writePng(frameFileName(folder_, frame), width_, height_, pixels_.data(), error);
+    }
+    bool finish(long frames, bool interrupted, std::string&) override {
+        std::fprintf(stderr, "%swrote %ld frames to %s\n", interrupted ? "stopped: " : "", frames, folder_.c_str());
+        return true;
+    }
+
+private:
+    std::string folder_;
+    int width_, height_;
+    std::vector<uint8_t> pixels_;
+};
+
+// "m:ss" for a number of seconds.
+std::string minutesAndSeconds(double seconds) {
+    const long s = std::lround(std::max(0.0, seconds));
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
+    return text;
+}
+
+}  // namespace
+
+int runShowOffline(const FrameRenderSettings& settings, int width, int height, FrameSink& sink) {
     Performance* performance = musicPerformance;
     if (performance == nullptr) {
         std::fprintf(stderr, "korvane: no music engine to render with\n");
@@ -44,14 +81,16 @@ int renderFramesOffline(const FrameRenderSettings& settings, int width, int heig
     const double frameSeconds = 1.0 / settings.fps;
     framesPerSecond = settings.fps;     // the HUD shows the picture rate of the rendered show
 
-    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 3);
     long long tick = 0;
     long long songStartSample = -1;     // the sample at which the song began playing
     long frame = 0;
     double nextFrameTime = settings.from;
     double songEndedAt = -1;
-    double firstMs = 0, drawMsTotal = 0, slowestMs = 0, slowestAt = 0;   // drawing costs, PNG writing aside
-    ProgressLine progress("rendering frames");
+    bool reachedEnd = false;            // the show ended, or settings.to was passed
+    double firstMs = 0, drawMsTotal = 0, slowestMs = 0, slowestAt = 0;   // drawing costs, the sink's work aside
+    ProgressLine progress(sink.label());
+    const auto started = std::chrono::steady_clock::now();
+    std::string error;
     if (settings.view >= 0) selectView(settings.view, 0);   // a hand-picked view ends the automatic camera
     while (quitFlag.load(std::memory_order_relaxed) == 0) {
         const bool wasPlaying = performance->IsPlaying(nullptr) == S_OK;
@@ -70,10 +109,14 @@ int renderFramesOffline(const FrameRenderSettings& settings, int width, int heig
             songStartSample = performance->samplesRendered();
         }
         const double songTime = double(performance->samplesRendered() - songStartSample) / Performance::kSampleRate;
-        if (settings.to >= 0 && songTime > settings.to) break;
+        if (settings.to >= 0 && songTime > settings.to) {
+            reachedEnd = true;
+            break;
+        }
         if (wasPlaying && !playing && songEndedAt < 0) songEndedAt = songTime;
         if (songEndedAt >= 0 && songTime - songEndedAt > kMaxSecondsAfterSong) {
             std::fprintf(stderr, "\nkorvane: the show did not end %g s after its song; rendering stops\n", kMaxSecondsAfterSong);
+            reachedEnd = true;
             break;
         }
         if (songTime + 1e-9 < nextFrameTime) continue;
@@ -81,7 +124,7 @@ int renderFramesOffline(const FrameRenderSettings& settings, int width, int heig
 
         const auto drawStart = std::chrono::steady_clock::now();
         drawFrame();
-        glFinish();
+        if (sink.waitsForDrawing()) glFinish();
         const double drawMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart).count();
         if (frame == 0) firstMs = drawMs;   // includes the first use of every texture
         else drawMsTotal += drawMs;
@@ -89,21 +132,27 @@ int renderFramesOffline(const FrameRenderSettings& settings, int width, int heig
             slowestMs = drawMs;
             slowestAt = songTime;
         }
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-        std::string error;
-        if (!writePng(frameFileName(settings.folder, frame), width, height, pixels.data(), error)) {
-            std::fprintf(stderr, "\nkorvane: %s\n", error.c_str());
+        if (!sink.takeFrame(frame, songTime - settings.from, error)) {
+            progress.finish();
+            std::fprintf(stderr, "korvane: %s\n", error.c_str());
             return 1;
         }
         ++frame;
-        char detail[64];
-        std::snprintf(detail, sizeof detail, "%ld (%.1f s of the song)", frame, songTime);
-        progress.show(int(songProgress.load(std::memory_order_relaxed) * 100), detail);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const double done = songProgress.load(std::memory_order_relaxed);
+        const double speed = wall > 0 ? (songTime - settings.from) / wall : 0;
+        char detail[128];
+        std::snprintf(detail, sizeof detail, "%ld (%.1f s of the song, %.2fx real time, %s left)", frame, songTime,
+                      speed, done > 0 ? minutesAndSeconds(wall * (1 - done) / done).c_str() : "?:??");
+        progress.show(int(done * 100), detail);
     }
     progress.finish();
-    std::fprintf(stderr, "wrote %ld frames to %s\n", frame, settings.folder.c_str());
+    // The quit flag ends the show at its end; before the song has ended it was a signal.
+    const bool interrupted = !reachedEnd && songEndedAt < 0;
+    if (!sink.finish(frame, interrupted, error)) {
+        std::fprintf(stderr, "korvane: %s\n", error.c_str());
+        return 1;
+    }
     if (frame > 1)
         std::fprintf(stderr,
                      "drawing a %dx%d frame took %.2f ms on average (%.1f frames/s), at most %.2f ms (%.1f frames/s) "
@@ -111,4 +160,9 @@ int renderFramesOffline(const FrameRenderSettings& settings, int width, int heig
                      width, height, drawMsTotal / (frame - 1), 1000.0 * (frame - 1) / drawMsTotal, slowestMs,
                      1000.0 / slowestMs, slowestAt, firstMs);
     return 0;
+}
+
+int renderFramesOffline(const FrameRenderSettings& settings, int width, int height) {
+    PngFrameSink sink(settings.folder, width, height);
+    return runShowOffline(settings, width, height, sink);
 }

@@ -1,15 +1,18 @@
 // Rendering the show offline: the song runs on the manual music clock, the animation tick runs
 // every 5 ms of music-clock samples exactly as the timer would, and every 1/fps seconds of the
-// song the frame is drawn and written as DIR/frame-000000.png, frame-000001.png, ...
-// Frame 0 is the song's first moment (the first sample of `--render-audio`'s WAV) plus --from,
-// so frames and sound line up. Runs on the main thread with the GL context current.
+// song the frame is drawn and handed to a frame sink: PNG files DIR/frame-000000.png, ... here, a
+// video file in video_export.h. Frame 0 is the song's first moment (the first sample of
+// `--render-audio`'s WAV) plus --from, so frames and sound line up. Runs on the main thread with
+// the GL context current.
 #pragma once
 
 #include <string>
 
-// What `--render-frames DIR [--fps N] [--size WxH] [--from S] [--to S]` asked for.
+// What `--render-frames DIR` or `--export-video OUT` with [--fps N] [--from S] [--to S] [--view N]
+// asked for.
 struct FrameRenderSettings {
-    std::string folder;          // DIR; empty = no offline rendering
+    std::string folder;          // DIR of --render-frames; empty = no PNG frames
+    std::string videoFile;       // OUT of --export-video; empty = no video file
     int fps = 25;                // frames per second of song time
     double from = 0;             // first frame's song time in seconds
     double to = -1;              // last song time rendered; negative = until the show ends
@@ -19,7 +22,26 @@ struct FrameRenderSettings {
 // The sample of the manual clock at which tick k begins (5 ms ticks at 44.1 kHz, no drift).
 long long tickStartSample(long long tick, int tickMilliseconds);
 
+// Where the frames of an offline run go.
+class FrameSink {
+public:
+    virtual ~FrameSink() = default;
+    // What the progress line says is under way, e.g. "rendering frames".
+    virtual std::string label() const = 0;
+    // True when each drawing is finished (glFinish) before takeFrame, so that its time is measured
+    // alone; false when the sink reads the picture back without waiting for it.
+    virtual bool waitsForDrawing() const { return true; }
+    // The frame just drawn into the back buffer: its number from 0 and its time in seconds from
+    // the first frame's moment, on the music clock. False with a message stops the run.
+    virtual bool takeFrame(long frame, double time, std::string& error) = 0;
+    // After the last frame; interrupted: a signal ended the run before the show's end. Says on
+    // standard error what was written; false with a message when that failed.
+    virtual bool finish(long frames, bool interrupted, std::string& error) = 0;
+};
+
 // Runs the show to its end (or settings.to) after start-up, instead of the timer and the main
-// loop; width x height is the picture size. Writes a progress line to standard error. Returns the
-// exit status: 0, or 1 with a message when a frame cannot be written.
+// loop, handing each frame (width x height) to sink. Writes a progress line with the speed and
+// the time left to standard error. Returns the exit status: 0, or 1 with a message.
+int runShowOffline(const FrameRenderSettings& settings, int width, int height, FrameSink& sink);
+// runShowOffline with the frames written as PNG files into settings.folder.
 int renderFramesOffline(const FrameRenderSettings& settings, int width, int height);

@@ -21,6 +21,7 @@
 #include "player/shell/frame.h"
 #include "player/shell/gl_window.h"
 #include "player/shell/main_loop.h"
+#include "player/shell/video_export.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -60,7 +61,9 @@ void reportBrokenModel(const char* text, const char* caption) {
 }  // namespace
 
 int runPlayer(const PlayerOptions& options) {
-    setMessageBoxesShown(!options.batch && options.renderFrames.empty());
+    // Offline rendering (PNG frames or a video file) needs no display and asks nobody anything.
+    const bool offline = !options.renderFrames.empty() || !options.exportVideo.empty();
+    setMessageBoxesShown(!options.batch && !offline);
 
     quitFlag.store(0);
     tickEnabled.store(0);
@@ -85,17 +88,23 @@ int runPlayer(const PlayerOptions& options) {
 
     resetDrumKitState();
 
-    // Offline rendering draws into a window of its own size and asks no settings program.
-    const bool offline = !options.renderFrames.empty();
+    // Offline rendering draws into a window of its own size and asks no settings program. Where
+    // it writes is checked before anything is drawn.
     DisplaySettings settings;
+    std::unique_ptr<VideoFileWriter> video;
     if (offline) {
+        const bool toVideo = !options.exportVideo.empty();
         settings.fullScreen = 0;
-        settings.screenWidth = 1024;
-        settings.screenHeight = 768;
+        settings.screenWidth = options.width > 0 ? options.width : toVideo ? kDefaultVideoWidth : kDefaultFrameWidth;
+        settings.screenHeight = options.width > 0 ? options.height : toVideo ? kDefaultVideoHeight : kDefaultFrameHeight;
         std::error_code ec;
-        std::filesystem::create_directories(options.renderFrames, ec);
-        if (ec) {
-            printMessageToStderr(options.renderFrames + ": " + ec.message(), "korvane");
+        if (toVideo)
+            video = openVideoExport(frameRenderSettings(options), settings.screenWidth, settings.screenHeight, error);
+        else
+            std::filesystem::create_directories(options.renderFrames, ec);
+        if (ec) error = options.renderFrames + ": " + ec.message();
+        if (ec || (toVideo && !video)) {
+            printMessageToStderr(error, "korvane");
             closeArchive();
             return kStartupFailedStatus;
         }
@@ -146,7 +155,8 @@ int runPlayer(const PlayerOptions& options) {
     }
 
     songPath = songToPlay(joinOperands(options.operands));
-    if (loadSong(songPath) != 0) {
+    const bool songFailed = loadSong(songPath) != 0;
+    if (songFailed) {
         printMessageToStderr(lastSongError(), "korvane");
         quitFlag.store(1);
     }
@@ -154,10 +164,13 @@ int runPlayer(const PlayerOptions& options) {
     tickEnabled.store(1);
     if (offline) {
         // The song's clock, the ticks and the frames all run here, on the main thread.
-        const int status = brokenModelFound ? kStartupFailedStatus
-                           : quitFlag.load()  ? 0
-                                              : renderFramesOffline(frameRenderSettings(options), settings.screenWidth,
-                                                                     settings.screenHeight);
+        const FrameRenderSettings render = frameRenderSettings(options);
+        // A song that cannot be played leaves nothing to render: that is a failure here.
+        const int status = brokenModelFound || songFailed ? kStartupFailedStatus
+                           : quitFlag.load() ? 0
+                           : video ? exportVideoOffline(render, settings.screenWidth, settings.screenHeight,
+                                                        std::move(video), songPath, chooseSoundFont(options.soundFont))
+                                   : renderFramesOffline(render, settings.screenWidth, settings.screenHeight);
         stopMusicEngine();
         killGLWindow();
         closeArchive();

@@ -1,0 +1,175 @@
+// `korvane --export-video`: its options, the file it writes read back against `--render-frames` and
+// `--render-audio` for the same song times, and the paths it refuses before rendering anything.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/files.h"
+#include "platform/process.h"
+#include "player/shell/command_line.h"
+#include "tests/platform/video_reader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBin = KORVANE_BIN_DIR;
+const std::string kSmallSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+struct ProgramRun {
+    int status;
+    std::string errors;   // standard error
+};
+
+// Runs korvane with args, standard error kept.
+ProgramRun runKorvane(const std::vector<std::string>& args) {
+    const std::string errFile = ::testing::TempDir() + "video_export_test.err";
+    std::string command = "exec '" + kBin + "/korvane'";
+    for (const std::string& a : args) command += " '" + a + "'";
+    SpawnResult run = spawnProgram("/bin/sh", {"-c", command + " 2>'" + errFile + "'"});
+    EXPECT_TRUE(run.started) << run.error;
+    ProgramRun result{waitProgram(run.pid), ""};
+    std::ifstream in(errFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    result.errors = text.str();
+    return result;
+}
+
+TEST(VideoExportOptions, AreReadWithTheVideoDefaultsAndBadNamesRefused) {
+    const char* argv[] = {"korvane", "--export-video", "show.MKV", "--from", "2", "--view", "3", "s.MID"};
+    PlayerOptions options;
+    std::string error;
+    ASSERT_TRUE(parsePlayerCommandLine(8, argv, options, error)) << error;
+    FrameRenderSettings s = frameRenderSettings(options);
+    EXPECT_EQ(s.videoFile, "show.MKV");
+    EXPECT_EQ(s.folder, "");
+    EXPECT_EQ(s.fps, 30);
+    EXPECT_DOUBLE_EQ(s.from, 2);
+    EXPECT_EQ(s.view, 3);
+
+    const std::vector<std::vector<const char*>> bad = {
+        {"--export-video", "show.avi"},
+        {"--export-video", ""},
+        {"--export-video", "a.mp4", "--render-frames", "dir"},
+    };
+    for (const auto& args : bad) {
+        std::vector<const char*> line = {"korvane"};
+        line.insert(line.end(), args.begin(), args.end());
+        PlayerOptions o;
+        error.clear();
+        EXPECT_FALSE(parsePlayerCommandLine(int(line.size()), line.data(), o, error)) << args[1];
+        EXPECT_NE(error, "");
+    }
+}
+
+// Reads a PNG: RGB rows from the top.
+std::vector<uint8_t> readPngRgb(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    return rgb;
+}
+
+// The 16-bit samples of a WAV file written by --render-audio (44-byte header), as floats.
+std::vector<float> readWavSamples(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!readWholeFile(path, bytes, error) || bytes.size() < 44) return {};
+    std::vector<float> samples;
+    for (size_t at = 44; at + 1 < bytes.size(); at += 2)
+        samples.push_back(float(int16_t(uint16_t(bytes[at] | bytes[at + 1] << 8))) / 32768.0f);
+    return samples;
+}
+
+TEST(VideoExport, TheFileHoldsTheRenderedFramesAndSoundOfTheSameSongTimes) {
+    const std::string dir = ::testing::TempDir() + "video_export_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string song = kBin + "/test_piano.mid";
+    const std::vector<std::string> span = {"--fps", "10", "--size", "160x120", "--from", "0.5", "--to", "2.5",
+                                           "--soundfont", kSmallSoundFont, "--view", "1"};
+    auto withSpan = [&](std::vector<std::string> args) {
+        args.insert(args.end() - 1, span.begin(), span.end());
+        return args;
+    };
+    const ProgramRun exported = runKorvane(withSpan({"--export-video", dir + "/show.mp4", song}));
+    ASSERT_EQ(exported.status, 0) << exported.errors;
+    ASSERT_EQ(runKorvane(withSpan({"--render-frames", dir + "/frames", song})).status, 0);
+    ASSERT_EQ(runKorvane({"--render-audio", dir + "/song.wav", "--soundfont", kSmallSoundFont, song}).status, 0);
+
+    const DecodedVideo video = readVideo(dir + "/show.mp4", true);
+    ASSERT_EQ(video.error, "");
+    EXPECT_EQ(video.pictureStreams, 1);
+    EXPECT_EQ(video.pictureCodec, "h264");
+    EXPECT_EQ(video.pixelFormat, "yuv420p");
+    EXPECT_EQ(video.width, 160);
+    EXPECT_EQ(video.height, 120);
+    EXPECT_NEAR(video.fps, 10, 0.01);
+    EXPECT_EQ(video.soundStreams, 1);
+    EXPECT_EQ(video.soundCodec, "aac");
+    EXPECT_EQ(video.channels, 2);
+    EXPECT_EQ(video.sampleRate, 44100);
+    // Song times 0.5, 0.6 ... 2.5: 21 frames from time 0, and as much sound.
+    ASSERT_EQ(video.pictureTimes.size(), 21u);
+    EXPECT_NEAR(video.pictureTimes.front(), 0, 1e-6);
+    EXPECT_NEAR(video.pictureTimes.back(), 2.0, 1e-6);
+    EXPECT_NEAR(video.soundStart, 0, 1e-6);
+    EXPECT_NEAR(video.soundSeconds(), 2.1, 0.1);
+
+    // A frame is the PNG of the same moment, to within the codec's loss.
+    for (int frame : {0, 10, 20}) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frames/frame-%06d.png", frame);
+        const std::vector<uint8_t> png = readPngRgb(dir + name);
+        ASSERT_EQ(png.size(), video.pictures[size_t(frame)].size()) << name;
+        double difference = 0;
+        for (size_t i = 0; i < png.size(); ++i) difference += std::abs(int(png[i]) - int(video.pictures[size_t(frame)][i]));
+        EXPECT_LT(difference / double(png.size()), 6.0) << name;
+    }
+
+    // The sound is the WAV's from 0.5 s on, sample for sample to within the codec's loss: a shift
+    // of a few samples would leave a far larger difference on the piano's tones.
+    const std::vector<float> wav = readWavSamples(dir + "/song.wav");
+    const size_t offset = 2 * size_t(0.5 * 44100);
+    ASSERT_GT(wav.size(), offset + video.sound.size());
+    double signal = 0, error = 0;
+    for (size_t i = 0; i < video.sound.size(); ++i) {
+        signal += double(wav[offset + i]) * wav[offset + i];
+        error += double(wav[offset + i] - video.sound[i]) * (wav[offset + i] - video.sound[i]);
+    }
+    ASSERT_GT(signal, 0);
+    EXPECT_LT(std::sqrt(error / signal), 0.2);
+    fs::remove_all(dir);
+}
+
+TEST(VideoExport, PathsThatCannotBeWrittenAreRefusedBeforeRendering) {
+    const std::string dir = ::testing::TempDir() + "video_export_refusals";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    struct Case {
+        std::string path;
+        int status;            // 2: a usage error; 1: start-up failed
+    };
+    const Case cases[] = {
+        {dir + "/missing/show.mp4", 1},
+        {dir + "/show.avi", 2},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = runKorvane({"--export-video", c.path, "--size", "160x120", kBin + "/test_piano.mid"});
+        EXPECT_EQ(run.status, c.status) << c.path;
+        EXPECT_NE(run.errors.find(c.path), std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors.find("exporting"), std::string::npos) << "nothing rendered: " << run.errors;
+    }
+    EXPECT_TRUE(fs::is_empty(dir));
+    fs::remove_all(dir);
+}
+
+}  // namespace
