@@ -1,5 +1,6 @@
 #include "player/instruments/instrument_hooks.h"
 
+#include "player/instruments/bowed_strings.h"
 #include "player/instruments/corner_winds.h"
 #include "player/instruments/drum_kit.h"
 #include "player/instruments/guitar_bass.h"
@@ -20,4 +21,5 @@ void installInstrumentHooks() {
     installRecorderHooks();
     installTubularBellsHooks();
     installMusicBoxHooks();
+    installBowedStringHooks();
 }

@@ -7,6 +7,7 @@
 
 #include "player/core/camera.h"
 #include "player/core/player_flags.h"
+#include "player/instruments/bowed_strings.h"
 #include "player/instruments/corner_placement.h"
 #include "player/instruments/corner_winds.h"
 #include "player/instruments/drawn_counts.h"
@@ -163,10 +164,10 @@ FamilyDrawHook familyDrawHooks[kFamilyCount] = {
     {"whistle", KindWhistle, false, placeInCorner, drawWhistles},
     {"pan flute", KindPanFlute, false, placeInCorner, drawPanFlutes},
     {"harmonica", KindHarmonica, false, placeInCorner, drawHarmonicas},
-    {"violin", KindViolin, false, nullptr, nullptr},
-    {"viola", KindViola, false, nullptr, nullptr},
-    {"cello", KindCello, false, nullptr, nullptr},
-    {"double bass", KindDoubleBass, false, nullptr, nullptr},
+    {"violin", KindViolin, false, nullptr, drawViolins},
+    {"viola", KindViola, false, nullptr, drawViolas},
+    {"cello", KindCello, false, nullptr, drawCellos},
+    {"double bass", KindDoubleBass, false, nullptr, drawDoubleBasses},
     {"blown bottle", KindBlownBottle, false, placeInCorner, drawBlownBottles},
     {"agogo", KindAgogo, false, nullptr, nullptr},
     {"woodblock", KindWoodblock, false, nullptr, nullptr},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "player/core/tick_state.h"
+#include "player/instruments/bowed_strings.h"
 #include "player/instruments/drawn_counts.h"
 #include "player/instruments/guitar_bass.h"
 #include "player/music/band_state.h"
@@ -22,11 +23,13 @@ protected:
         ASSERT_TRUE(stage.setupError.empty()) << stage.setupError;
         resetBandStateForTests();
         resetFrettedStrings();
+        resetBowedStrings();
         vibrationPhase.store(0);
     }
     void TearDown() override {
         resetBandStateForTests();
         resetFrettedStrings();
+        resetBowedStrings();
         vibrationPhase.store(0);
     }
     // Draws with draw() seen from eye at target and reads the picture back.
@@ -90,6 +93,76 @@ INSTANTIATE_TEST_SUITE_P(
     GuitarAndBass, FrettedPictures,
     ::testing::Values(FrettedCase{"guitar", &guitarInstances, guitarStrings, drawGuitars, &guitarDrawnCount, 0, 75, 2, 8},
                       FrettedCase{"bass", &bassInstances, bassStrings, drawBasses, &bassDrawnCount, 0, 95, 1, 6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A bowed instrument, seen from in front of where it stands.
+struct BowedCase {
+    const char* name;
+    InstanceArrayBase* instances;
+    InstanceHead* (*record)();
+    BowedStrings* strings;
+    void (*draw)();
+    float at[3];          // the point the camera looks at
+    float distance;       // how far in front of it the camera stands
+    bool bowed;
+};
+
+class BowedPictures : public StringPictures, public ::testing::WithParamInterface<BowedCase> {
+protected:
+    static Picture bowedPicture() {
+        const BowedCase& c = GetParam();
+        return picture(c.draw, c.at[0], c.at[1] + c.distance * 0.2f, c.at[2] + c.distance, c.at[0], c.at[1], c.at[2]);
+    }
+};
+
+TEST_P(BowedPictures, FingerVibratingStringAndMovingBowShow) {
+    const BowedCase& c = GetParam();
+    ASSERT_TRUE(c.instances->prepareNext());
+    c.instances->publishNext();
+    const Picture hidden = bowedPicture();
+    c.record()->visible.store(1);
+    const Picture rest = bowedPicture();
+    EXPECT_GT(differingPixels(hidden, rest), kWidth * kHeight / 50) << "the instrument is in view";
+
+    c.strings[0].stringPosition[1].store(6);
+    const Picture stopped = bowedPicture();
+    vibrationPhase.store(4);
+    const Picture swung = bowedPicture();
+    EXPECT_GT(differingPixels(rest, stopped), 10) << "the finger shows";
+    EXPECT_GT(differingPixels(stopped, swung), 3) << "the stopped string vibrates";
+
+    c.strings[0].bowOffset.store(6.0f);
+    const Picture bowMoved = bowedPicture();
+    keepPicture(rest, (std::string(c.name) + "_rest").c_str());
+    keepPicture(bowMoved, (std::string(c.name) + "_bow_moved").c_str());
+    if (c.bowed) {
+        EXPECT_GT(differingPixels(swung, bowMoved), 20) << "the bow saws";
+    } else {
+        EXPECT_EQ(differingPixels(swung, bowMoved), 0) << "a plucked double bass has no bow";
+    }
+
+    c.record()->visible.store(0);
+    EXPECT_EQ(differingPixels(hidden, bowedPicture()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BowedPictures,
+    ::testing::Values(
+        BowedCase{"violin", &violinInstances, [] { return static_cast<InstanceHead*>(&violinInstances[0]); },
+                  violinStrings, drawViolins, {12, 24, -30}, 35, true},
+        BowedCase{"viola", &violaInstances, [] { return static_cast<InstanceHead*>(&violaInstances[0]); },
+                  violaStrings, drawViolas, {-2.5f, -3, -30}, 40, true},
+        BowedCase{"cello", &celloInstances, [] { return static_cast<InstanceHead*>(&celloInstances[0]); },
+                  celloStrings, drawCellos, {-75, 8, -70}, 70, true},
+        BowedCase{"double_bass", &doubleBassInstances,
+                  [] {
+                      doubleBassInstances[0].bowed.store(1);
+                      return static_cast<InstanceHead*>(&doubleBassInstances[0]);
+                  },
+                  doubleBassStrings, drawDoubleBasses, {-55, 14, -115}, 95, true},
+        BowedCase{"plucked_double_bass", &doubleBassInstances,
+                  [] { return static_cast<InstanceHead*>(&doubleBassInstances[0]); }, doubleBassStrings,
+                  drawDoubleBasses, {-55, 14, -115}, 95, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
