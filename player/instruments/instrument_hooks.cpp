@@ -10,6 +10,7 @@
 #include "player/instruments/piano.h"
 #include "player/instruments/recorder.h"
 #include "player/instruments/tubular_bells.h"
+#include "player/instruments/world_drums.h"
 
 void installInstrumentHooks() {
     installPianoHooks();
@@ -22,4 +23,5 @@ void installInstrumentHooks() {
     installTubularBellsHooks();
     installMusicBoxHooks();
     installBowedStringHooks();
+    installWorldDrumHooks();
 }

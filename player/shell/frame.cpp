@@ -20,6 +20,7 @@
 #include "player/instruments/piano.h"
 #include "player/instruments/recorder.h"
 #include "player/instruments/tubular_bells.h"
+#include "player/instruments/world_drums.h"
 #include "player/music/band_state.h"
 #include "player/music/music_engine.h"
 #include "player/shell/hud_font.h"
@@ -169,8 +170,8 @@ FamilyDrawHook familyDrawHooks[kFamilyCount] = {
     {"cello", KindCello, false, nullptr, drawCellos},
     {"double bass", KindDoubleBass, false, nullptr, drawDoubleBasses},
     {"blown bottle", KindBlownBottle, false, placeInCorner, drawBlownBottles},
-    {"agogo", KindAgogo, false, nullptr, nullptr},
-    {"woodblock", KindWoodblock, false, nullptr, nullptr},
+    {"agogo", KindAgogo, false, nullptr, drawAgogos},
+    {"woodblock", KindWoodblock, false, nullptr, drawWoodblocks},
     {"choir", KindChoir, false, nullptr, nullptr},
     {"accordion", KindAccordion, false, nullptr, nullptr},
     {"string ensemble", KindStringEnsemble, false, nullptr, nullptr},
@@ -180,11 +181,11 @@ FamilyDrawHook familyDrawHooks[kFamilyCount] = {
     {"music box", KindMusicBox, false, nullptr, drawMusicBoxes},
     {"piano", KindPiano, false, placePiano, drawPianos},
     {"drum kit", KindDrumKit, true, placeDrumKit, drawDrumKit},
-    {"melodic tom", KindMelodicTom, false, nullptr, nullptr},
-    {"synth drum", KindSynthDrum, false, nullptr, nullptr},
-    {"steel drum", KindSteelDrum, false, nullptr, nullptr},
-    {"timpani", KindTimpani, false, nullptr, nullptr},
-    {"taiko", KindTaiko, false, nullptr, nullptr},
+    {"melodic tom", KindMelodicTom, false, nullptr, drawMelodicToms},
+    {"synth drum", KindSynthDrum, false, nullptr, drawSynthDrums},
+    {"steel drum", KindSteelDrum, false, nullptr, drawSteelDrums},
+    {"timpani", KindTimpani, false, nullptr, drawTimpani},
+    {"taiko", KindTaiko, false, nullptr, drawTaiko},
     {"tubular bells", KindTubularBells, false, nullptr, drawTubularBells},
     {"guitar", KindGuitar, false, placeGuitar, drawGuitars},
     {"bass", KindBass, false, placeBass, drawBasses},

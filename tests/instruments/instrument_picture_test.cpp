@@ -12,12 +12,14 @@
 
 #include "player/assets/archive.h"
 #include "player/core/drum_kit_state.h"
+#include "player/core/percussion_state.h"
 #include "player/core/startup_tables.h"
 #include "player/instruments/drawn_counts.h"
 #include "player/instruments/drum_kit.h"
 #include "player/instruments/mallets.h"
 #include "player/instruments/music_box.h"
 #include "player/instruments/tubular_bells.h"
+#include "player/instruments/world_drums.h"
 #include "player/instruments/piano.h"
 #include "player/music/band_state.h"
 #include "player/shell/catalogue.h"
@@ -274,6 +276,46 @@ TEST_F(InstrumentPictures, StruckBellAndBentToothChangeThePicture) {
     EXPECT_GT(differing(boxRest, toothBent), 20);
     resetTubularBells();
     resetMusicBoxes();
+}
+
+// A struck timpani dips by its strike energy, with its mallet on the head; a struck agogo bell
+// sinks below its neighbours.
+TEST_F(InstrumentPictures, StruckDrumChangesThePicture) {
+    resetWorldDrums();
+    clearStrikeEnergies();
+    for (int kind : {KindTimpani, KindAgogo}) {
+        ASSERT_TRUE(instanceArrayOf(kind)->prepareNext());
+        instanceArrayOf(kind)->publishNext();
+    }
+    timpaniInstances[0].visible.store(1);
+    agogoInstances[0].visible.store(1);
+    auto picture = [](void (*draw)(), float eyeX, float eyeY, float eyeZ, float atX, float atY, float atZ) {
+        beginPicture(eyeX, eyeY, eyeZ, atX, atY, atZ);
+        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+        draw();
+        glFinish();
+        return readPicture(*stage.gl);
+    };
+    auto timpani = [&] { return picture(&drawTimpani, 45, 5, -70, 57, -25, -126); };
+    auto agogo = [&] { return picture(&drawAgogos, 35, 15, 0, 62, -6, -42); };
+    const Picture timpaniRest = timpani();
+    const Picture agogoRest = agogo();
+    EXPECT_GT(timpaniRest.countBright(60), kWidth * kHeight / 30);   // the drum is in view
+    EXPECT_GT(agogoRest.countBright(60), kWidth * kHeight / 100);    // the bells are in view
+    strikeEnergy(KindTimpani, 0).store(3.0f);
+    worldDrumMotion[kTimpaniDrum][0].displacement[4].store(9.0f);
+    rowStrikeEnergy(KindAgogo, 0, 6).store(3.0f);
+    const Picture timpaniStruck = timpani();
+    const Picture agogoStruck = agogo();
+    keepPicture(timpaniRest, "timpani_rest");
+    keepPicture(timpaniStruck, "timpani_struck");
+    keepPicture(agogoRest, "agogo_rest");
+    keepPicture(agogoStruck, "agogo_struck");
+    EXPECT_GT(differing(timpaniRest, timpaniStruck), 20);
+    EXPECT_GT(differing(agogoRest, agogoStruck), 20);
+    resetWorldDrums();
+    clearStrikeEnergies();
 }
 
 }  // namespace
