@@ -11,6 +11,7 @@
 #include "player/instruments/recorder.h"
 #include "player/instruments/tubular_bells.h"
 #include "player/instruments/world_drums.h"
+#include "player/instruments/stage_sections.h"
 
 void installInstrumentHooks() {
     installPianoHooks();
@@ -24,4 +25,5 @@ void installInstrumentHooks() {
     installMusicBoxHooks();
     installBowedStringHooks();
     installWorldDrumHooks();
+    installStageSectionHooks();
 }

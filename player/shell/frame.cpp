@@ -21,6 +21,7 @@
 #include "player/instruments/recorder.h"
 #include "player/instruments/tubular_bells.h"
 #include "player/instruments/world_drums.h"
+#include "player/instruments/stage_sections.h"
 #include "player/music/band_state.h"
 #include "player/music/music_engine.h"
 #include "player/shell/hud_font.h"
@@ -172,10 +173,10 @@ FamilyDrawHook familyDrawHooks[kFamilyCount] = {
     {"blown bottle", KindBlownBottle, false, placeInCorner, drawBlownBottles},
     {"agogo", KindAgogo, false, nullptr, drawAgogos},
     {"woodblock", KindWoodblock, false, nullptr, drawWoodblocks},
-    {"choir", KindChoir, false, nullptr, nullptr},
+    {"choir", KindChoir, false, nullptr, drawChoirs},
     {"accordion", KindAccordion, false, nullptr, nullptr},
-    {"string ensemble", KindStringEnsemble, false, nullptr, nullptr},
-    {"pizzicato strings", KindPizzicatoStrings, false, nullptr, nullptr},
+    {"string ensemble", KindStringEnsemble, false, nullptr, drawStringEnsembles},
+    {"pizzicato strings", KindPizzicatoStrings, false, nullptr, drawPizzicatoStrings},
     {"ocarina", KindOcarina, false, placeOcarinas, drawOcarinas},
     {"mallets", KindMallets, false, placeMallets, drawMallets},
     {"music box", KindMusicBox, false, nullptr, drawMusicBoxes},

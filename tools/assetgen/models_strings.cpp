@@ -353,37 +353,43 @@ Mesh harpString(int frame) {
     return b.take();
 }
 
-// String ensemble and pizzicato: a stylised stage instrument holding one string at z = 1.2
-// from y = 4 to 70; the ensemble's bow slides along its own y axis.
+// String ensemble and pizzicato: a slim upright instrument (about two units wide, so that twelve
+// of them stand side by side on the ring 2.1 units apart) holding one string at z = 1.2 from y = 4
+// to 70; the ensemble's bow slides along its own y axis and crosses the string at y = 45 with its
+// hair at x = 0. The pizzicato holder is scaled in y to 18..40 units by the draw; both stand on a
+// spike long enough to reach the floor from every row's height (24 units below the ensemble's
+// origin, 60 model units below the pizzicato's).
 Mesh stageHolder(bool pizzicato) {
     MeshBuilder b;
-    if (!pizzicato) {
-        b.addMaterial(lacquered("body", "Wood.bmp"));
-        b.extrude(boutOutline({12, 11, 11, 32, 8.5f, 8, 7}, 40), -4, 0);
-        b.addMaterial(lacquered("neck", "Black.bmp"));
-        b.box({-1.2f, 30, 0}, {1.2f, 70.5f, 0.9f});
-        b.box({-1.2f, 40, -1.6f}, {1.2f, 74, 0});
-        b.push();
-        b.translate(0, 75, -0.8f);
-        b.rotateZ(90);
-        b.torus(1.2f, 0.6f, 12, 6);
-        b.pop();
-        b.addMaterial(coloured("bridge", {0.9f, 0.8f, 0.6f}, 10));
-        b.box({-3, 12, 0}, {3, 12.6f, 1.3f});
-        b.addMaterial(coloured("fholes", {0.05f, 0.03f, 0.02f}, 0));
-        for (float x : {-4.5f, 4.5f}) b.box({x - 0.3f, 9, 0}, {x + 0.3f, 17, 0.05f});
-        b.addMaterial(coloured("endpin", {0.7f, 0.7f, 0.75f}, 60));
-        b.tube({{0, 0, -2}, {0, -6, -2}}, 0.3f, 6, true);
-    } else {
-        b.addMaterial(lacquered("frame", "DarkWood.bmp"));
-        b.box({-4.5f, 0, -2.5f}, {4.5f, 5, 2.5f});
-        b.box({-4, 5, -0.8f}, {-3, 72, 0.8f});
-        b.box({3, 5, -0.8f}, {4, 72, 0.8f});
-        b.box({-4.5f, 70, -1}, {4.5f, 73, 1});
-        b.addMaterial(coloured("pegs", {0.9f, 0.75f, 0.3f}, 60));
-        b.box({-1, 70, 1}, {1, 71, 1.6f});
-        b.box({-1, 3.4f, 1.2f}, {1, 4.4f, 2.8f});
-    }
+    // Body with a waist, deep ribs behind the top plate at z = 0.
+    const BoutShape body = pizzicato ? BoutShape{11, 1.05f, 11, 30, 0.8f, 8, 0.68f}
+                                     : BoutShape{8, 1.0f, 8, 22, 0.82f, 6.5f, 0.62f};
+    b.addMaterial(lacquered("body", pizzicato ? "RedWood.bmp" : "Wood.bmp"));
+    b.extrude(boutOutline(body, 32), pizzicato ? -6.0f : -4.5f, 0);
+    const float bodyTop = body.upperY + body.upperRy;
+    // Fingerboard under the string, neck behind it, pegbox and scroll.
+    b.addMaterial(lacquered("board", "Black.bmp"));
+    b.box({-0.3f, bodyTop - 8, 0}, {0.3f, 66, 0.85f});
+    b.box({-0.28f, 6, 0}, {0.28f, 9.5f, 0.75f});   // tailpiece
+    b.addMaterial(lacquered("neck", pizzicato ? "RedWood.bmp" : "Wood.bmp"));
+    b.box({-0.3f, bodyTop - 1, -1.4f}, {0.3f, 70, 0});
+    b.box({-0.36f, 66, -1.2f}, {0.36f, 71.5f, 0.6f});
+    b.push();
+    b.translate(0, 72.6f, -0.3f);
+    b.rotateZ(90);
+    b.torus(0.9f, 0.38f, 12, 6);
+    b.pop();
+    b.addMaterial(coloured("pegs", {0.08f, 0.05f, 0.03f}, 20));
+    for (float y : {67.0f, 69.0f}) b.box({-0.9f, y, -0.6f}, {0.9f, y + 0.6f, 0.0f});
+    // Bridge under the string and the f-holes beside it.
+    b.addMaterial(coloured("bridge", {0.93f, 0.85f, 0.66f}, 10));
+    b.box({-0.75f, 12, 0}, {0.75f, 12.6f, 1.3f});
+    b.addMaterial(coloured("fholes", {0.05f, 0.03f, 0.02f}, 0));
+    for (float x : {-0.62f, 0.62f}) b.box({x - 0.08f, 10.5f, 0}, {x + 0.08f, 15.5f, 0.04f});
+    // Spike down to the floor, with a small foot.
+    b.addMaterial(coloured("spike", {0.72f, 0.72f, 0.76f}, 70));
+    const float spike = pizzicato ? 60.0f : 24.0f;
+    b.tube({{0, 0.5f, -2.2f}, {0, -spike, -2.2f}}, pizzicato ? 0.45f : 0.28f, 6, true);
     return b.take();
 }
 
@@ -393,43 +399,71 @@ Mesh stageString(int frame) {
     b.push();
     b.translate(0, 4, 1.2f);
     float a = frame >= 0 ? 0.7f : 0.0f;
-    stringAlongY(b, 66, 0.18f, frame >= 0 ? vibrationAmplitude(frame, a) : 0, frame >= 0 ? vibrationHarmonic(frame, a) : 0);
+    stringAlongY(b, 66, 0.14f, frame >= 0 ? vibrationAmplitude(frame, a) : 0, frame >= 0 ? vibrationHarmonic(frame, a) : 0);
     b.pop();
     return b.take();
 }
 
+// The bow: hair along y through x = 0 just in front of the string, the stick beside it, the frog
+// at the lower end.
 Mesh stageBow() {
     MeshBuilder b;
-    b.addMaterial(coloured("hair", {0.95f, 0.93f, 0.85f}, 5));
-    b.box({-0.25f, -13, 1.6f}, {0.25f, 14, 1.8f});
+    b.addMaterial(coloured("hair", {0.97f, 0.95f, 0.88f}, 5));
+    b.box({-0.3f, -11, 1.45f}, {0.3f, 12, 1.65f});
     b.addMaterial(lacquered("stick", "DarkWood.bmp"));
-    b.tube({{0, -14, 2.6f}, {0, 0, 2.2f}, {0, 15, 2.6f}}, 0.25f, 6, true);
-    b.box({-0.4f, -14.5f, 1.6f}, {0.4f, -12, 2.8f});
+    b.tube({{0, -12, 2.4f}, {0, 0, 2.05f}, {0, 12.5f, 2.4f}, {0, 13, 1.6f}}, 0.3f, 6, true);
+    b.box({-0.35f, -12.6f, 1.4f}, {0.35f, -10.4f, 2.5f});
+    b.addMaterial(coloured("screw", {0.85f, 0.75f, 0.4f}, 60));
+    b.box({-0.2f, -13.2f, 1.9f}, {0.2f, -12.6f, 2.3f});
     return b.take();
 }
 
+// A singer in a robe, facing +z, head at y = 4: eyes that look out, brows, nose, cheeks, ears, an
+// open singing mouth; hands hold a music folder.
 Mesh choirSinger() {
     MeshBuilder b;
     b.addMaterial(matte("robe", "ChoirRobe.bmp"));
     b.lathe({{6.5f, -30}, {5.5f, -20}, {4.4f, -8}, {4.6f, -2}, {3.2f, 0}, {1.4f, 0.8f}}, 16, true, true);
     b.tube({{-4.2f, -3, 0}, {-4.5f, -10, 1.5f}, {-1.5f, -12, 4}}, 1.1f, 8, true);  // arms to the folder
     b.tube({{4.2f, -3, 0}, {4.5f, -10, 1.5f}, {1.5f, -12, 4}}, 1.1f, 8, true);
-    b.addMaterial(coloured("collar", {0.95f, 0.92f, 0.8f}, 10));
+    b.addMaterial(coloured("stole", {0.92f, 0.76f, 0.25f}, 30));
+    for (float x : {-1.6f, 1.6f}) {
+        const float side = x < 0 ? -1.0f : 1.0f;
+        b.tube({{x + side * 0.3f, -0.2f, 2.6f}, {x, -8, 4.35f}, {x * 0.9f, -24, 5.25f}}, 0.55f, 6, true);
+    }
+    b.addMaterial(coloured("collar", {0.97f, 0.95f, 0.9f}, 10));
     b.push();
     b.translate(0, 0.2f, 0);
     b.torus(2.2f, 0.6f, 14, 5);
     b.pop();
     b.addMaterial(matte("skin", "Skin.bmp"));
     b.cylinder(1.1f, 0, 2, 8, false);
-    b.ellipsoid({0, 4, 0}, {2.7f, 3.2f, 2.8f}, 14, 8);
+    b.ellipsoid({0, 4, 0}, {2.6f, 3.1f, 2.7f}, 16, 10);
+    b.ellipsoid({0, 3.55f, 2.65f}, {0.38f, 0.6f, 0.45f}, 8, 5);   // nose
+    for (float x : {-2.55f, 2.55f}) b.ellipsoid({x, 4.0f, 0.1f}, {0.35f, 0.75f, 0.5f}, 8, 5);   // ears
     b.ellipsoid({-1.5f, -12, 4.4f}, {0.7f, 0.6f, 0.7f}, 6, 4);
     b.ellipsoid({1.5f, -12, 4.4f}, {0.7f, 0.6f, 0.7f}, 6, 4);
+    b.addMaterial(coloured("cheeks", {0.95f, 0.58f, 0.52f}, 0));
+    for (float x : {-1.45f, 1.45f}) b.ellipsoid({x, 3.1f, 2.0f}, {0.6f, 0.42f, 0.3f}, 8, 4);
     b.addMaterial(coloured("hair", {0.25f, 0.14f, 0.07f}, 10));
-    b.ellipsoid({0, 5.2f, -0.4f}, {2.85f, 2.4f, 2.7f}, 14, 6);
-    b.addMaterial(coloured("face", {0.15f, 0.05f, 0.05f}, 0));
-    b.ellipsoid({0, 2.6f, 2.55f}, {0.7f, 0.55f, 0.3f}, 8, 4);  // singing mouth
-    b.ellipsoid({-0.95f, 4.6f, 2.45f}, {0.28f, 0.3f, 0.2f}, 6, 3);
-    b.ellipsoid({0.95f, 4.6f, 2.45f}, {0.28f, 0.3f, 0.2f}, 6, 3);
+    b.ellipsoid({0, 5.35f, -0.45f}, {2.8f, 2.35f, 2.7f}, 16, 8);
+    b.ellipsoid({0, 3.6f, -1.3f}, {2.5f, 2.6f, 1.6f}, 12, 6);   // back of the head
+    b.ellipsoid({0.3f, 6.45f, 1.3f}, {2.1f, 0.7f, 1.25f}, 10, 5);  // fringe
+    b.addMaterial(coloured("eyes", {0.98f, 0.98f, 0.96f}, 30));
+    for (float x : {-0.95f, 0.95f}) b.ellipsoid({x, 4.6f, 2.2f}, {0.48f, 0.36f, 0.35f}, 10, 5);
+    b.addMaterial(coloured("pupils", {0.1f, 0.08f, 0.12f}, 60));
+    for (float x : {-0.95f, 0.95f}) b.ellipsoid({x, 4.55f, 2.5f}, {0.22f, 0.25f, 0.12f}, 8, 4);
+    b.addMaterial(coloured("brows", {0.2f, 0.1f, 0.05f}, 0));
+    for (float side : {-1.0f, 1.0f})
+        b.tube({{side * 0.45f, 5.4f, 2.5f}, {side * 0.95f, 5.62f, 2.45f}, {side * 1.45f, 5.45f, 2.15f}}, 0.12f, 5, true);
+    b.addMaterial(coloured("mouth", {0.25f, 0.04f, 0.05f}, 0));
+    b.ellipsoid({0, 2.3f, 2.4f}, {0.48f, 0.5f, 0.3f}, 10, 5);   // open, singing
+    b.addMaterial(coloured("lips", {0.78f, 0.42f, 0.4f}, 20));
+    b.push();
+    b.translate(0, 2.3f, 2.52f);
+    b.rotateX(90);
+    b.torus(0.5f, 0.1f, 12, 5);
+    b.pop();
     b.addMaterial(coloured("folder", {0.08f, 0.08f, 0.12f}, 20));
     b.push();
     b.translate(0, -10.5f, 4.6f);

@@ -1,0 +1,109 @@
+// Pictures of the sections on the stage ring drawn with the generated models on SDL's offscreen
+// driver: a sounding pitch class changes its own figure and nothing else. With
+// KORVANE_PICTURE_DIR set, the pictures are kept there as PNG files.
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "player/instruments/stage_sections.h"
+#include "player/music/band_state.h"
+#include "player/shell/png_writer.h"
+#include "tests/instruments/built_catalogue.h"
+#include "tests/shell/gl_test_context.h"
+
+namespace {
+constexpr int kWidth = 320, kHeight = 240;
+
+class RingPictures : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { stage.open(kWidth, kHeight); }
+    static void TearDownTestSuite() { stage.close(); }
+    void SetUp() override {
+        ASSERT_TRUE(stage.gl->ok()) << stage.gl->error();
+        ASSERT_TRUE(stage.setupError.empty()) << stage.setupError;
+        resetBandStateForTests();
+        resetSectionRows();
+    }
+    void TearDown() override {
+        resetBandStateForTests();
+        resetSectionRows();
+    }
+
+    struct Camera {
+        float eye[3], target[3];
+    };
+    // Clears the picture, looks from the camera with one light over the viewer, draws, reads back.
+    static Picture picture(const Camera& c, void (*draw)()) {
+        glClearColor(0.1f, 0.1f, 0.15f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(45.0, double(kWidth) / kHeight, 1.0, 1000.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const GLfloat light[4] = {0.0f, 1.0f, 1.0f, 0.0f};
+        glLightfv(GL_LIGHT0, GL_POSITION, light);
+        gluLookAt(c.eye[0], c.eye[1], c.eye[2], c.target[0], c.target[1], c.target[2], 0, 1, 0);
+        draw();
+        glFinish();
+        return readPicture(*stage.gl);
+    }
+    static void keep(const Picture& p, const std::string& name) {
+        const char* dir = std::getenv("KORVANE_PICTURE_DIR");
+        if (dir == nullptr) return;
+        std::string error;
+        EXPECT_TRUE(writePng(std::string(dir) + "/" + name + ".png", p.width, p.height, p.rgb.data(), error)) << error;
+    }
+    static void addVisible(InstanceArray<SectionInstance>& instances) {
+        ASSERT_TRUE(instances.prepareNext());
+        instances.publishNext();
+        instances[instances.count() - 1].visible.store(1);
+    }
+
+    static BuiltStage stage;
+};
+BuiltStage RingPictures::stage;
+
+struct SectionPicture {
+    const char* name;
+    InstanceArray<SectionInstance>* instances;
+    SectionRows* rows;
+    void (*draw)();
+    float eye[3], target[3];
+};
+const SectionPicture kSectionPictures[] = {
+    {"ensemble", &stringEnsembleInstances, ensembleRows, drawStringEnsembles, {-45, 40, -45}, {-96, 15, -129}},
+    {"pizzicato", &pizzicatoStringsInstances, pizzicatoRows, drawPizzicatoStrings, {-55, 20, -60}, {-90, -12, -122}},
+    {"choir", &choirInstances, choirRows, drawChoirs, {10, 30, 40}, {35, -5, -150}},
+};
+
+// One section in view: sounding C (row 3) changes the picture, by more than a few pixels, and
+// silencing it again brings back the picture at rest exactly.
+TEST_F(RingPictures, ASoundingPitchClassChangesItsFigure) {
+    for (const SectionPicture& s : kSectionPictures) {
+        SCOPED_TRACE(s.name);
+        resetBandStateForTests();
+        resetSectionRows();
+        addVisible(*s.instances);
+        const Camera camera{{s.eye[0], s.eye[1], s.eye[2]}, {s.target[0], s.target[1], s.target[2]}};
+        const Picture rest = picture(camera, s.draw);
+        EXPECT_GT(rest.countBright(120), kWidth * kHeight / 40);   // the section is in view
+
+        s.rows[0].length[3].store(400);
+        s.rows[0].hold[3].store(300);
+        s.rows[0].pluckCount[3].store(kPluckTicks - 4);
+        const Picture sounding = picture(camera, s.draw);
+        keep(rest, std::string(s.name) + "_rest");
+        keep(sounding, std::string(s.name) + "_sounding");
+        EXPECT_GT(sounding.countChanged(rest), 40);
+
+        s.rows[0].hold[3].store(0);
+        s.rows[0].pluckCount[3].store(0);
+        EXPECT_EQ(picture(camera, s.draw).countChanged(rest), 0);
+    }
+}
+
+}  // namespace
