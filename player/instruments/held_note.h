@@ -48,6 +48,7 @@ struct HeldNotes {
 struct HeldSlotStep {
     bool pending = false;   // some slot was pending at the start of the tick (the starting one too)
     int started = 0;        // slots that started on this tick
+    int16_t nearest = 0;    // smallest countdown still pending after this tick, 0 = none
 };
 
 // What a kind does besides, when one of its slots starts: nothing.
@@ -57,13 +58,22 @@ struct IgnoreStart {
 
 // The slot step of one row: counts every pending slot down by elapsed; a slot that runs out
 // starts its note (hold and length become its length, the slot is freed), then onStart(slot) is
-// called while the slot still holds the note's velocity (struck kinds strike there).
+// called while the slot still holds the note's velocity (struck kinds strike there). It also
+// reports the nearest note still pending (the trombone's slide travels towards it).
 template <class Record, int Rows, class OnStart = IgnoreStart>
 HeldSlotStep heldSlotStep(Record& record, HeldNotes<Rows>& held, int row, int32_t elapsed, OnStart&& onStart = {}) {
     static_assert(Record::rows == Rows, "the held notes must have the record's rows");
     HeldSlotStep step;
     for (int slot = 0; slot < kSlotsPerRow; ++slot) {
-        if (!countDownSlot(record.startCountdown[row][slot], elapsed, step.pending)) continue;
+        bool pending = false;
+        const bool starts = countDownSlot(record.startCountdown[row][slot], elapsed, pending);
+        if (!pending) continue;
+        step.pending = true;
+        if (!starts) {
+            const int16_t left = record.startCountdown[row][slot].load(std::memory_order_relaxed);
+            if (step.nearest == 0 || left < step.nearest) step.nearest = left;
+            continue;
+        }
         const int32_t length = takeNoteLength(record.noteLength[row][slot]);
         held.length[row].store(length, std::memory_order_relaxed);
         held.hold[row].store(length, std::memory_order_relaxed);

@@ -1,6 +1,7 @@
 #include "player/instruments/instrument_hooks.h"
 
 #include "player/instruments/bowed_strings.h"
+#include "player/instruments/brass_section.h"
 #include "player/instruments/corner_winds.h"
 #include "player/instruments/drum_kit.h"
 #include "player/instruments/guitar_bass.h"
@@ -9,7 +10,9 @@
 #include "player/instruments/ocarina.h"
 #include "player/instruments/piano.h"
 #include "player/instruments/recorder.h"
+#include "player/instruments/trombone.h"
 #include "player/instruments/tubular_bells.h"
+#include "player/instruments/valved_brass.h"
 #include "player/instruments/world_drums.h"
 #include "player/instruments/stage_sections.h"
 
@@ -26,4 +29,7 @@ void installInstrumentHooks() {
     installBowedStringHooks();
     installWorldDrumHooks();
     installStageSectionHooks();
+    installBrassSectionHooks();
+    installTromboneHooks();
+    installValvedBrassHooks();
 }

@@ -8,6 +8,7 @@
 #include "player/core/camera.h"
 #include "player/core/player_flags.h"
 #include "player/instruments/bowed_strings.h"
+#include "player/instruments/brass_section.h"
 #include "player/instruments/corner_placement.h"
 #include "player/instruments/corner_winds.h"
 #include "player/instruments/drawn_counts.h"
@@ -19,7 +20,9 @@
 #include "player/instruments/ocarina.h"
 #include "player/instruments/piano.h"
 #include "player/instruments/recorder.h"
+#include "player/instruments/trombone.h"
 #include "player/instruments/tubular_bells.h"
+#include "player/instruments/valved_brass.h"
 #include "player/instruments/world_drums.h"
 #include "player/instruments/stage_sections.h"
 #include "player/music/band_state.h"
@@ -153,16 +156,16 @@ void drawSongFillBar() {
 
 FamilyDrawHook familyDrawHooks[kFamilyCount] = {
     {"harp", KindHarp, false, placeHarp, nullptr},
-    {"trombone", KindTrombone, false, nullptr, nullptr},
-    {"trumpet", KindTrumpet, false, nullptr, nullptr},
-    {"french horn", KindFrenchHorn, false, nullptr, nullptr},
+    {"trombone", KindTrombone, false, nullptr, drawTrombones},
+    {"trumpet", KindTrumpet, false, nullptr, drawTrumpets},
+    {"french horn", KindFrenchHorn, false, nullptr, drawFrenchHorns},
     {"baritone sax", KindBaritoneSax, false, nullptr, nullptr},
     {"tenor sax", KindTenorSax, false, nullptr, nullptr},
     {"soprano sax", KindSopranoSax, false, nullptr, nullptr},
     {"alto sax", KindAltoSax, false, nullptr, nullptr},
     {"recorder", KindRecorder, false, placeRecorders, drawRecorders},
-    {"tuba", KindTuba, false, nullptr, nullptr},
-    {"brass section", KindBrassSection, false, nullptr, nullptr},
+    {"tuba", KindTuba, false, nullptr, drawTubas},
+    {"brass section", KindBrassSection, false, nullptr, drawBrassSections},
     {"whistle", KindWhistle, false, placeInCorner, drawWhistles},
     {"pan flute", KindPanFlute, false, placeInCorner, drawPanFlutes},
     {"harmonica", KindHarmonica, false, placeInCorner, drawHarmonicas},
