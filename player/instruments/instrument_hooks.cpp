@@ -10,6 +10,7 @@
 #include "player/instruments/ocarina.h"
 #include "player/instruments/piano.h"
 #include "player/instruments/recorder.h"
+#include "player/instruments/saxophones.h"
 #include "player/instruments/trombone.h"
 #include "player/instruments/tubular_bells.h"
 #include "player/instruments/valved_brass.h"
@@ -32,4 +33,5 @@ void installInstrumentHooks() {
     installBrassSectionHooks();
     installTromboneHooks();
     installValvedBrassHooks();
+    installSaxophoneHooks();
 }

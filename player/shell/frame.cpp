@@ -20,6 +20,7 @@
 #include "player/instruments/ocarina.h"
 #include "player/instruments/piano.h"
 #include "player/instruments/recorder.h"
+#include "player/instruments/saxophones.h"
 #include "player/instruments/trombone.h"
 #include "player/instruments/tubular_bells.h"
 #include "player/instruments/valved_brass.h"
@@ -159,10 +160,10 @@ FamilyDrawHook familyDrawHooks[kFamilyCount] = {
     {"trombone", KindTrombone, false, nullptr, drawTrombones},
     {"trumpet", KindTrumpet, false, nullptr, drawTrumpets},
     {"french horn", KindFrenchHorn, false, nullptr, drawFrenchHorns},
-    {"baritone sax", KindBaritoneSax, false, nullptr, nullptr},
-    {"tenor sax", KindTenorSax, false, nullptr, nullptr},
-    {"soprano sax", KindSopranoSax, false, nullptr, nullptr},
-    {"alto sax", KindAltoSax, false, nullptr, nullptr},
+    {"baritone sax", KindBaritoneSax, false, nullptr, drawSaxes<SaxBaritone>},
+    {"tenor sax", KindTenorSax, false, nullptr, drawSaxes<SaxTenor>},
+    {"soprano sax", KindSopranoSax, false, nullptr, drawSaxes<SaxSoprano>},
+    {"alto sax", KindAltoSax, false, nullptr, drawSaxes<SaxAlto>},
     {"recorder", KindRecorder, false, placeRecorders, drawRecorders},
     {"tuba", KindTuba, false, nullptr, drawTubas},
     {"brass section", KindBrassSection, false, nullptr, drawBrassSections},

@@ -1,4 +1,4 @@
-// The held-note families (the brass) seen alike by the tests: their programs, rows and
+// The held-note families (brass and saxophones) seen alike by the tests: their programs, rows and
 // first notes, their update, their held notes and the copies their draws show.
 #pragma once
 
@@ -8,6 +8,7 @@
 
 #include "player/core/tick.h"
 #include "player/instruments/brass_section.h"
+#include "player/instruments/saxophones.h"
 #include "player/instruments/sounding_copies.h"
 #include "player/instruments/trombone.h"
 #include "player/instruments/valved_brass.h"
@@ -63,6 +64,10 @@ inline std::vector<HeldFamily> heldFamilies() {
         heldFamily("MutedTrumpet", 59, 54, true, trumpetFingering, updateTrumpets, trumpetInstances, trumpetHeld),
         heldFamily("Tuba", 58, 16, true, tubaFingering, updateTubas, tubaInstances, tubaHeld),
         heldFamily("FrenchHorn", 60, 36, true, frenchHornFingering, updateFrenchHorns, frenchHornInstances, frenchHornHeld),
+        heldFamily("AltoSax", 65, 49, true, saxFingering, updateSaxes<SaxAlto>, altoSaxInstances, saxHeld[SaxAlto]),
+        heldFamily("SopranoSax", 64, 44, true, saxFingering, updateSaxes<SaxSoprano>, sopranoSaxInstances, saxHeld[SaxSoprano]),
+        heldFamily("TenorSax", 66, 56, true, saxFingering, updateSaxes<SaxTenor>, tenorSaxInstances, saxHeld[SaxTenor]),
+        heldFamily("BaritoneSax", 67, 37, true, saxFingering, updateSaxes<SaxBaritone>, baritoneSaxInstances, saxHeld[SaxBaritone]),
     };
 }
 
@@ -71,4 +76,5 @@ inline void resetHeldFamilies() {
     resetBrassSections();
     resetTrombones();
     resetValvedBrass();
+    resetSaxes();
 }
