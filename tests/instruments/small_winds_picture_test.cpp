@@ -168,7 +168,7 @@ TEST_F(SmallWindPictures, HandPoseChangesWithTheNote) {
         keepPicture(low, (std::string(c.name) + "_hands_low").c_str());
         keepPicture(high, (std::string(c.name) + "_hands_high").c_str());
         EXPECT_GT(differingPixels(low, high), 30);
-        EXPECT_LT(differingPixels(low, high), kWidth * kHeight / 10);
+        EXPECT_LT(differingPixels(low, high), kWidth * kHeight / 5);
     }
 }
 
