@@ -252,7 +252,7 @@ TEST_F(InstrumentPictures, StruckBellAndBentToothChangeThePicture) {
         return readPicture(*stage.gl);
     };
     auto box = [] {
-        beginPicture(36, 2, 12, 36, -20, -14);
+        beginPicture(54, 4, 16, 36, -21, -14);
         glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
         glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
         drawMusicBoxes();

@@ -361,19 +361,54 @@ Mesh musicBoxTopBlade() {
 Mesh musicBoxCase() {
     MeshBuilder b;
     b.addMaterial(lacquered("case", "RedWood.bmp"));
-    b.box({-10, -8, -9}, {10, -6.5f, 9});       // floor
-    b.box({-10, -6.5f, -9}, {-9, 4, 9});        // sides
-    b.box({9, -6.5f, -9}, {10, 4, 9});
-    b.box({-9, -6.5f, -9}, {9, 2, -8});         // back and front
-    b.box({-9, -6.5f, 8}, {9, 2, 9});
-    b.box({-9, 4, 3.5f}, {9, 5, 9});            // comb bed
-    // Open lid leaning back.
+    b.box({-10, -6.5f, -9}, {10, -5.5f, 9});       // floor
+    b.box({-10, -5.5f, -9}, {-9, 4, 9});           // sides, up to the comb bed
+    b.box({9, -5.5f, -9}, {10, 4, 9});
+    b.box({-9, -5.5f, -9}, {9, 2.5f, -8});         // back and front, low enough to show the cylinder
+    b.box({-9, -5.5f, 8}, {9, 2.5f, 9});
+    b.box({-9, 4, 3.5f}, {9, 5, 9});               // comb bed
+    // Moulded plinth and four bun feet.
+    b.addMaterial(lacquered("plinth", "DarkWood.bmp"));
+    b.box({-10.8f, -7.6f, -9.8f}, {10.8f, -6.5f, 9.8f});
+    for (float x : {-9.2f, 9.2f})
+        for (float z : {-8.2f, 8.2f}) b.ellipsoid({x, -7.6f, z}, {1.1f, 0.4f, 1.1f}, 10, 5);
+    // Light inlay bands round the sides and the front.
+    b.addMaterial(lacquered("inlay", "LightWood.bmp"));
+    b.box({-9.2f, -3.2f, 9}, {9.2f, -2.2f, 9.15f});
+    b.box({-10.15f, -3.2f, -8.5f}, {-10, -2.2f, 8.5f});
+    b.box({10, -3.2f, -8.5f}, {10.15f, -2.2f, 8.5f});
+    // Felt under the mechanism.
+    b.addMaterial(coloured("felt", {0.45f, 0.08f, 0.1f}, 2));
+    b.box({-9, -5.5f, -8}, {9, -5.3f, 8});
+    // The lid, hinged along the back edge and opened past upright: a framed panel lined with
+    // velvet, a brass rim round the lining and a small brass plate.
     b.push();
     b.translate(0, 4, -9);
-    b.rotateX(-105);
-    b.box({-10, 0, -18}, {10, 1, 0});
+    b.rotateX(-102);
+    b.addMaterial(lacquered("lid", "RedWood.bmp"));
+    b.box({-10.2f, -1.2f, 0}, {10.2f, 0, 18.2f});
+    b.box({-10.2f, -2.2f, 0}, {-9.2f, -1.2f, 18.2f});  // raised frame round the inside
+    b.box({9.2f, -2.2f, 0}, {10.2f, -1.2f, 18.2f});
+    b.box({-9.2f, -2.2f, 0}, {9.2f, -1.2f, 1});
+    b.box({-9.2f, -2.2f, 17.2f}, {9.2f, -1.2f, 18.2f});
+    b.addMaterial(coloured("lining", {0.55f, 0.1f, 0.14f}, 4));
+    b.box({-9.2f, -1.5f, 1}, {9.2f, -1.2f, 17.2f});
+    b.addMaterial(shiny("lidTrim", "Brass.bmp"));
+    b.box({-8.4f, -1.7f, 1.8f}, {8.4f, -1.5f, 2.2f});
+    b.box({-8.4f, -1.7f, 16}, {8.4f, -1.5f, 16.4f});
+    b.box({-8.4f, -1.7f, 1.8f}, {-8, -1.5f, 16.4f});
+    b.box({8, -1.7f, 1.8f}, {8.4f, -1.5f, 16.4f});
+    b.ellipsoid({0, -1.6f, 9.1f}, {3, 0.15f, 2.2f}, 16, 3);   // an oval plate on the lining
+    // Hinges at the back edge and a clasp at the front of the lid.
+    for (float x : {-6.0f, 6.0f}) b.box({x - 1.2f, -0.3f, -0.2f}, {x + 1.2f, 0.6f, 0.6f});
+    b.box({-0.8f, -1.2f, 18.2f}, {0.8f, -0.2f, 18.5f});
     b.pop();
+    // Keyhole plate on the front, brass corners.
     b.addMaterial(shiny("winder", "Brass.bmp"));
+    b.box({-1.2f, -1.6f, 9}, {1.2f, 1.0f, 9.2f});
+    for (float x : {-10.05f, 9.55f})
+        for (float z : {-9.05f, 8.55f}) b.box({x, -6.5f, z}, {x + 0.5f, 4.1f, z + 0.5f});
+    // The winding key on the right side.
     b.push();
     b.translate(10, 0, 0);
     b.rotateZ(-90);
