@@ -5,6 +5,7 @@
 #include "player/instruments/corner_winds.h"
 #include "player/instruments/drum_kit.h"
 #include "player/instruments/guitar_bass.h"
+#include "player/instruments/harp.h"
 #include "player/instruments/mallets.h"
 #include "player/instruments/music_box.h"
 #include "player/instruments/ocarina.h"
@@ -34,4 +35,5 @@ void installInstrumentHooks() {
     installTromboneHooks();
     installValvedBrassHooks();
     installSaxophoneHooks();
+    installHarpHooks();
 }

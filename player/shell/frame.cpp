@@ -14,6 +14,7 @@
 #include "player/instruments/drawn_counts.h"
 #include "player/instruments/drum_kit.h"
 #include "player/instruments/guitar_bass.h"
+#include "player/instruments/harp.h"
 #include "player/instruments/mallets.h"
 #include "player/instruments/music_box.h"
 #include "player/instruments/models.h"
@@ -156,7 +157,7 @@ void drawSongFillBar() {
 }  // namespace
 
 FamilyDrawHook familyDrawHooks[kFamilyCount] = {
-    {"harp", KindHarp, false, placeHarp, nullptr},
+    {"harp", KindHarp, false, placeHarp, drawHarps},
     {"trombone", KindTrombone, false, nullptr, drawTrombones},
     {"trumpet", KindTrumpet, false, nullptr, drawTrumpets},
     {"french horn", KindFrenchHorn, false, nullptr, drawFrenchHorns},

@@ -3,10 +3,12 @@
 // nothing drawn.
 #include <gtest/gtest.h>
 
+#include "player/core/harp_strings.h"
 #include "player/core/tick_state.h"
 #include "player/instruments/bowed_strings.h"
 #include "player/instruments/drawn_counts.h"
 #include "player/instruments/guitar_bass.h"
+#include "player/instruments/harp.h"
 #include "player/music/band_state.h"
 #include "tests/instruments/built_catalogue.h"
 #include "tests/instruments/picture_compare.h"
@@ -16,7 +18,10 @@ constexpr int kWidth = 320, kHeight = 240;
 
 class StringPictures : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { stage.open(kWidth, kHeight); }
+    static void SetUpTestSuite() {
+        stage.open(kWidth, kHeight);
+        computeHarpStrings();
+    }
     static void TearDownTestSuite() { stage.close(); }
     void SetUp() override {
         ASSERT_TRUE(stage.gl->ok()) << stage.gl->error();
@@ -24,12 +29,14 @@ protected:
         resetBandStateForTests();
         resetFrettedStrings();
         resetBowedStrings();
+        resetHarpStrings();
         vibrationPhase.store(0);
     }
     void TearDown() override {
         resetBandStateForTests();
         resetFrettedStrings();
         resetBowedStrings();
+        resetHarpStrings();
         vibrationPhase.store(0);
     }
     // Draws with draw() seen from eye at target and reads the picture back.
@@ -164,5 +171,46 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { return static_cast<InstanceHead*>(&doubleBassInstances[0]); }, doubleBassStrings,
                   drawDoubleBasses, {-55, 14, -115}, 95, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The harp seen from in front: a sounding string is drawn brighter; a second harp stands 16
+// units to the right of the first; a hidden harp leaves nothing drawn.
+TEST_F(StringPictures, SoundingHarpStringShinesAndHarpsStandSideBySide) {
+    auto harpPicture = [] { return picture(drawHarps, -80, 35, -18, 0, 32, -18); };
+    ASSERT_TRUE(harpInstances.prepareNext());
+    harpInstances.publishNext();
+    const Picture hidden = harpPicture();
+    EXPECT_EQ(harpDrawnCount, 0);
+    harpInstances[0].visible.store(1);
+    const Picture rest = harpPicture();
+    EXPECT_EQ(harpDrawnCount, 1);
+    EXPECT_GT(differingPixels(hidden, rest), kWidth * kHeight / 30) << "the harp is in view";
+
+    for (int r : {21, 24, 30}) harpStrings[0].hold[r].store(100);
+    const Picture sounding = harpPicture();
+    keepPicture(rest, "harp_rest");
+    keepPicture(sounding, "harp_sounding");
+    EXPECT_GT(differingPixels(rest, sounding), 30);
+    auto totalBrightness = [](const Picture& p) {
+        long sum = 0;
+        for (uint8_t v : p.rgb) sum += v;
+        return sum;
+    };
+    EXPECT_GT(totalBrightness(sounding), totalBrightness(rest));
+    for (int r : {21, 24, 30}) harpStrings[0].hold[r].store(0);
+    EXPECT_EQ(differingPixels(rest, harpPicture()), 0) << "a silent string is still again";
+
+    ASSERT_TRUE(harpInstances.prepareNext());
+    harpInstances.publishNext();
+    harpInstances[1].visible.store(1);
+    const Picture two = harpPicture();
+    keepPicture(two, "harp_two");
+    EXPECT_EQ(harpDrawnCount, 2);
+    EXPECT_GT(differingPixels(rest, two), kWidth * kHeight / 30);
+
+    harpInstances[0].visible.store(0);
+    harpInstances[1].visible.store(0);
+    EXPECT_EQ(differingPixels(hidden, harpPicture()), 0);
+    EXPECT_EQ(harpDrawnCount, 0);
+}
 
 }  // namespace
