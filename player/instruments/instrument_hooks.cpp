@@ -1,5 +1,6 @@
 #include "player/instruments/instrument_hooks.h"
 
+#include "player/instruments/accordion.h"
 #include "player/instruments/bowed_strings.h"
 #include "player/instruments/brass_section.h"
 #include "player/instruments/corner_winds.h"
@@ -36,4 +37,5 @@ void installInstrumentHooks() {
     installValvedBrassHooks();
     installSaxophoneHooks();
     installHarpHooks();
+    installAccordionHooks();
 }

@@ -7,6 +7,7 @@
 
 #include "player/core/camera.h"
 #include "player/core/player_flags.h"
+#include "player/instruments/accordion.h"
 #include "player/instruments/bowed_strings.h"
 #include "player/instruments/brass_section.h"
 #include "player/instruments/corner_placement.h"
@@ -179,7 +180,7 @@ FamilyDrawHook familyDrawHooks[kFamilyCount] = {
     {"agogo", KindAgogo, false, nullptr, drawAgogos},
     {"woodblock", KindWoodblock, false, nullptr, drawWoodblocks},
     {"choir", KindChoir, false, nullptr, drawChoirs},
-    {"accordion", KindAccordion, false, nullptr, nullptr},
+    {"accordion", KindAccordion, false, nullptr, drawAccordions},
     {"string ensemble", KindStringEnsemble, false, nullptr, drawStringEnsembles},
     {"pizzicato strings", KindPizzicatoStrings, false, nullptr, drawPizzicatoStrings},
     {"ocarina", KindOcarina, false, placeOcarinas, drawOcarinas},

@@ -1,6 +1,7 @@
-// Pictures of the sections on the stage ring drawn with the generated models on SDL's offscreen
-// driver: a sounding pitch class changes its own figure and nothing else. With
-// KORVANE_PICTURE_DIR set, the pictures are kept there as PNG files.
+// Pictures of the sections on the stage ring and of the accordion drawn with the generated models
+// on SDL's offscreen driver: a sounding pitch class changes its own figure; the bellows' picture
+// changes as they open, and a played key shows. With KORVANE_PICTURE_DIR set, the pictures are
+// kept there as PNG files.
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "player/instruments/accordion.h"
 #include "player/instruments/stage_sections.h"
 #include "player/music/band_state.h"
 #include "player/shell/png_writer.h"
@@ -26,10 +28,12 @@ protected:
         ASSERT_TRUE(stage.setupError.empty()) << stage.setupError;
         resetBandStateForTests();
         resetSectionRows();
+        resetAccordionMotion();
     }
     void TearDown() override {
         resetBandStateForTests();
         resetSectionRows();
+        resetAccordionMotion();
     }
 
     struct Camera {
@@ -104,6 +108,28 @@ TEST_F(RingPictures, ASoundingPitchClassChangesItsFigure) {
         s.rows[0].pluckCount[3].store(0);
         EXPECT_EQ(picture(camera, s.draw).countChanged(rest), 0);
     }
+}
+
+// An accordion seen from its keyboard side: the picture changes as the bellows open from 1 to 3
+// degrees between folds, and again when a key turns in.
+TEST_F(RingPictures, BellowsAndKeysChangeTheAccordionsPicture) {
+    ASSERT_TRUE(accordionInstances.prepareNext());
+    accordionInstances.publishNext();
+    accordionInstances[0].visible.store(1);
+    AccordionMotion& motion = accordionMotion[0];
+    const Camera camera{{-104, 8, -28}, {-76, -8, -74}};
+    motion.bellowsOpening.store(kBellowsClosed);
+    const Picture closed = picture(camera, drawAccordions);
+    EXPECT_GT(closed.countBright(120), kWidth * kHeight / 30);   // the accordion is in view
+    motion.bellowsOpening.store(3.0f);
+    const Picture open = picture(camera, drawAccordions);
+    EXPECT_GT(open.countChanged(closed), kWidth * kHeight / 50);
+    motion.keyTurn[13].store(kAccordionKeyTurn);
+    const Picture played = picture(camera, drawAccordions);
+    keep(closed, "accordion_closed");
+    keep(open, "accordion_open");
+    keep(played, "accordion_key");
+    EXPECT_GT(played.countChanged(open), 10);
 }
 
 }  // namespace

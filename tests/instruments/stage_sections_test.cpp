@@ -148,8 +148,10 @@ TEST(PizzicatoPluck, TwangsThroughTheSequenceThenStandsStill) {
             tick();
         }
         EXPECT_EQ(pluckFrame(rows, kRowC), -1);
-        for (int row = 0; row < kSectionRows; ++row)
-            if (row != kRowC) EXPECT_EQ(pluckFrame(rows, row), -1);
+        for (int row = 0; row < kSectionRows; ++row) {
+            if (row == kRowC) continue;
+            EXPECT_EQ(pluckFrame(rows, row), -1) << row;
+        }
         EXPECT_EQ(sounding(rows, kRowC), length > 8 * (kPluckTicks + 1));
     }
     // Replucked halfway: the sequence starts over at its first frame.

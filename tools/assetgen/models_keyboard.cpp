@@ -8,6 +8,7 @@
 // Mallets: a white bar is 2 units wide, its top at y = 0.77, its strike point z = 6.25; black
 // bars stand 2 higher and reach back from the draw's z = 2; the mallet head hangs 8.75 in front
 // of its pivot so that it lands on the strike point.
+#include <algorithm>
 #include <cmath>
 
 #include "tools/assetgen/model_kit.h"
@@ -180,13 +181,25 @@ Mesh pianoStand() {
     return b.take();
 }
 
-// Accordion: the body halves, the bellows folds and the keys. The folds fan about the z axis at
-// the bottom hinge; the keyboard sits on the outside of the right-hand half at x = -3.6.
+// Accordion: the body halves with the player's hands, the bellows folds and the keys. The folds
+// fan about the z axis at the bottom hinge; the audience looks at +z, the player's chest is at -z.
+// The left hand's half lies on +x with the bass buttons and the strap the hand slips under; the
+// right hand's half lies on -x with the treble keyboard on its outside at x = -3.6 (from y = 29
+// down to 13), the fingers over the keys' playing ends.
 Mesh accordionHalf(bool left) {
     MeshBuilder b;
     b.addMaterial(lacquered("body", "AccordionBody.bmp"));
+    const float inner = left ? 0.2f : -0.2f, outer = left ? 4.8f : -3.4f;
+    b.box({std::min(inner, outer), 0, -6}, {std::max(inner, outer), 31, 6});
+    b.addMaterial(coloured("trim", {0.92f, 0.92f, 0.95f}, 90));
+    b.box({std::min(inner, outer) - 0.1f, -0.3f, -6.3f}, {std::max(inner, outer) + 0.1f, 0.5f, 6.3f});
+    b.box({std::min(inner, outer) - 0.1f, 30.6f, -6.3f}, {std::max(inner, outer) + 0.1f, 31.4f, 6.3f});
+    // Thin edges round the front and back faces.
+    const float x0 = std::min(inner, outer), x1 = std::max(inner, outer);
+    for (float z : {-6.0f, 6.0f})
+        for (float x : {x0, x1}) b.box({x - 0.12f, 0, z - 0.12f}, {x + 0.12f, 31, z + 0.12f});
+    MeshMaterial skin = matte("hand", "Skin.bmp");
     if (left) {
-        b.box({0.2f, 0, -6}, {4.8f, 31, 6});
         b.addMaterial(coloured("buttons", {0.95f, 0.93f, 0.88f}, 40));
         for (int r = 0; r < 6; ++r)
             for (int c = 0; c < 4; ++c) {
@@ -197,41 +210,72 @@ Mesh accordionHalf(bool left) {
                 b.pop();
             }
         b.addMaterial(coloured("strap", {0.3f, 0.18f, 0.1f}, 5));
-        b.box({5.0f, 6, -1}, {5.5f, 26, 1});
+        b.box({5.4f, 5, 2.4f}, {5.9f, 27, 4.4f});
+        // The hand under the strap, back of the hand out, fingers reaching back over the buttons.
+        b.addMaterial(skin);
+        b.push();
+        b.translate(6.6f, 17, 2.6f);
+        b.rotateZ(-90);
+        b.scale(1.3f);
+        const float curl[5] = {0.3f, 0.55f, 0.6f, 0.6f, 0.65f};
+        hand(b, curl, 7, true);
+        b.pop();
+        b.addMaterial(coloured("sleeve", {0.12f, 0.12f, 0.2f}, 10));
+        b.tube({{6.6f, 17, 6.5f}, {6.8f, 17, 11}}, 1.5f, 10, true);
     } else {
-        b.box({-3.4f, 0, -6}, {-0.2f, 31, 6});
-        b.addMaterial(coloured("grille", {0.8f, 0.8f, 0.85f}, 60));
-        b.box({-3.6f, 30, -6}, {-0.2f, 31.5f, 6});
+        // The keyboard's bed and the grille of the treble register beside it.
+        b.addMaterial(coloured("bed", {0.1f, 0.08f, 0.08f}, 10));
+        b.box({-3.62f, 12.2f, -6.3f}, {-3.38f, 29.8f, 0.2f});
+        b.addMaterial(coloured("grille", {0.82f, 0.82f, 0.88f}, 80));
+        b.box({-3.55f, 1.5f, 0.6f}, {-3.38f, 29.5f, 5.4f});
+        b.addMaterial(coloured("slots", {0.15f, 0.12f, 0.12f}, 0));
+        for (int i = 0; i < 9; ++i) b.box({-3.58f, 3 + 3 * float(i), 1.2f}, {-3.52f, 3.6f + 3 * float(i), 4.8f});
+        // The hand: palm out beyond the keys' playing ends, back of the hand outwards, fingers
+        // curled in over the upper keys.
+        b.addMaterial(skin);
+        b.push();
+        b.translate(-6.4f, 23.5f, -8.6f);
+        b.rotateZ(90);
+        b.rotateY(180);
+        b.scale(1.3f);
+        const float curl[5] = {0.2f, 0.7f, 0.75f, 0.7f, 0.65f};
+        hand(b, curl, 6, false);
+        b.pop();
+        b.addMaterial(coloured("sleeve", {0.12f, 0.12f, 0.2f}, 10));
+        b.tube({{-6.4f, 23.5f, -12.2f}, {-6.9f, 22.5f, -17}}, 1.5f, 10, true);
     }
-    b.addMaterial(coloured("corners", {0.85f, 0.85f, 0.9f}, 80));
-    float x0 = left ? 0.2f : -3.5f, x1 = left ? 4.9f : -0.1f;
-    b.box({x0, -0.3f, -6.3f}, {x1, 0.5f, 6.3f});
     return b.take();
 }
 
+// One fold of the bellows: dark cloth with light edges along its open sides and top.
 Mesh accordionFold() {
     MeshBuilder b;
     b.addMaterial(matte("fold", "AccordionFold.bmp"));
     b.box({-0.15f, 1, -6}, {0.15f, 30, 6});
-    b.addMaterial(coloured("edge", {0.9f, 0.88f, 0.8f}, 20));
+    b.addMaterial(coloured("edge", {0.55f, 0.08f, 0.1f}, 20));
     b.box({-0.2f, 29.6f, -6.1f}, {0.2f, 30.3f, 6.1f});
     b.box({-0.2f, 1, 5.8f}, {0.2f, 30.3f, 6.15f});
     b.box({-0.2f, 1, -6.15f}, {0.2f, 30.3f, -5.8f});
+    b.addMaterial(coloured("corners", {0.85f, 0.85f, 0.9f}, 80));
+    for (float z : {-6.1f, 6.1f})
+        for (float y : {1.0f, 29.4f}) b.box({-0.25f, y, z - 0.25f}, {0.25f, y + 1.0f, z + 0.25f});
     return b.take();
 }
 
-// Keys lie along -z from their pivot at z = 0 with their faces outwards (-x); width along y.
+// Keys lie along -z from their pivot at z = 0 (the playing end at -5.4, over the body's edge)
+// with their faces outwards (-x); width along y. Black keys stand out over the white keys' back
+// parts.
 Mesh accordionKey(int part) {
     MeshBuilder b;
     if (part == 2) {
         b.addMaterial(lacquered("key", "AccordianKeyBlack.bmp"));
-        b.box({-1.3f, -0.26f, -4.2f}, {-0.6f, 0.26f, 0});
+        b.box({-1.25f, -0.26f, -3.3f}, {-0.6f, 0.26f, 0});
     } else {
         b.addMaterial(lacquered("key", "AccordianKey.bmp"));
         if (part == 0)
-            b.box({-0.6f, -0.46f, -7.4f}, {0, 0.46f, -4.2f});  // front
+            b.box({-0.6f, -0.46f, -5.4f}, {0, 0.46f, -3.3f});  // front
         else
-            b.box({-0.6f, -0.46f, -4.2f}, {0, 0.46f, 0});      // back
+            b.box({-0.6f, -0.46f, -3.3f}, {0, 0.46f, 0});      // back
     }
     return b.take();
 }
