@@ -20,11 +20,20 @@ static bool fileExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
+std::string installedDataDirectory(const std::string& exeDirectory) {
+    return exeDirectory + "/../share/korvane";
+}
+
+bool isInstalledCopy(const std::string& exeDirectory) {
+    struct stat st;
+    return stat(installedDataDirectory(exeDirectory).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string findDataFile(const std::string& name) {
     std::string dir = executableDirectory();
     std::string beside = dir + "/" + name;
     if (fileExists(beside)) return beside;
-    std::string shared = dir + "/../share/korvane/" + name;
+    std::string shared = installedDataDirectory(dir) + "/" + name;
     if (fileExists(shared)) return shared;
     return beside;
 }

@@ -6,6 +6,13 @@
 // The folder of the running executable (from /proc/self/exe), without a trailing '/'.
 std::string executableDirectory();
 
+// The shared data folder of an installed copy whose programs are in exeDirectory: ../share/korvane.
+std::string installedDataDirectory(const std::string& exeDirectory);
+
+// True when exeDirectory belongs to an installed copy (its ../share/korvane/ folder exists): the
+// programs' folder is then not the user's, whoever may write to it.
+bool isInstalledCopy(const std::string& exeDirectory);
+
 // Finds a data file the programs ship: beside the executable first, then in ../share/korvane/
 // (an installed copy). Returns the first path that exists, or the path beside the executable
 // when neither does (so that messages name the primary place).

@@ -52,7 +52,9 @@ DisplaySettings settingsFromFileBytes(const std::vector<uint8_t>& data) {
 }
 
 std::string settingsFilePath(const std::string& exeDirectory) {
-    std::string folder = folderIsWritable(exeDirectory) ? exeDirectory : userConfigDirectory();
+    // An installed copy keeps each user's settings apart even when its folder is writable (root).
+    const bool beside = !isInstalledCopy(exeDirectory) && folderIsWritable(exeDirectory);
+    std::string folder = beside ? exeDirectory : userConfigDirectory();
     return folder + "/" + kSettingsFileName;
 }
 

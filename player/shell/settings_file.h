@@ -59,7 +59,8 @@ DisplaySettings settingsFromRecord(const SettingsRecord& record);
 DisplaySettings settingsFromFileBytes(const std::vector<uint8_t>& data);
 
 // Where the settings file lives: beside the executable in exeDirectory when that folder is
-// writable, else in the user's configuration folder ($XDG_CONFIG_HOME/korvane).
+// writable and not part of an installed copy, else in the user's configuration folder
+// ($XDG_CONFIG_HOME/korvane, or ~/.config/korvane).
 std::string settingsFilePath(const std::string& exeDirectory);
 // Writes record to path, creating its folder when needed; false with the reason in error.
 bool writeSettingsFile(const std::string& path, const SettingsRecord& record, std::string& error);

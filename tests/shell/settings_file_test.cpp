@@ -110,3 +110,38 @@ TEST(SettingsFile, LivesBesideTheProgramOrInTheUserConfigFolder) {
     EXPECT_NE(error.find("/proc/korvane"), std::string::npos) << error;
     std::filesystem::remove_all(dir);
 }
+
+// An installed copy (programs in bin/ beside share/korvane/) keeps the settings in the user's
+// folder even when the programs' folder is writable, as it is for root; a build folder or a
+// copy without share/korvane/ keeps them beside the programs while it may write there.
+TEST(SettingsFile, AnInstalledCopyKeepsEachUsersSettingsInTheirConfigFolder) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(::testing::TempDir()) / ("settings_place_test-" + std::to_string(getpid()));
+    fs::create_directories(root / "prefix/bin");
+    fs::create_directories(root / "prefix/share/korvane");
+    fs::create_directories(root / "build/bin");
+    fs::create_directories(root / "build/share");  // a share/ folder without korvane/ is not an install
+    const std::string xdg = (root / "xdg").string();
+    setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+
+    struct Case {
+        std::string exeDirectory;
+        std::string expected;
+    } cases[] = {
+        {(root / "prefix/bin").string(), xdg + "/korvane/ZRC.cfg"},
+        {(root / "build/bin").string(), (root / "build/bin/ZRC.cfg").string()},
+        {"/nonexistent/bin", xdg + "/korvane/ZRC.cfg"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(settingsFilePath(c.exeDirectory), c.expected) << c.exeDirectory;
+
+    // Without $XDG_CONFIG_HOME the user's folder is ~/.config/korvane.
+    unsetenv("XDG_CONFIG_HOME");
+    const std::string home = (root / "home").string();
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("HOME", home.c_str(), 1);
+    EXPECT_EQ(settingsFilePath((root / "prefix/bin").string()), home + "/.config/korvane/ZRC.cfg");
+    if (oldHome) setenv("HOME", savedHome.c_str(), 1);
+    else unsetenv("HOME");
+    fs::remove_all(root);
+}
