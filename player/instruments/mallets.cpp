@@ -6,8 +6,8 @@
 #include "player/core/startup_tables.h"
 #include "player/core/tick.h"
 #include "player/instruments/drawn_counts.h"
-#include "player/instruments/mallet_swing.h"
 #include "player/instruments/models.h"
+#include "player/instruments/struck_rows.h"
 
 MalletBars malletBars[kMaxInstances];
 
@@ -19,12 +19,9 @@ constexpr int kFirstBlackClass = 9;
 
 bool updateMallets(int32_t now) {
     const int32_t elapsed = elapsedSince(now);
-    bool result = false;
-    const int count = malletsInstances.count();
-    for (int i = 0; i < count; ++i) {
-        MalletsInstance& mallets = malletsInstances[i];
+    return updateStruckInstances(malletsInstances, [&](int i, MalletsInstance& mallets) {
         MalletBars& bars = malletBars[i];
-        bool busy = false;
+        StruckStep did;
         for (int bar = 0; bar < kMalletBars; ++bar) {
             for (int slot = 0; slot < kSlotsPerRow; ++slot) {
                 bool pending = false;
@@ -33,20 +30,15 @@ bool updateMallets(int32_t now) {
                                                  relaxed);
                     bars.hold[bar] = takeNoteLength(mallets.noteLength[bar][slot]);
                 }
-                if (pending) result = busy = true;
+                if (pending) did.add({true, true});
             }
             // A sounding note keeps the instrument shown; the bar recovers slowly meanwhile.
             const bool sounding = runHold(bars.hold[bar], elapsed).running;
             const DisplacementStep step = decayDisplacement(bars.displacement[bar], sounding);
-            if (sounding || step.moving) busy = true;
-            if (step.released) result = true;
+            did.add({step.released, sounding || step.moving});
         }
-        if (busy)
-            markActive(mallets);
-        else
-            idleStep(mallets);
-    }
-    return result;
+        return did;
+    });
 }
 
 void resetMalletBars() {

@@ -35,15 +35,12 @@ float toothLift(const MusicBoxMotion& motion, int row) {
 
 bool updateMusicBoxes(int32_t now) {
     const int32_t elapsed = elapsedSince(now);
-    bool result = false;
-    const int count = musicBoxInstances.count();
-    for (int i = 0; i < count; ++i) {
-        MusicBoxInstance& box = musicBoxInstances[i];
+    return updateStruckInstances(musicBoxInstances, [&](int i, MusicBoxInstance& box) {
         MusicBoxMotion& motion = musicBoxMotion[i];
         float cylinder = motion.cylinderAngle.load(relaxed) + static_cast<float>(elapsed) * kMusicBoxTurn;
         if (cylinder > 360.0f) cylinder -= 360.0f;
         motion.cylinderAngle.store(cylinder, relaxed);
-        bool busy = false;
+        StruckStep did;
         for (int row = 0; row < kMusicBoxRows; ++row) {
             int16_t remaining[kSlotsPerRow];
             for (int slot = 0; slot < kSlotsPerRow; ++slot) {
@@ -56,18 +53,13 @@ bool updateMusicBoxes(int32_t now) {
                 // Where a starting note's pin stands: the music time it is already past the comb.
                 remaining[slot] = countDown16(box.startCountdown[row][slot].load(relaxed), elapsed);
             }
-            const StruckRowStep step = struckRowStep(box, motion.held, motion.displacement, row, elapsed, [&](int slot, int) {
-                motion.pinAngle[row][slot].store(remaining[slot] == 0 ? kPinAtComb : static_cast<float>(remaining[slot]), relaxed);
-            });
-            if (step.active) result = true;
-            if (step.busy) busy = true;
+            did.add(struckRowStep(box, motion.held, motion.displacement, row, elapsed, [&](int slot, int) {
+                motion.pinAngle[row][slot].store(remaining[slot] == 0 ? kPinAtComb : static_cast<float>(remaining[slot]),
+                                                 relaxed);
+            }));
         }
-        if (busy)
-            markActive(box);
-        else
-            idleStep(box);
-    }
-    return result;
+        return did;
+    });
 }
 
 void resetMusicBoxes() {

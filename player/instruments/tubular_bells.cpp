@@ -61,29 +61,19 @@ bool swingBell(TubularBellsMotion& motion, int row) {
 
 bool updateTubularBells(int32_t now) {
     const int32_t elapsed = elapsedSince(now);
-    bool result = false;
-    const int count = tubularBellsInstances.count();
-    for (int i = 0; i < count; ++i) {
-        TubularBellsInstance& bells = tubularBellsInstances[i];
+    return updateStruckInstances(tubularBellsInstances, [&](int i, TubularBellsInstance& bells) {
         TubularBellsMotion& motion = tubularBellsMotion[i];
         std::atomic<float>& energy = strikeEnergy(KindTubularBells, i);
-        bool busy = false;
+        StruckStep did;
         for (int row = 0; row < kTubularBellRows; ++row) {
-            const StruckRowStep step =
-                struckRowStep(bells, motion.held, motion.displacement, row, elapsed, [&](int, int velocity) {
-                    raiseEnergy(energy, hitStrength(velocity));
-                    strikeBell(motion, row);
-                });
-            if (step.active) result = true;
-            if (step.busy) busy = true;
-            if (swingBell(motion, row)) busy = true;
+            did.add(struckRowStep(bells, motion.held, motion.displacement, row, elapsed, [&](int, int velocity) {
+                raiseEnergy(energy, hitStrength(velocity));
+                strikeBell(motion, row);
+            }));
+            if (swingBell(motion, row)) did.busy = true;
         }
-        if (busy)
-            markActive(bells);
-        else
-            idleStep(bells);
-    }
-    return result;
+        return did;
+    });
 }
 
 void resetTubularBells() {

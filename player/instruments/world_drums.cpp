@@ -50,27 +50,15 @@ std::atomic<float>& worldDrumEnergy(int drum, int instance, int row) {
 
 bool updateWorldDrum(int drum, int32_t now) {
     const int32_t elapsed = elapsedSince(now);
-    DrumRecords& records = *kDrums[drum].records;
-    bool result = false;
-    const int count = records.count();
-    for (int i = 0; i < count; ++i) {
-        auto& record = records[i];
+    return updateStruckInstances(*kDrums[drum].records, [&](int i, InstrumentInstance<kWorldDrumRows, true>& record) {
         WorldDrumMotion& motion = worldDrumMotion[drum][i];
-        bool busy = false;
-        for (int row = 0; row < kWorldDrumRows; ++row) {
-            const StruckRowStep step =
-                struckRowStep(record, motion.held, motion.displacement, row, elapsed, [&](int, int velocity) {
-                    raiseEnergy(worldDrumEnergy(drum, i, row), worldDrumStrikeGain(drum, velocity));
-                });
-            if (step.active) result = true;
-            if (step.busy) busy = true;
-        }
-        if (busy)
-            markActive(record);
-        else
-            idleStep(record);
-    }
-    return result;
+        StruckStep did;
+        for (int row = 0; row < kWorldDrumRows; ++row)
+            did.add(struckRowStep(record, motion.held, motion.displacement, row, elapsed, [&](int, int velocity) {
+                raiseEnergy(worldDrumEnergy(drum, i, row), worldDrumStrikeGain(drum, velocity));
+            }));
+        return did;
+    });
 }
 
 void resetWorldDrums() {
@@ -148,68 +136,62 @@ void drawRingSticks(const RingDrumLayout& at, int c, const InstrumentInstance<kW
     }
 }
 
-bool odd(int row) { return row % 2 == 1; }
-
-// Melodic tom and synth drum: a drum tilted towards the audience at `height`, its sticks just over it.
-void drawTiltedDrums(int drum, Model& body, float height, float tilt) {
-    if (models == nullptr) return;
-    const RingDrumLayout at{drumsStageM20, drumsStageM12};
+// Every visible instance of a ring drum: turned to its place round the ring, body(I) places and
+// draws the drum dipped by its strike energy I; the sticks come down at stickHeight − 2I and
+// stickDepth(row, I).
+template <class Body, class Depth>
+void drawRingDrums(int drum, const RingDrumLayout& at, Body&& body, float stickHeight, Depth&& stickDepth, Model& stick) {
     glPushMatrix();
     glTranslatef(0.0f, 0.0f, -14.0f);
     forEachDrawn(drum, [&](int c, int i, auto& record, const WorldDrumMotion& motion) {
         const float energy = worldDrumEnergy(drum, i, 0).load(relaxed);
         glPushMatrix();
         glRotatef(at.ringAngle + at.instanceAngle * c, 0.0f, 1.0f, 0.0f);
+        body(energy);
+        glPopMatrix();
+        drawRingSticks(at, c, record, motion, stickHeight - 2.0f * energy, [&](int j) { return stickDepth(j, energy); },
+                       stick);
+    });
+    glPopMatrix();
+}
+
+bool odd(int row) { return row % 2 == 1; }
+
+// Melodic tom and synth drum: a drum tilted towards the audience at `height`, its sticks just over it.
+void drawTiltedDrums(int drum, Model& body, float height, float tilt) {
+    auto place = [&](float energy) {
         glTranslatef(0.0f, height, kDrumDepth);
         glRotatef(tilt, 1.0f, 0.0f, 0.0f);
         glTranslatef(0.0f, -2.0f * energy, 0.0f);
         body.draw();
-        glPopMatrix();
-        drawRingSticks(at, c, record, motion, height + 0.5f - 2.0f * energy, [](int) { return kTomStickDepth; },
-                       models->drumKit.stick);
-    });
-    glPopMatrix();
+    };
+    drawRingDrums(drum, {drumsStageM20, drumsStageM12}, place, height + 0.5f, [](int, float) { return kTomStickDepth; },
+                  models->drumKit.stick);
 }
 }  // namespace
 
 void drawTimpani() {
     if (models == nullptr) return;
     WorldDrumModels& m = models->worldDrums;
-    const RingDrumLayout at{drumsStageM20, drumsStageM12};
-    glPushMatrix();
-    glTranslatef(0.0f, 0.0f, -14.0f);
-    forEachDrawn(kTimpaniDrum, [&](int c, int i, auto& record, const WorldDrumMotion& motion) {
-        const float energy = worldDrumEnergy(kTimpaniDrum, i, 0).load(relaxed);
-        glPushMatrix();
-        glRotatef(at.ringAngle + at.instanceAngle * c, 0.0f, 1.0f, 0.0f);
+    auto place = [&](float energy) {
         glTranslatef(0.0f, -30.0f - 2.0f * energy, kDrumDepth);
         m.timpaniBody.drawSphereMapped();
         m.timpaniHead.draw();
-        glPopMatrix();
-        drawRingSticks(at, c, record, motion, 1.0f - 2.0f * energy, [](int j) { return odd(j) ? -109.0f : -113.0f; },
-                       models->mallets.mallet);
-    });
-    glPopMatrix();
+    };
+    drawRingDrums(kTimpaniDrum, {drumsStageM20, drumsStageM12}, place, 1.0f,
+                  [](int j, float) { return odd(j) ? -109.0f : -113.0f; }, models->mallets.mallet);
 }
 
 void drawTaiko() {
     if (models == nullptr) return;
     WorldDrumModels& m = models->worldDrums;
-    const RingDrumLayout at{taikoStageM20, taikoStageM8_5};
-    glPushMatrix();
-    glTranslatef(0.0f, 0.0f, -14.0f);
-    forEachDrawn(kTaikoDrum, [&](int c, int i, auto& record, const WorldDrumMotion& motion) {
-        const float energy = worldDrumEnergy(kTaikoDrum, i, 0).load(relaxed);
-        glPushMatrix();
-        glRotatef(at.ringAngle + at.instanceAngle * c, 0.0f, 1.0f, 0.0f);
+    auto place = [&](float energy) {
         glTranslatef(0.0f, 60.0f - 2.0f * energy, -170.0f - 2.0f * energy);
         glRotatef(55.0f, 1.0f, 0.0f, 0.0f);
         m.taiko.draw();
-        glPopMatrix();
-        drawRingSticks(at, c, record, motion, 61.0f - 2.0f * energy,
-                       [energy](int j) { return (odd(j) ? -153.0f : -157.0f) - 2.0f * energy; }, m.taikoStick);
-    });
-    glPopMatrix();
+    };
+    drawRingDrums(kTaikoDrum, {taikoStageM20, taikoStageM8_5}, place, 61.0f,
+                  [](int j, float energy) { return (odd(j) ? -153.0f : -157.0f) - 2.0f * energy; }, m.taikoStick);
 }
 
 void drawMelodicToms() {

@@ -101,6 +101,16 @@ protected:
         }
     }
 
+    // One family's draw seen from eye towards target, metal parts sphere-mapped as on stage.
+    static Picture familyPicture(void (*draw)(), float eyeX, float eyeY, float eyeZ, float atX, float atY, float atZ) {
+        beginPicture(eyeX, eyeY, eyeZ, atX, atY, atZ);
+        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+        draw();
+        glFinish();
+        return readPicture(*stage.gl);
+    }
+
     static BuiltStage stage;
 };
 BuiltStage InstrumentPictures::stage;
@@ -209,12 +219,7 @@ TEST_F(InstrumentPictures, StruckMalletBarChangesThePicture) {
     ASSERT_TRUE(malletsInstances.prepareNext());
     malletsInstances.publishNext();
     malletsInstances[0].visible.store(1);
-    auto picture = [] {
-        beginPicture(0, 30, 45, 0, 0, 5);
-        drawMallets();
-        glFinish();
-        return readPicture(*stage.gl);
-    };
+    auto picture = [] { return familyPicture(&drawMallets, 0, 30, 45, 0, 0, 5); };
     const Picture rest = picture();
     EXPECT_GT(rest.countBright(120), kWidth * kHeight / 20);   // the bars are in view
     EXPECT_EQ(malletsDrawnCount, 1);
@@ -243,22 +248,8 @@ TEST_F(InstrumentPictures, StruckBellAndBentToothChangeThePicture) {
     }
     tubularBellsInstances[0].visible.store(1);
     musicBoxInstances[0].visible.store(1);
-    auto bells = [] {
-        beginPicture(0, 40, 0, -45, 68, -140);
-        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-        drawTubularBells();
-        glFinish();
-        return readPicture(*stage.gl);
-    };
-    auto box = [] {
-        beginPicture(54, 4, 16, 36, -21, -14);
-        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-        drawMusicBoxes();
-        glFinish();
-        return readPicture(*stage.gl);
-    };
+    auto bells = [] { return familyPicture(&drawTubularBells, 0, 40, 0, -45, 68, -140); };
+    auto box = [] { return familyPicture(&drawMusicBoxes, 54, 4, 16, 36, -21, -14); };
     const Picture bellsRest = bells();
     EXPECT_GT(bellsRest.countBright(60), kWidth * kHeight / 100);   // the fan is in view
     tubularBellsMotion[0].swingAngle[5].store(3.5f);
@@ -289,16 +280,8 @@ TEST_F(InstrumentPictures, StruckDrumChangesThePicture) {
     }
     timpaniInstances[0].visible.store(1);
     agogoInstances[0].visible.store(1);
-    auto picture = [](void (*draw)(), float eyeX, float eyeY, float eyeZ, float atX, float atY, float atZ) {
-        beginPicture(eyeX, eyeY, eyeZ, atX, atY, atZ);
-        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-        draw();
-        glFinish();
-        return readPicture(*stage.gl);
-    };
-    auto timpani = [&] { return picture(&drawTimpani, 45, 5, -70, 57, -25, -126); };
-    auto agogo = [&] { return picture(&drawAgogos, 35, 15, 0, 62, -6, -42); };
+    auto timpani = [] { return familyPicture(&drawTimpani, 45, 5, -70, 57, -25, -126); };
+    auto agogo = [] { return familyPicture(&drawAgogos, 35, 15, 0, 62, -6, -42); };
     const Picture timpaniRest = timpani();
     const Picture agogoRest = agogo();
     EXPECT_GT(timpaniRest.countBright(60), kWidth * kHeight / 30);   // the drum is in view
