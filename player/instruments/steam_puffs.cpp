@@ -64,7 +64,7 @@ void advancePuffs(PuffRing& ring) {
     for (SteamPuff& puff : ring.puffs) {
         float distance = puff.distance.load(relaxed);
         if (!(distance > 0.0f)) {
-            puff.distance.store(0.0f, relaxed);
+            if (distance != 0.0f) puff.distance.store(0.0f, relaxed);   // most are already exactly 0
             continue;
         }
         float speed = puff.speed.load(relaxed);

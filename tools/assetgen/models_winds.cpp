@@ -555,7 +555,7 @@ Mesh ocarinaHand(int note) {
         const float out = side == 0 ? -1.0f : 1.0f;
         // Palm behind the egg, back of the hand towards the player; heel, wrist and forearm.
         b.useMaterial(m.skin);
-        b.ellipsoid({centre, -0.2f, 3.3f}, {1.9f, 1.4f, 0.75f}, 12, 8);
+        b.ellipsoid({centre, 0.4f, 3.4f}, {1.9f, 1.6f, 0.8f}, 12, 8);
         std::vector<float> arm{0.9f, 1.0f, 1.15f};
         b.tube({{centre + out * 0.4f, -1.0f, 3.6f}, {centre + out * 1.0f, -2.8f, 5.2f}, {centre + out * 1.8f, -4.5f, 8.5f}}, 1.0f, 10,
                true, &arm);
@@ -566,13 +566,13 @@ Mesh ocarinaHand(int note) {
             const int hole = side == 0 ? f : 4 + f;
             const Vec3 h = ocarinaHole(hole);
             const Vec3 n = ocarinaNormal(h);
-            const Vec3 knuckle{h.x, 0.9f, 3.6f};
+            const Vec3 knuckle{h.x, 1.8f, 3.4f};
             const float r = 0.42f - 0.03f * float(side == 0 ? 3 - f : f);   // index fingers in the middle
             if ((covered >> hole) & 1) {
                 const Vec3 pad = h + n * (r * 0.55f);
-                finger(b, m, {knuckle, {h.x, 2.45f, 2.9f}, {h.x, 2.6f, h.z + 1.2f}, pad}, r, {0, 1, 0});
+                finger(b, m, {knuckle, {h.x, 2.75f, 2.5f}, {h.x, 2.65f, h.z + 1.0f}, pad}, r, {0, 1, 0});
             } else {
-                finger(b, m, {knuckle, {h.x, 2.6f, 3.0f}, {h.x, 3.5f, h.z + 1.5f}, h + Vec3{0, 1.6f, 0.5f}}, r, {0, 1, 0});
+                finger(b, m, {knuckle, {h.x, 2.9f, 2.6f}, {h.x, 3.35f, h.z + 1.3f}, h + Vec3{0, 1.25f, 0.4f}}, r, {0, 1, 0});
             }
         }
     }
