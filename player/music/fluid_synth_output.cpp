@@ -20,11 +20,14 @@ std::string chooseSoundFont(const std::string& option) {
     return "/usr/share/sounds/sf2/default-GM.sf2";
 }
 
+bool soundFontFileExists(const std::string& soundFont, std::string& error) {
+    if (isFile(soundFont)) return true;
+    error = "no SoundFont found at " + soundFont + " (use --soundfont PATH or $KORVANE_SOUNDFONT)";
+    return false;
+}
+
 std::unique_ptr<FluidSynthOutput> FluidSynthOutput::create(const std::string& soundFont, std::string& error) {
-    if (!isFile(soundFont)) {
-        error = "no SoundFont found at " + soundFont + " (use --soundfont PATH or $KORVANE_SOUNDFONT)";
-        return nullptr;
-    }
+    if (!soundFontFileExists(soundFont, error)) return nullptr;
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
         fluid_set_log_function(level, quietLog, nullptr);
     std::unique_ptr<FluidSynthOutput> out(new FluidSynthOutput());

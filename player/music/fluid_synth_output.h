@@ -13,6 +13,9 @@
 // General MIDI SoundFont.
 std::string chooseSoundFont(const std::string& option);
 
+// False, with a one-line reason, when soundFont names no readable file.
+bool soundFontFileExists(const std::string& soundFont, std::string& error);
+
 class FluidSynthOutput final : public SynthSink {
 public:
     // Loads the SoundFont; null with a one-line reason in error when that fails.

@@ -194,6 +194,8 @@ const std::string& lastSongError() { return songError; }
 HRESULT playSong() {
     SongSegment* song = currentSong.load(std::memory_order_acquire);
     if (!song || !musicPerformance) return CO_E_NOTINITIALIZED;
+    // The SoundFont may still be loading: the song starts once it can be heard.
+    musicPerformance->waitForSynth();
     HRESULT hr = song->setRepeatCount(0);
     if (FAILED(hr)) return hr;
     MUSIC_TIME now = 0;

@@ -105,5 +105,6 @@ void stopMusicEngine();
 int loadSong(const std::string& path);
 // The reason of the last loadSong failure.
 const std::string& lastSongError();
-// Plays currentSong once from its start; playStartTime takes the music time. The result.
+// Plays currentSong once from its start, after waiting for a SoundFont still loading;
+// playStartTime takes the music time. The result.
 HRESULT playSong();

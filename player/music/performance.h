@@ -75,6 +75,9 @@ public:
     virtual bool open(Performance& performance, std::string& warning) = 0;
     // Stops the device; renderAudio() is not called afterwards.
     virtual void close() = 0;
+    // Blocks until the synthesizer is set up (a driver may load its SoundFont in the background
+    // while the device already runs silent). Called before a song starts to play.
+    virtual void waitUntilReady() {}
 };
 
 class Performance {
@@ -120,6 +123,10 @@ public:
     // ---- Synthesizer and clocks ----
     // Sets where the output goes (null = nowhere, silence). Set before playing.
     void setSynth(SynthSink* synth);
+    // Blocks until the audio driver's synthesizer is ready (at once for the manual clock).
+    void waitForSynth() {
+        if (driver_) driver_->waitUntilReady();
+    }
     // Audio thread: renders the next frames (interleaved stereo floats, may be null for no
     // sound), sending due messages at their exact sample offsets and advancing music time.
     void renderAudio(float* interleavedStereo, int frames);

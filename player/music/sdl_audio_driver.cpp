@@ -3,6 +3,9 @@
 
 #include <SDL.h>
 
+#include <thread>
+
+#include "platform/message_box.h"
 #include "player/music/fluid_synth_output.h"
 
 namespace {
@@ -12,12 +15,17 @@ public:
     explicit SdlAudioDriver(std::string soundFont) : soundFont_(std::move(soundFont)) {}
     ~SdlAudioDriver() override { close(); }
 
+    // The device starts at once, silent; the SoundFont loads on a thread of its own meanwhile
+    // (a large one takes longer than the rest of the start-up), and the synthesizer joins the
+    // performance when it is ready. A song waits for it in waitUntilReady().
     bool open(Performance& performance, std::string& warning) override {
-        std::string error;
-        synth_ = FluidSynthOutput::create(soundFont_, error);
-        if (!synth_) warning = error + "; the show runs silent";
-        performance.setSynth(synth_.get());
         performance_ = &performance;
+        performance.setSynth(nullptr);
+        std::string error;
+        if (soundFontFileExists(soundFont_, error))
+            loader_ = std::thread([this] { loadSynth(); });
+        else
+            warning = error + "; the show runs silent";
 
         SDL_AudioSpec want{};
         want.freq = Performance::kSampleRate;
@@ -45,6 +53,7 @@ public:
             if (device_ == 0) {
                 warning = (warning.empty() ? "" : warning + "; ") + "no audio device could be opened (" + reason +
                           ", dummy: " + SDL_GetError() + ")";
+                waitUntilReady();
                 performance.setSynth(nullptr);
                 return false;
             }
@@ -55,7 +64,12 @@ public:
         return true;
     }
 
+    void waitUntilReady() override {
+        if (loader_.joinable()) loader_.join();
+    }
+
     void close() override {
+        waitUntilReady();
         if (device_) {
             SDL_CloseAudioDevice(device_);   // waits for a running callback
             device_ = 0;
@@ -69,13 +83,28 @@ public:
     }
 
 private:
+    // Loader thread: makes the synthesizer and hands it to the performance. A SoundFont that does
+    // not load leaves the show silent, with a message.
+    void loadSynth() {
+        std::string error;
+        std::unique_ptr<FluidSynthOutput> synth = FluidSynthOutput::create(soundFont_, error);
+        if (!synth) {
+            printMessageToStderr(error + "; the show runs silent", "korvane");
+            return;
+        }
+        synth_ = std::move(synth);
+        performance_->setSynth(synth_.get());
+    }
+
     static void callback(void* self, Uint8* stream, int bytes) {
         auto* driver = static_cast<SdlAudioDriver*>(self);
         driver->performance_->renderAudio(reinterpret_cast<float*>(stream), bytes / int(2 * sizeof(float)));
     }
 
     std::string soundFont_;
+    // Written by the loader thread before it ends; read after it was joined.
     std::unique_ptr<FluidSynthOutput> synth_;
+    std::thread loader_;
     Performance* performance_ = nullptr;
     SDL_AudioDeviceID device_ = 0;
     SDL_AudioSpec have_{};
