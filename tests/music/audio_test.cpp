@@ -129,6 +129,22 @@ TEST(AudioClock, WithoutASoundFontTheShowRunsSilentWithAWarning) {
     stopMusicEngine();
 }
 
+// A file that is no SoundFont loads in the background and fails there: the clock has run from the
+// start, a song still plays (silent) once the loader has given up, and nothing crashes.
+TEST(AudioClock, ABrokenSoundFontLeavesTheShowSilentAndTheSongPlays) {
+    resetBandStateForTests();
+    const std::string broken = writeSong("broken.sf2", Bytes(4096, 0x5A));
+    ASSERT_EQ(startMusicEngine(makeSdlAudioDriver(broken)), 0);
+    EXPECT_TRUE(musicEngine->audioWarning().find("SoundFont") == std::string::npos) << musicEngine->audioWarning();
+    ASSERT_EQ(loadSong(writeSong("broken_sf_song.mid", busySong())), 0);
+    ASSERT_EQ(playSong(), 0);   // waits for the loader, which gives up
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (pianoInstances.count() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(pianoInstances.count(), 1);   // the band still follows the song
+    stopMusicEngine();
+}
+
 // 120 bpm: a note at 0.5 s and one at 2 s, each a quarter of a second; the song ends at 3 s.
 Bytes twoNoteSong() {
     TrackBytes t;
