@@ -463,24 +463,39 @@ Mesh taikoStick() {
     return b.take();
 }
 
+// One bell of the agogo fan and one block of the woodblock fan. The draw fans twelve of them round
+// the corner about 2 units apart and brings a stick down from 13 units further out, its tip at
+// y = -1 about 2 units out from the piece's centre: each piece points its mouth or slot outwards
+// (+z), is narrow across the fan so that the twelve stand apart, and has its top at y = -1.2.
 Mesh agogoSingle() {
     MeshBuilder b;
     b.addMaterial(shiny("bell", "Brass.bmp"));
     b.push();
-    b.translate(0, -2.6f, 0);
-    b.rotateZ(-90);
-    b.lathe({{0, -3.5f}, {0.6f, -3.4f}, {1.2f, 0}, {1.7f, 2.8f}, {1.8f, 3.0f}}, 14, false, false);
+    b.translate(0, -2.25f, 0);
+    b.rotateX(90);
+    // A cone from its closed crown at z = -3 to the flared mouth at z = +3.
+    b.lathe({{0, -3.0f}, {0.35f, -2.95f}, {0.55f, -1.5f}, {0.8f, 1.5f}, {0.98f, 2.8f}, {1.05f, 3.0f}}, 14, false, false);
     b.pop();
-    b.tube({{-3.5f, -2.6f, 0}, {-5, -5, 0}, {-5, -9, 0}}, 0.25f, 6, true);
+    b.push();
+    b.translate(0, -2.25f, 3.0f);
+    b.rotateX(90);
+    b.torus(1.0f, 0.1f, 14, 4);
+    b.pop();
+    // The bent handle that carries it, down to the rack.
+    b.tube({{0, -2.25f, -3.0f}, {0, -2.4f, -4.2f}, {0, -4.5f, -4.6f}, {0, -9, -4.6f}}, 0.18f, 6, true);
     return b.take();
 }
 
 Mesh woodBlockSingle() {
     MeshBuilder b;
     b.addMaterial(shiny("block", "Wood.bmp"));
-    b.box({-2.8f, -3.6f, -2}, {2.8f, -1.0f, 2});
+    b.box({-1.0f, -3.6f, -2.6f}, {1.0f, -1.2f, 2.6f});
     b.addMaterial(coloured("slot", {0.05f, 0.03f, 0.02f}, 0));
-    b.box({-2.6f, -2.6f, 1.98f}, {2.6f, -2.1f, 2.02f});
+    b.box({-0.8f, -2.7f, 2.58f}, {0.8f, -2.25f, 2.62f});
+    b.box({-1.02f, -2.7f, -2.2f}, {-0.98f, -2.25f, 2.2f});
+    b.box({0.98f, -2.7f, -2.2f}, {1.02f, -2.25f, 2.2f});
+    b.addMaterial(shiny("post", "Chrome.bmp"));
+    b.tube({{0, -3.6f, 0}, {0, -9, 0}}, 0.2f, 6, true);
     return b.take();
 }
 
