@@ -32,9 +32,10 @@ void flare(MeshBuilder& b, float y0, float length, float r0, float r1) {
     b.lathe(inside, 18, false, false);
 }
 
-// Trumpet.
-Mesh trumpetBody() {
-    MeshBuilder b;
+// Trumpet: body tubes, valve casings and mouthpiece, the bell from z = 5.58 along +z, the valve
+// buttons on top of the casings.
+constexpr float kTrumpetValveZ[3] = {-3.0f, -1.7f, -0.4f};
+void trumpetBodyParts(MeshBuilder& b) {
     b.addMaterial(shiny("brass", "Brass.bmp"));
     b.tube({{0, 0, 5.7f}, {0, 0, -5.5f}, {0, -0.5f, -6.6f}, {0, -1.7f, -7.0f}, {0, -2.8f, -6.4f}, {0, -3.1f, -5.0f}, {0, -3.1f, -3.6f}},
            0.42f, 8, false);
@@ -46,22 +47,31 @@ Mesh trumpetBody() {
     b.pop();
     b.tube({{0, -3.3f, -0.4f}, {0, -3.3f, 3.0f}, {0, -3.9f, 3.7f}, {0, -4.6f, 3.0f}, {0, -4.6f, -0.4f}}, 0.33f, 8, false);
     b.addMaterial(shiny("valves", "Silver.bmp"));
-    for (float z : {-3.0f, -1.7f, -0.4f}) {
+    for (float z : kTrumpetValveZ) {
         b.push();
         b.translate(0, 0, z);
         b.cylinder(0.55f, -4.0f, -0.6f, 12, true);
         b.pop();
     }
-    return b.take();
 }
 
-Mesh trumpetHorn() {
-    MeshBuilder b;
+void trumpetBellPart(MeshBuilder& b) {
     b.addMaterial(shiny("bell", "Brass.bmp"));
     b.push();
     b.rotateX(90);
     flare(b, 0, 8.6f, 0.42f, 2.5f);
     b.pop();
+}
+
+Mesh trumpetBody() {
+    MeshBuilder b;
+    trumpetBodyParts(b);
+    return b.take();
+}
+
+Mesh trumpetHorn() {
+    MeshBuilder b;
+    trumpetBellPart(b);
     return b.take();
 }
 
@@ -83,16 +93,23 @@ Mesh trumpetMute() {
 }
 
 // A valve button: stem and pearl cap at z.
-Mesh valveKey(Vec3 at, float stem, float cap) {
-    MeshBuilder b;
+void valveKeyPart(MeshBuilder& b, Vec3 at, float stem, float cap) {
     b.addMaterial(shiny("key", "Silver.bmp"));
     b.push();
     b.translate(at.x, at.y, at.z);
     b.cylinder(0.13f, 0, stem, 6, false);
     b.cylinder(cap, stem, stem + 0.35f, 12, true);
     b.pop();
+}
+Mesh valveKey(Vec3 at, float stem, float cap) {
+    MeshBuilder b;
+    valveKeyPart(b, at, stem, cap);
     return b.take();
 }
+Vec3 trumpetKeyPlace(int i) { return {0, -0.6f, kTrumpetValveZ[i]}; }
+// Tuba valves stand on the audience side of the lead pipe.
+constexpr float kTubaValveX = -1.1f;
+Vec3 tubaKeyPlace(int i) { return {kTubaValveX, -6.2f, 1.8f + 1.35f * float(i)}; }
 
 // Tuba: a large oval coil below, four valves, the bell rising from the origin.
 Mesh tubaBody() {
@@ -115,7 +132,7 @@ Mesh tubaBody() {
     b.addMaterial(shiny("valves", "Silver.bmp"));
     for (int i = 0; i < 4; ++i) {
         b.push();
-        b.translate(0.9f, 0, 1.8f + 1.35f * float(i));
+        b.translate(kTubaValveX, 0, 1.8f + 1.35f * float(i));
         b.cylinder(0.6f, -11, -6.2f, 12, true);
         b.pop();
     }
@@ -218,21 +235,27 @@ Mesh tromboneSlide() {
     return b.take();
 }
 
-// Brass-section horn on a stand at the stage ring.
+// Brass-section horn: a small trumpet held up towards the audience (+z), its bell raised 30
+// degrees, on a chrome stand whose feet reach y = -30 (the stage floor when the horn is down).
 Mesh stageHorn() {
     MeshBuilder b;
-    b.addMaterial(shiny("horn", "Brass.bmp"));
     b.push();
-    b.translate(0, 4, 1);
-    b.rotateX(90);
-    flare(b, 0, 7, 0.5f, 3.2f);
+    b.translate(0, 2.2f, 1.5f);
+    b.rotateX(-30);
+    b.scale(0.65f);
+    trumpetBodyParts(b);
+    b.push();
+    b.translate(0, 0, 5.58f);
+    trumpetBellPart(b);
     b.pop();
-    b.tube({{0, 4, 1}, {0, 4, -6}, {0, 2.8f, -7}, {0, 2, -6}, {0, 2, -2}}, 0.45f, 8, false);
+    for (int i = 0; i < 3; ++i) valveKeyPart(b, trumpetKeyPlace(i), 1.3f, 0.42f);
+    b.pop();
     b.addMaterial(shiny("stand", "Chrome.bmp"));
-    b.tube({{0, 2, -2}, {0, -30, -2}}, 0.35f, 6, true);
+    b.tube({{0, 1.4f, 0.8f}, {0, -0.2f, 0.2f}, {0, -30, 0.2f}}, 0.3f, 6, true);
+    b.tube({{-0.9f, 1.9f, 1.6f}, {0, 1.2f, 0.8f}, {0.9f, 1.9f, 1.6f}}, 0.12f, 5, true);   // cradle
     for (int i = 0; i < 3; ++i) {
         float a = 2 * kPi * float(i) / 3;
-        b.tube({{0, -27, -2}, {4 * std::sin(a), -32, -2 + 4 * std::cos(a)}}, 0.25f, 5, true);
+        b.tube({{0, -26.5f, 0.2f}, {2.6f * std::sin(a), -30, 0.2f + 2.6f * std::cos(a)}}, 0.16f, 5, true);
     }
     return b.take();
 }
@@ -255,25 +278,43 @@ SaxKeyPlace saxKey(int k) {
     return {n * saxRadius(y) + Vec3{0, y, 0}, n};
 }
 
+// The pad cup's radius at a key: pads grow with the bore.
+float saxPadRadius(const SaxKeyPlace& p) { return 0.3f + 0.25f * saxRadius(p.at.y); }
+// Where a key's arm meets the key rod: beside the body, on the side of the hinge rods.
+Vec3 saxHinge(const SaxKeyPlace& p) {
+    float a = std::atan2(p.normal.x, p.normal.z) + 0.9f;
+    return Vec3{std::sin(a), 0, std::cos(a)} * (saxRadius(p.at.y) + 0.2f) + Vec3{0, p.at.y, 0};
+}
+
+// A key: a domed cup with a rolled rim and a leather pad, over its tone hole (down) or lifted
+// clear of it (up), hinged on an arm to the key rod; the main stack's keys carry a pearl touch.
 Mesh saxKeyModel(int k, bool down) {
     MeshBuilder b;
-    b.addMaterial(shiny("key", "Brass.bmp"));
     SaxKeyPlace p = saxKey(k);
-    float lift = down ? 0.05f : 0.45f;
-    Vec3 c = p.at + p.normal * lift;
-    // Pad cup facing outwards, with a touch piece above it.
-    float pad = 0.3f + 0.25f * saxRadius(p.at.y);  // pads grow with the bore
+    const float pad = saxPadRadius(p);
+    const float lift = down ? 0.12f : 0.55f;
+    const Vec3 c = p.at + p.normal * lift;
+    const float yaw = std::atan2(p.normal.x, p.normal.z) * 180 / kPi;
+    b.addMaterial(shiny("key", "Brass.bmp"));
     b.push();
     b.translate(c.x, c.y, c.z);
-    float yaw = std::atan2(p.normal.x, p.normal.z) * 180 / kPi;
+    b.rotateY(yaw);
+    b.rotateX(90);   // y now points out of the body
+    b.lathe({{pad, 0}, {pad * 1.02f, 0.12f}, {pad * 0.8f, 0.24f}, {pad * 0.45f, 0.3f}, {0, 0.32f}}, 16, false, false);
+    b.torus(pad, 0.06f, 16, 4);
+    b.pop();
+    b.tube({c + p.normal * 0.2f, saxHinge(p) + p.normal * 0.1f}, 0.07f, 5, true);
+    b.addMaterial(coloured("pad", {0.42f, 0.3f, 0.18f}, 5));
+    b.push();
+    b.translate(c.x, c.y, c.z);
     b.rotateY(yaw);
     b.rotateX(90);
-    b.cylinder(pad, 0, 0.22f, 12, true);
+    b.cylinder(pad * 0.94f, -0.1f, 0.0f, 16, true);
     b.pop();
-    b.tube({c + p.normal * 0.1f, c + p.normal * 0.35f + Vec3{0, 0.9f, 0}}, 0.08f, 4, false);
-    b.addMaterial(shiny("pearl", "Silver.bmp"));
-    Vec3 touch = c + p.normal * (down ? 0.3f : 0.55f) + Vec3{0, 0.9f, 0};
-    b.ellipsoid(touch, {0.3f, 0.3f, 0.3f}, 8, 4);
+    if (k < 10) {
+        b.addMaterial(coloured("pearl", {0.93f, 0.9f, 0.84f}, 90));
+        b.ellipsoid(c + p.normal * 0.33f, Vec3{0.28f, 0.28f, 0.28f} * (pad / 0.6f), 10, 5);
+    }
     return b.take();
 }
 
@@ -303,9 +344,18 @@ Mesh saxBody(Sax kind) {
     b.addMaterial(coloured("mouthpiece", {0.06f, 0.06f, 0.06f}, 60));
     Vec3 end = neck.back(), dir = normalized(neck.back() - neck[neck.size() - 2]);
     b.tube({end, end + dir * 1.6f}, 0.4f, 8, true);
-    // Key guards and rods along the body.
+    // Tone-hole chimneys under the keys and the key rods the arms hinge on.
+    b.addMaterial(shiny("chimneys", "Brass.bmp"));
+    for (int k = 0; k < 20; ++k) {
+        SaxKeyPlace p = saxKey(k);
+        b.tube({p.at - p.normal * 0.1f, p.at + p.normal * 0.1f}, saxPadRadius(p) * 0.8f, 12, false);
+    }
     b.addMaterial(shiny("rods", "Silver.bmp"));
-    b.tube({{0.5f, 3, saxRadius(3) + 0.2f}, {0.5f, -18, saxRadius(-18) + 0.2f}}, 0.07f, 4, false);
+    for (int stack : {0, 5, 10, 15}) {
+        std::vector<Vec3> rod;
+        for (int k = stack; k < stack + 5; ++k) rod.push_back(saxHinge(saxKey(k)) + saxKey(k).normal * 0.1f);
+        b.tube(rod, 0.07f, 5, true);
+    }
     return b.take();
 }
 
@@ -617,13 +667,13 @@ void addWindModels(RecipeList& list) {
     list.push_back({"TubaHorn.ms3d", tubaHorn});
     for (int i = 0; i < 4; ++i)
         list.push_back({"TubaKey" + std::to_string(i + 1) + ".ms3d",
-                        [i] { return valveKey({0.9f, -6.2f, 1.8f + 1.35f * float(i)}, 0.9f, 0.45f); }});
+                        [i] { return valveKey(tubaKeyPlace(i), 1.3f, 0.55f); }});
     list.push_back({"TrumpetBody.ms3d", trumpetBody});
     list.push_back({"TrumpetHorn.ms3d", trumpetHorn});
     list.push_back({"TrumpetMute.ms3d", trumpetMute});
     for (int i = 0; i < 3; ++i)
         list.push_back({"TrumpetKey" + std::to_string(i + 1) + ".ms3d",
-                        [i] { return valveKey({0, -0.6f, -3.0f + 1.3f * float(i)}, 1.3f, 0.42f); }});
+                        [i] { return valveKey(trumpetKeyPlace(i), 1.3f, 0.42f); }});
     list.push_back({"Trombone.ms3d", tromboneBody});
     list.push_back({"TromboneSlide.ms3d", tromboneSlide});
 }
