@@ -8,6 +8,7 @@
 // units. Harp strings rise 72 units along +y before their per-string scale. Body, strings,
 // finger and bow of one instrument share the atlas of the body's first material.
 #include <cmath>
+#include <iterator>
 
 #include "tools/assetgen/model_kit.h"
 
@@ -101,11 +102,40 @@ void headstock(MeshBuilder& b, const FrettedShape& s) {
     b.pop();
 }
 
+// A closed outline through the given points, rounded by a Catmull-Rom curve (steps per span).
+std::vector<Vec2> roundedOutline(const std::vector<Vec2>& points, int steps) {
+    std::vector<Vec2> out;
+    const size_t n = points.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Vec2 p0 = points[(i + n - 1) % n], p1 = points[i], p2 = points[(i + 1) % n], p3 = points[(i + 2) % n];
+        for (int k = 0; k < steps; ++k) {
+            const float t = float(k) / float(steps), t2 = t * t, t3 = t2 * t;
+            auto at = [&](float a, float b, float c, float d) {
+                return 0.5f * (2 * b + (c - a) * t + (2 * a - 5 * b + 4 * c - d) * t2 + (3 * b - a - 3 * c + d) * t3);
+            };
+            out.push_back({at(p0.x, p1.x, p2.x, p3.x), at(p0.y, p1.y, p2.y, p3.y)});
+        }
+    }
+    return out;
+}
+
+// The electric bass's solid body: offset double cutaway, the horn on the low-string side (−x)
+// reaching further up the neck than the other. Counter-clockwise from the bottom.
+std::vector<Vec2> solidBassOutline() {
+    return roundedOutline({{0.0f, -31.6f},  {4.6f, -31.0f},  {7.9f, -28.9f},  {9.1f, -25.6f},  {8.5f, -22.2f},
+                           {7.3f, -19.8f},  {7.5f, -17.0f},  {8.2f, -14.2f},  {7.9f, -11.6f},  {6.6f, -11.0f},
+                           {5.3f, -12.0f},  {3.6f, -13.4f},  {2.0f, -12.4f},  {1.7f, -10.0f},  {0.0f, -9.4f},
+                           {-1.7f, -9.6f},  {-2.4f, -8.6f},  {-3.8f, -6.9f},  {-5.5f, -6.2f},  {-6.7f, -7.0f},
+                           {-7.1f, -9.2f},  {-7.2f, -12.5f}, {-7.0f, -15.5f}, {-7.2f, -18.6f}, {-8.6f, -21.8f},
+                           {-9.2f, -25.6f}, {-8.0f, -28.9f}, {-4.6f, -31.0f}},
+                          5);
+}
+
 Mesh frettedBody(const FrettedShape& s, bool guitar) {
     MeshBuilder b;
     b.addMaterial(lacquered("body", s.atlas));
     b.useRegion(atlasRegion(Cell::Body));
-    b.extrude(boutOutline(s.body, 40), s.bodyBack, -0.4f);
+    b.extrude(guitar ? boutOutline(s.body, 40) : solidBassOutline(), s.bodyBack, -0.4f);
     if (guitar) {
         // Sound hole with a rosette, bridge and saddle.
         b.useRegion(atlasRegion(Cell::Accent));
@@ -128,7 +158,10 @@ Mesh frettedBody(const FrettedShape& s, bool guitar) {
     } else {
         // Pickguard, pickups and the bridge plate of the bass.
         b.useRegion(atlasRegion(Cell::Accent));
-        std::vector<Vec2> guard{{-4.5f, -30.5f}, {3.0f, -31}, {4.5f, -24}, {2.5f, -14}, {-2, -10.5f}, {-4.5f, -16}};
+        std::vector<Vec2> guard = roundedOutline({{-3.5f, -23.5f}, {2.6f, -23.0f}, {5.2f, -19.5f}, {4.6f, -13.5f},
+                                                  {2.0f, -10.8f}, {-2.0f, -10.0f}, {-5.2f, -11.0f}, {-6.2f, -17.0f},
+                                                  {-5.6f, -21.5f}},
+                                                 3);
         b.extrude(guard, -0.4f, -0.3f);
         b.useRegion(atlasRegion(Cell::Black));
         b.box({-2.2f, -21, -0.3f}, {0.2f, -19.2f, 0.2f});
@@ -182,16 +215,52 @@ struct BowedShape {
     BoutShape body;
     float rib;       // depth of the ribs
     float endpin;    // length of the endpin below the body (0: none)
+    bool bassBuild;  // sloping shoulders, a flat back and metal tuning machines
 };
-const BowedShape kViolin{"ViolinSkin.bmp", {-9.4f, 4.7f, 4.3f, -0.2f, 3.8f, 3.0f, 2.5f}, 1.4f, 0};
-const BowedShape kCello{"CelloSkin.bmp", {-9.4f, 4.9f, 4.3f, -0.3f, 4.0f, 3.1f, 2.7f}, 2.8f, 7};
-// The double bass: sloping shoulders (a narrow, tall upper bout) and a broad lower bout.
-const BowedShape kDoubleBass{"DoubleBassSkin.bmp", {-9.0f, 5.3f, 4.7f, -1.2f, 3.3f, 4.2f, 3.4f}, 3.0f, 5};
+const BowedShape kViolin{"ViolinSkin.bmp", {-9.4f, 4.7f, 4.3f, -0.2f, 3.8f, 3.0f, 2.5f}, 1.4f, 0, false};
+const BowedShape kCello{"CelloSkin.bmp", {-9.4f, 4.9f, 4.3f, -0.3f, 4.0f, 3.1f, 2.7f}, 2.8f, 7, false};
+// The double bass: its bouts (lower bout, waist, widest point of the upper bout) outlined below.
+const BowedShape kDoubleBass{"DoubleBassSkin.bmp", {-9.0f, 5.2f, 4.7f, -1.6f, 4.0f, 4.2f, 3.5f}, 3.6f, 4, true};
+
+// The double bass's outline: a broad lower bout, shallow C-bouts, and shoulders that slope
+// straight from the widest point of the upper bout into the neck.
+std::vector<Vec2> slopingShoulderOutline() {
+    // Half width by height, bottom to top.
+    static const Vec2 side[] = {{0.3f, -13.7f}, {2.4f, -13.35f}, {3.7f, -12.6f}, {4.6f, -11.4f}, {5.1f, -10.0f},
+                                {5.2f, -9.0f},  {5.0f, -7.7f},   {4.5f, -6.6f},  {3.85f, -5.5f}, {3.55f, -4.5f},
+                                {3.65f, -3.5f}, {3.95f, -2.5f},  {4.05f, -1.6f}, {3.8f, -0.7f},  {3.2f, 0.4f},
+                                {2.4f, 1.6f},   {1.6f, 2.7f},    {1.0f, 3.4f},   {0.3f, 3.7f}};
+    std::vector<Vec2> out;
+    for (const Vec2& p : side) out.push_back(p);
+    for (int i = int(std::size(side)) - 2; i > 0; --i) out.push_back({-side[i].x, side[i].y});
+    return out;
+}
+
+// Metal tuning machines on both sides of the pegbox: a plate, a gear and a key for each string.
+void tuningMachines(MeshBuilder& b) {
+    b.useRegion(atlasRegion(Cell::Chrome));
+    for (float side : {-1.0f, 1.0f}) {
+        b.box({side * 0.5f, 9.3f, -0.55f}, {side * 0.56f, 11.4f, 0.15f});
+        for (int i = 0; i < 2; ++i) {
+            const float y = 9.8f + 0.9f * float(i);
+            b.push();
+            b.translate(side * 0.56f, y, -0.2f);
+            b.rotateZ(-side * 90);
+            b.cylinder(0.32f, 0, 0.12f, 10, true);
+            b.pop();
+            b.tube({{side * 0.56f, y, -0.2f}, {side * 1.1f, y, -0.2f}}, 0.07f, 6, true);
+            b.push();
+            b.translate(side * 1.25f, y, -0.2f);
+            b.ellipsoid({0, 0, 0}, {0.12f, 0.3f, 0.22f}, 8, 4);
+            b.pop();
+        }
+    }
+}
 
 Mesh bowedBody(const BowedShape& s) {
     MeshBuilder b;
     b.addMaterial(lacquered("body", s.atlas));
-    auto outline = boutOutline(s.body, 40);
+    auto outline = s.bassBuild ? slopingShoulderOutline() : boutOutline(s.body, 40);
     b.useRegion(atlasRegion(Cell::Body));
     b.extrude(outline, -s.rib, 0.05f);
     // Arched top and back plates.
@@ -235,8 +304,9 @@ Mesh bowedBody(const BowedShape& s) {
     b.rotateZ(90);
     b.torus(0.6f, 0.3f, 12, 6);
     b.pop();
+    if (s.bassBuild) tuningMachines(b);
     b.useRegion(atlasRegion(Cell::Black));
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < (s.bassBuild ? 0 : 4); ++i) {
         float y = 9.5f + 0.55f * float(i);
         float side = (i % 2) ? 1.0f : -1.0f;
         b.tube({{0, y, -0.2f}, {side * 1.4f, y, -0.2f}}, 0.12f, 6, true);
@@ -346,10 +416,10 @@ Mesh harpFrame() {
 Mesh harpString(int frame) {
     MeshBuilder b;
     MeshMaterial m = lacquered("string", "HarpStringWhite.bmp");
-    if (frame >= 0) m.emissive[0] = m.emissive[1] = m.emissive[2] = 0.35f;
+    if (frame >= 0) m.emissive[0] = m.emissive[1] = m.emissive[2] = 0.7f;
     b.addMaterial(m);
-    float a = frame >= 0 ? 0.45f : 0.0f;
-    stringAlongY(b, 72, 0.14f, frame >= 0 ? vibrationAmplitude(frame, a) : 0, frame >= 0 ? vibrationHarmonic(frame, a) : 0);
+    float a = frame >= 0 ? 0.6f : 0.0f;
+    stringAlongY(b, 72, frame >= 0 ? 0.2f : 0.14f, frame >= 0 ? vibrationAmplitude(frame, a) : 0, frame >= 0 ? vibrationHarmonic(frame, a) : 0);
     return b.take();
 }
 
