@@ -301,9 +301,11 @@ Mesh malletModel() {
     MeshBuilder b;
     b.addMaterial(lacquered("mallet", "XylophoneBar.bmp"));
     b.useRegion(atlasRegion(Cell::Felt));
-    b.ellipsoid({0, -0.16f, -8.75f}, {0.8f, 0.8f, 0.8f}, 10, 6);
+    // A round yarn head whose lowest point (y = -0.96) meets the bar top when the draw lowers
+    // the pivot to its strike height.
+    b.ellipsoid({0, 0.04f, -8.75f}, {1.0f, 1.0f, 1.0f}, 12, 7);
     b.useRegion(atlasRegion(Cell::BodyDark));
-    b.tube({{0, -0.12f, -8.0f}, {0, 0.3f, 5}}, 0.17f, 6, true);
+    b.tube({{0, 0.04f, -7.8f}, {0, 0.4f, 5}}, 0.22f, 6, true);
     return b.take();
 }
 
