@@ -5,14 +5,14 @@
 #include "player/core/countdown.h"
 #include "player/core/startup_tables.h"
 #include "player/core/tick.h"
+#include "player/instruments/keyboard_keys.h"
 #include "player/instruments/models.h"
 
 AccordionMotion accordionMotion[kMaxInstances];
 
 namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
-// Key classes 1..7 are white keys in two parts; 8 is the top C; 9..13 are black keys.
-constexpr int kLastPlainWhiteClass = 7;
+// The top C's key class, also the shape of the two end keys.
 constexpr int kTopKeyClass = 8;
 // The piano key of the accordion's first C (key 1): C1, where the piano's octaves begin.
 constexpr int kFirstPianoC = 3;
@@ -124,29 +124,14 @@ constexpr float kKeyboardOrigin[3] = {-3.6f, 29.0f, -0.75f};
 // The back part of a white key is narrowed a little more than the piano's.
 constexpr float kBackNarrowing = 0.9f;
 
-// One key in its pose: turned in about the y axis, white keys in two parts (the back part offset
-// and narrowed by its class), black keys offset by their class, down models while turned in.
+// One key in its pose: turned in about the y axis, the down models while turned in.
 void drawKey(AccordionModels& m, int keyClass, float turn) {
     const bool down = turn > 0.0f;
-    Model& front = down ? m.keyWhiteFrontDown : m.keyWhiteFront;
-    Model& back = down ? m.keyWhiteBackDown : m.keyWhiteBack;
-    Model& black = down ? m.keyBlackDown : m.keyBlack;
-    const float offset = keyOffsetAndBackScale[keyClass - 1][0];
-    const float backScale = keyOffsetAndBackScale[keyClass - 1][1];
+    const KeyPartModels parts{down ? m.keyWhiteFrontDown : m.keyWhiteFront, down ? m.keyWhiteBackDown : m.keyWhiteBack,
+                              down ? m.keyBlackDown : m.keyBlack};
     glPushMatrix();
     glRotatef(turn, 0.0f, -1.0f, 0.0f);
-    if (keyClass <= kLastPlainWhiteClass) {
-        front.draw();
-        glTranslatef(0.0f, -offset, 0.0f);
-        glScalef(1.0f, kBackNarrowing * backScale, 1.0f);
-        back.draw();
-    } else if (keyClass == kTopKeyClass) {
-        front.draw();
-        back.draw();
-    } else {
-        glTranslatef(0.0f, -offset, 0.0f);
-        black.draw();
-    }
+    drawKeyParts(keyClass, parts, KeyboardAxis::DownY, kBackNarrowing, [](Model& part) { part.draw(); });
     glPopMatrix();
 }
 }  // namespace

@@ -6,15 +6,13 @@
 #include "player/core/startup_tables.h"
 #include "player/core/tick.h"
 #include "player/instruments/drawn_counts.h"
+#include "player/instruments/keyboard_keys.h"
 #include "player/instruments/models.h"
 
 PianoKeys pianoKeys[kMaxInstances];
 
 namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
-// Key classes 1..7 are white keys in two parts; 8 is the top C; 9..13 are black keys.
-constexpr int kLastPlainWhiteClass = 7;
-constexpr int kTopKeyClass = 8;
 }  // namespace
 
 bool updatePianos(int32_t now) {
@@ -73,29 +71,14 @@ namespace {
 constexpr float kStackRise = 3.0f;
 constexpr float kStackBack = -5.75f;
 
-// One key in its pose: white keys in two parts (the back part offset and narrowed by its class),
-// black keys offset by their class; every part drawn with the material already applied.
+// One key in its pose, every part drawn with the material already applied.
 void drawKey(PianoModels& m, int keyClass, float angle) {
     const bool down = angle > 0.0f;
-    Model& front = down ? m.keyWhiteFrontDown : m.keyWhiteFront;
-    Model& back = down ? m.keyWhiteBackDown : m.keyWhiteBack;
-    Model& black = down ? m.keyBlackDown : m.keyBlack;
-    const float offset = keyOffsetAndBackScale[keyClass - 1][0];
-    const float backScale = keyOffsetAndBackScale[keyClass - 1][1];
+    const KeyPartModels parts{down ? m.keyWhiteFrontDown : m.keyWhiteFront, down ? m.keyWhiteBackDown : m.keyWhiteBack,
+                              down ? m.keyBlackDown : m.keyBlack};
     glPushMatrix();
     glRotatef(angle, 1.0f, 0.0f, 0.0f);
-    if (keyClass <= kLastPlainWhiteClass) {
-        front.drawGeometry();
-        glTranslatef(offset, 0.0f, 0.0f);
-        glScalef(backScale, 1.0f, 1.0f);
-        back.drawGeometry();
-    } else if (keyClass == kTopKeyClass) {
-        front.drawGeometry();
-        back.drawGeometry();
-    } else {
-        glTranslatef(offset, 0.0f, 0.0f);
-        black.drawGeometry();
-    }
+    drawKeyParts(keyClass, parts, KeyboardAxis::AlongX, 1.0f, [](Model& part) { part.drawGeometry(); });
     glPopMatrix();
 }
 }  // namespace

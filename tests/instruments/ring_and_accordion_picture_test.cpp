@@ -1,19 +1,17 @@
 // Pictures of the sections on the stage ring and of the accordion drawn with the generated models
 // on SDL's offscreen driver: a sounding pitch class changes its own figure; the bellows' picture
 // changes as they open, and a played key shows. With KORVANE_PICTURE_DIR set, the pictures are
-// kept there as PNG files.
+// kept there.
 #include <GL/gl.h>
-#include <GL/glu.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "player/instruments/accordion.h"
 #include "player/instruments/stage_sections.h"
 #include "player/music/band_state.h"
-#include "player/shell/png_writer.h"
 #include "tests/instruments/built_catalogue.h"
+#include "tests/instruments/picture_compare.h"
 #include "tests/shell/gl_test_context.h"
 
 namespace {
@@ -39,27 +37,12 @@ protected:
     struct Camera {
         float eye[3], target[3];
     };
-    // Clears the picture, looks from the camera with one light over the viewer, draws, reads back.
+    // Looks from the camera with one light over the viewer, draws, reads the picture back.
     static Picture picture(const Camera& c, void (*draw)()) {
-        glClearColor(0.1f, 0.1f, 0.15f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(45.0, double(kWidth) / kHeight, 1.0, 1000.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        const GLfloat light[4] = {0.0f, 1.0f, 1.0f, 0.0f};
-        glLightfv(GL_LIGHT0, GL_POSITION, light);
-        gluLookAt(c.eye[0], c.eye[1], c.eye[2], c.target[0], c.target[1], c.target[2], 0, 1, 0);
+        beginPicture(kWidth, kHeight, c.eye[0], c.eye[1], c.eye[2], c.target[0], c.target[1], c.target[2]);
         draw();
         glFinish();
         return readPicture(*stage.gl);
-    }
-    static void keep(const Picture& p, const std::string& name) {
-        const char* dir = std::getenv("KORVANE_PICTURE_DIR");
-        if (dir == nullptr) return;
-        std::string error;
-        EXPECT_TRUE(writePng(std::string(dir) + "/" + name + ".png", p.width, p.height, p.rgb.data(), error)) << error;
     }
     static void addVisible(InstanceArray<SectionInstance>& instances) {
         ASSERT_TRUE(instances.prepareNext());
@@ -100,13 +83,13 @@ TEST_F(RingPictures, ASoundingPitchClassChangesItsFigure) {
         s.rows[0].hold[3].store(300);
         s.rows[0].pluckCount[3].store(kPluckTicks - 4);
         const Picture sounding = picture(camera, s.draw);
-        keep(rest, std::string(s.name) + "_rest");
-        keep(sounding, std::string(s.name) + "_sounding");
-        EXPECT_GT(sounding.countChanged(rest), 40);
+        keepPicture(rest, (std::string(s.name) + "_rest").c_str());
+        keepPicture(sounding, (std::string(s.name) + "_sounding").c_str());
+        EXPECT_GT(differingPixels(sounding, rest), 40);
 
         s.rows[0].hold[3].store(0);
         s.rows[0].pluckCount[3].store(0);
-        EXPECT_EQ(picture(camera, s.draw).countChanged(rest), 0);
+        EXPECT_EQ(differingPixels(picture(camera, s.draw), rest), 0);
     }
 }
 
@@ -123,13 +106,13 @@ TEST_F(RingPictures, BellowsAndKeysChangeTheAccordionsPicture) {
     EXPECT_GT(closed.countBright(120), kWidth * kHeight / 30);   // the accordion is in view
     motion.bellowsOpening.store(3.0f);
     const Picture open = picture(camera, drawAccordions);
-    EXPECT_GT(open.countChanged(closed), kWidth * kHeight / 50);
+    EXPECT_GT(differingPixels(open, closed), kWidth * kHeight / 50);
     motion.keyTurn[13].store(kAccordionKeyTurn);
     const Picture played = picture(camera, drawAccordions);
-    keep(closed, "accordion_closed");
-    keep(open, "accordion_open");
-    keep(played, "accordion_key");
-    EXPECT_GT(played.countChanged(open), 10);
+    keepPicture(closed, "accordion_closed");
+    keepPicture(open, "accordion_open");
+    keepPicture(played, "accordion_key");
+    EXPECT_GT(differingPixels(played, open), 10);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -78,15 +77,6 @@ struct Picture {
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
                 if (std::abs(brightness(x, y) - background) > tolerance) ++n;
-        return n;
-    }
-    // Pixels whose colour differs from the same pixel of other (same size) by more than tolerance,
-    // summed over the three channels.
-    int countChanged(const Picture& other, int tolerance = 24) const {
-        int n = 0;
-        for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-            n += std::abs(int(rgb[i]) - other.rgb[i]) + std::abs(int(rgb[i + 1]) - other.rgb[i + 1]) +
-                     std::abs(int(rgb[i + 2]) - other.rgb[i + 2]) > tolerance;
         return n;
     }
     int countBright(int threshold = 30) const {
