@@ -8,83 +8,49 @@
 #include "player/core/tick_state.h"
 #include "player/instruments/models.h"
 
-SectionRows ensembleRows[kMaxInstances];
-SectionRows pizzicatoRows[kMaxInstances];
-SectionRows choirRows[kMaxInstances];
+HeldNotes<kSectionRows> ensembleHeld[kMaxInstances];
+HeldNotes<kSectionRows> pizzicatoHeld[kMaxInstances];
+HeldNotes<kSectionRows> choirHeld[kMaxInstances];
+PluckCounts pizzicatoPlucks[kMaxInstances];
 
 namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
-
-// One kind's update. A plucked kind counts each row's twang down before its slots, so that a
-// pluck starting on this tick shows all 24 frames of the sequence from the next frame on.
-bool updateSections(InstanceArray<SectionInstance>& instances, SectionRows* rowsOf, bool plucked, int32_t now) {
-    const int32_t elapsed = elapsedSince(now);
-    bool result = false;
-    const int count = instances.count();
-    for (int i = 0; i < count; ++i) {
-        SectionInstance& section = instances[i];
-        SectionRows& rows = rowsOf[i];
-        bool busy = false;
-        for (int row = 0; row < kSectionRows; ++row) {
-            if (plucked) {
-                const int16_t left = rows.pluckCount[row].load(relaxed);
-                if (left > 0) rows.pluckCount[row].store(int16_t(left - 1), relaxed);
-            }
-            for (int slot = 0; slot < kSlotsPerRow; ++slot) {
-                bool pending = false;
-                if (countDownSlot(section.startCountdown[row][slot], elapsed, pending)) {
-                    const int32_t length = takeNoteLength(section.noteLength[row][slot]);
-                    rows.length[row].store(length, relaxed);
-                    rows.hold[row].store(length, relaxed);
-                    if (plucked) rows.pluckCount[row].store(kPluckTicks, relaxed);
-                }
-                if (pending) result = busy = true;
-            }
-            // A note that runs out on this tick is no longer activity.
-            const HoldStep hold = runHold(rows.hold[row], elapsed);
-            if (hold.running && !hold.ended) result = busy = true;
-        }
-        if (busy)
-            markActive(section);
-        else
-            idleStep(section);
-    }
-    return result;
-}
-
-void resetRows(SectionRows* rowsOf) {
-    for (int i = 0; i < kMaxInstances; ++i)
-        for (int row = 0; row < kSectionRows; ++row) {
-            rowsOf[i].hold[row].store(0, relaxed);
-            rowsOf[i].length[row].store(0, relaxed);
-            rowsOf[i].pluckCount[row].store(0, relaxed);
-        }
-}
 }  // namespace
 
-float sectionNoteLeft(const SectionRows& rows, int row) {
-    const int32_t hold = rows.hold[row].load(relaxed);
-    const int32_t length = rows.length[row].load(relaxed);
-    if (hold <= 0 || length <= 0) return 0.0f;
-    // The two fields are written one after the other; a frame between them sees at most 1.
-    const float left = static_cast<float>(hold) / static_cast<float>(length);
-    return left > 1.0f ? 1.0f : left;
-}
-
-int pluckFrame(const SectionRows& rows, int row) {
-    const int16_t left = rows.pluckCount[row].load(relaxed);
+int pluckFrame(const PluckCounts& plucks, int row) {
+    const int16_t left = plucks.left[row].load(relaxed);
     if (left <= 0 || left > kPluckTicks) return -1;
     return kPluckFrames[kPluckTicks - left];
 }
 
-bool updateStringEnsembles(int32_t now) { return updateSections(stringEnsembleInstances, ensembleRows, false, now); }
-bool updatePizzicatoStrings(int32_t now) { return updateSections(pizzicatoStringsInstances, pizzicatoRows, true, now); }
-bool updateChoirs(int32_t now) { return updateSections(choirInstances, choirRows, false, now); }
+bool updateStringEnsembles(int32_t now) { return updateHeldNotes(stringEnsembleInstances, ensembleHeld, now, false); }
+bool updateChoirs(int32_t now) { return updateHeldNotes(choirInstances, choirHeld, now, false); }
+
+// The held-note update with a twang: each row's twang counts down before its slots, so that a
+// pluck starting on this tick shows all 24 frames of the sequence from the next frame on.
+bool updatePizzicatoStrings(int32_t now) {
+    const int32_t elapsed = elapsedSince(now);
+    return updateEachInstance(pizzicatoStringsInstances, [&](int i, SectionInstance& record) {
+        PluckCounts& plucks = pizzicatoPlucks[i];
+        bool busy = false;
+        for (int row = 0; row < kSectionRows; ++row) {
+            const int16_t left = plucks.left[row].load(relaxed);
+            if (left > 0) plucks.left[row].store(int16_t(left - 1), relaxed);
+            auto pluck = [&](int) { plucks.left[row].store(kPluckTicks, relaxed); };
+            if (heldSlotStep(record, pizzicatoHeld[i], row, elapsed, pluck).pending) busy = true;
+            const HoldStep hold = heldHoldStep(pizzicatoHeld[i], row, elapsed, false);
+            if (hold.running && !hold.ended) busy = true;
+        }
+        return busy;
+    });
+}
 
 void resetSectionRows() {
-    resetRows(ensembleRows);
-    resetRows(pizzicatoRows);
-    resetRows(choirRows);
+    clearHeldNotes(ensembleHeld);
+    clearHeldNotes(pizzicatoHeld);
+    clearHeldNotes(choirHeld);
+    for (PluckCounts& plucks : pizzicatoPlucks)
+        for (auto& left : plucks.left) left.store(0, relaxed);
 }
 
 void installStageSectionHooks() {
@@ -133,8 +99,8 @@ void drawSections(InstanceArray<SectionInstance>& instances, float (*angle)(int,
 void drawStringEnsembles() {
     drawSections(stringEnsembleInstances, stringFigureAngle, [](int i, int, int row) {
         StageStringModels& m = models->stageStrings;
-        const SectionRows& rows = ensembleRows[i];
-        if (rows.hold[row].load(relaxed) > 0) {
+        const HeldNotes<kSectionRows>& held = ensembleHeld[i];
+        if (held.sounding(row)) {
             // Sounding: a step forward, the string vibrating, the bow sliding from −4 to +4
             // along its own axis while the note runs out.
             glTranslatef(0.0f, stringFigureRise(row), kRing);
@@ -142,7 +108,7 @@ void drawStringEnsembles() {
             m.stringBottom[vibrationPhase.load(relaxed) % 5].draw();
             glTranslatef(0.0f, 45.0f, 0.0f);
             glRotatef(-65.0f, 0.0f, 0.0f, 1.0f);
-            glTranslatef(0.0f, 4.0f - 8.0f * sectionNoteLeft(rows, row), 0.0f);
+            glTranslatef(0.0f, 4.0f - 8.0f * held.ratio(row), 0.0f);
             m.bow.draw();
         } else {
             glTranslatef(0.0f, stringFigureRise(row), kRing - 2.0f);
@@ -155,7 +121,7 @@ void drawStringEnsembles() {
 void drawPizzicatoStrings() {
     drawSections(pizzicatoStringsInstances, stringFigureAngle, [](int i, int, int row) {
         StageStringModels& m = models->stageStrings;
-        const int frame = pluckFrame(pizzicatoRows[i], row);
+        const int frame = pluckFrame(pizzicatoPlucks[i], row);
         // Shorter strings for the higher rows: 40 of the model's 72 units for A down to 18 for G sharp.
         const float height = (float(kSectionRows - row) / float(kSectionRows) * 24.0f + 16.0f) / 72.0f;
         glTranslatef(0.0f, float(row) - 38.0f, frame >= 0 ? kRing + 9.0f : kRing + 7.0f);
@@ -172,7 +138,7 @@ void drawChoirs() {
     // Every choir stands at the same angles; each further one 5 higher and 13 further back.
     auto angle = [](int, int row) { return choirStage8 - choirStage4_2 * float(row); };
     drawSections(choirInstances, angle, [](int i, int drawn, int row) {
-        const float sink = 10.0f * (1.0f - sectionNoteLeft(choirRows[i], row));
+        const float sink = 10.0f * (1.0f - choirHeld[i].ratio(row));
         glTranslatef(0.0f, 5.0f * float(drawn) - sink, kRing - 13.0f * float(drawn));
         models->choir.choir.draw();
     });

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "player/instruments/held_note.h"
 #include "player/music/band_state.h"
 
 constexpr int kSectionRows = 12;
@@ -19,26 +20,22 @@ constexpr int16_t kPluckFrames[kPluckTicks] = {2, 1, 0, 3, 4, 3, 0, 1, 2, 1, 0, 
 // The three kinds share one record shape: 12 rows of note slots, no velocities.
 using SectionInstance = InstrumentInstance<kSectionRows, false>;
 
-// The notes sounding in one section's rows, beside its record (same index).
-struct SectionRows {
-    // Music time left of the note sounding in the row, 0 when silent. Tick thread writes (and the
-    // per-song reset); main thread reads (draw).
-    std::atomic<int32_t> hold[kSectionRows];
-    // Full length of that note, set together with hold. Tick thread writes; main thread reads.
-    std::atomic<int32_t> length[kSectionRows];
-    // Pizzicato only: ticks of twang left, 24 at a pluck, 0 when still. Tick thread writes; main
-    // thread reads.
-    std::atomic<int16_t> pluckCount[kSectionRows];
-};
-// Every section's rows, indexed like the kind's instance array.
-extern SectionRows ensembleRows[kMaxInstances];
-extern SectionRows pizzicatoRows[kMaxInstances];
-extern SectionRows choirRows[kMaxInstances];
+// The notes sounding in each section's rows (hold and length, r = hold / length), indexed like
+// the kind's instance array.
+extern HeldNotes<kSectionRows> ensembleHeld[kMaxInstances];
+extern HeldNotes<kSectionRows> pizzicatoHeld[kMaxInstances];
+extern HeldNotes<kSectionRows> choirHeld[kMaxInstances];
 
-// The share of a sounding note still to run: 1 at its start, towards 0 at its end; 0 when silent.
-float sectionNoteLeft(const SectionRows& rows, int row);
+// The twang of one pizzicato section's strings, beside its record (same index).
+struct PluckCounts {
+    // Ticks of twang left on the row, 24 at a pluck, 0 when still. Tick thread writes (and the
+    // per-song reset); main thread reads (draw).
+    std::atomic<int16_t> left[kSectionRows];
+};
+extern PluckCounts pizzicatoPlucks[kMaxInstances];
+
 // The vibrating-string frame a plucked row shows, or -1 when it stands still.
-int pluckFrame(const SectionRows& rows, int row);
+int pluckFrame(const PluckCounts& plucks, int row);
 
 // The tick's updates: count every section's queued notes down, start and run the rows' notes
 // (the pizzicato strings also count their twang down), show or hide each section. True when a
@@ -46,7 +43,8 @@ int pluckFrame(const SectionRows& rows, int row);
 bool updateStringEnsembles(int32_t now);
 bool updatePizzicatoStrings(int32_t now);
 bool updateChoirs(int32_t now);
-// Every row of every section silent (per-song reset; main thread while the tick does not run).
+// Every row of every section silent and still (per-song reset; main thread while the tick does
+// not run).
 void resetSectionRows();
 
 // The draws: every visible section's twelve figures on the ring at their angles, each further

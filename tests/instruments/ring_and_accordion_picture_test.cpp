@@ -57,14 +57,14 @@ BuiltStage RingPictures::stage;
 struct SectionPicture {
     const char* name;
     InstanceArray<SectionInstance>* instances;
-    SectionRows* rows;
+    HeldNotes<kSectionRows>* held;
     void (*draw)();
     float eye[3], target[3];
 };
 const SectionPicture kSectionPictures[] = {
-    {"ensemble", &stringEnsembleInstances, ensembleRows, drawStringEnsembles, {-45, 40, -45}, {-96, 15, -129}},
-    {"pizzicato", &pizzicatoStringsInstances, pizzicatoRows, drawPizzicatoStrings, {-55, 20, -60}, {-90, -12, -122}},
-    {"choir", &choirInstances, choirRows, drawChoirs, {10, 30, 40}, {35, -5, -150}},
+    {"ensemble", &stringEnsembleInstances, ensembleHeld, drawStringEnsembles, {-45, 40, -45}, {-96, 15, -129}},
+    {"pizzicato", &pizzicatoStringsInstances, pizzicatoHeld, drawPizzicatoStrings, {-55, 20, -60}, {-90, -12, -122}},
+    {"choir", &choirInstances, choirHeld, drawChoirs, {10, 30, 40}, {35, -5, -150}},
 };
 
 // One section in view: sounding C (row 3) changes the picture, by more than a few pixels, and
@@ -79,16 +79,16 @@ TEST_F(RingPictures, ASoundingPitchClassChangesItsFigure) {
         const Picture rest = picture(camera, s.draw);
         EXPECT_GT(rest.countBright(120), kWidth * kHeight / 40);   // the section is in view
 
-        s.rows[0].length[3].store(400);
-        s.rows[0].hold[3].store(300);
-        s.rows[0].pluckCount[3].store(kPluckTicks - 4);
+        s.held[0].length[3].store(400);
+        s.held[0].hold[3].store(300);
+        pizzicatoPlucks[0].left[3].store(kPluckTicks - 4);
         const Picture sounding = picture(camera, s.draw);
         keepPicture(rest, (std::string(s.name) + "_rest").c_str());
         keepPicture(sounding, (std::string(s.name) + "_sounding").c_str());
         EXPECT_GT(differingPixels(sounding, rest), 40);
 
-        s.rows[0].hold[3].store(0);
-        s.rows[0].pluckCount[3].store(0);
+        s.held[0].hold[3].store(0);
+        pizzicatoPlucks[0].left[3].store(0);
         EXPECT_EQ(differingPixels(picture(camera, s.draw), rest), 0);
     }
 }

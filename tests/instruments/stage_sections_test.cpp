@@ -18,15 +18,15 @@ struct SectionKind {
     const char* name;
     int program;
     InstanceArray<SectionInstance>* instances;
-    SectionRows* rows;
+    HeldNotes<kSectionRows>* held;
 };
 const SectionKind kSections[] = {
-    {"string ensemble", kStringsProgram, &stringEnsembleInstances, ensembleRows},
-    {"pizzicato strings", kPizzicatoProgram, &pizzicatoStringsInstances, pizzicatoRows},
-    {"choir", kChoirProgram, &choirInstances, choirRows},
+    {"string ensemble", kStringsProgram, &stringEnsembleInstances, ensembleHeld},
+    {"pizzicato strings", kPizzicatoProgram, &pizzicatoStringsInstances, pizzicatoHeld},
+    {"choir", kChoirProgram, &choirInstances, choirHeld},
 };
 
-bool sounding(const SectionRows& rows, int row) { return rows.hold[row].load(relaxed) > 0; }
+bool sounding(const HeldNotes<kSectionRows>& held, int row) { return held.hold[row].load(relaxed) > 0; }
 
 // Every section plays C3 and C5 at once, then A3 and A4 at once: each pair lands on one figure
 // (row 3, then row 0), which sounds for the notes' length while the other eleven stay silent.
@@ -36,17 +36,17 @@ TEST_F(InstrumentRun, EveryOctaveOfAPitchClassPlaysOneFigure) {
                  {480, 480, 2, 48, 90}, {480, 480, 2, 72, 90}, {1440, 240, 0, 57, 90}, {1440, 240, 0, 69, 90},
                  {1440, 240, 1, 57, 90}, {1440, 240, 1, 69, 90}, {1440, 240, 2, 57, 90}, {1440, 240, 2, 69, 90}}));
     for (int expected : {kRowC, kRowA}) {
-        ASSERT_GE(harness->tickUntil([&] { return sounding(choirRows[0], expected); }, 4000), 0);
+        ASSERT_GE(harness->tickUntil([&] { return sounding(choirHeld[0], expected); }, 4000), 0);
         for (const SectionKind& kind : kSections) {
             SCOPED_TRACE(kind.name);
             ASSERT_EQ(kind.instances->count(), 1);
             EXPECT_EQ((*kind.instances)[0].visible.load(), 1);
-            for (int row = 0; row < kSectionRows; ++row) EXPECT_EQ(sounding(kind.rows[0], row), row == expected) << row;
+            for (int row = 0; row < kSectionRows; ++row) EXPECT_EQ(sounding(kind.held[0], row), row == expected) << row;
         }
         // Both notes of the pair started on this tick: no slot of the row is left pending.
         for (int slot = 0; slot < kSlotsPerRow; ++slot)
             EXPECT_EQ(choirInstances[0].startCountdown[expected][slot].load(), 0);
-        ASSERT_GE(harness->tickUntil([&] { return !sounding(choirRows[0], expected); }, 4000), 0);
+        ASSERT_GE(harness->tickUntil([&] { return !sounding(choirHeld[0], expected); }, 4000), 0);
     }
     EXPECT_EQ(pizzicatoStringsInstances[0].visible.load(), 1);
 }
@@ -67,7 +67,7 @@ protected:
     }
     static const SectionKind& kind() { return GetParam(); }
     static SectionInstance& record() { return (*kind().instances)[0]; }
-    static SectionRows& rows() { return kind().rows[0]; }
+    static HeldNotes<kSectionRows>& held() { return kind().held[0]; }
     // One update of the kind over `elapsed` music time from `from`.
     static bool step(int32_t from, int32_t elapsed) {
         lastTickTime.store(from);
@@ -95,21 +95,21 @@ TEST_P(SectionUpdate, FigureSoundsForItsNoteThenSettlesAndTheSectionHides) {
     queue(7, 2, 10, 100);
     EXPECT_TRUE(step(0, 5));    // pending: shown, nothing sounds yet
     EXPECT_EQ(record().visible.load(), 1);
-    EXPECT_FALSE(sounding(rows(), 7));
+    EXPECT_FALSE(sounding(held(), 7));
     EXPECT_TRUE(step(5, 5));    // starts; the hold runs from the same tick
-    EXPECT_EQ(rows().length[7].load(), 100);
-    EXPECT_EQ(rows().hold[7].load(), 95);
+    EXPECT_EQ(held().length[7].load(), 100);
+    EXPECT_EQ(held().hold[7].load(), 95);
     EXPECT_EQ(record().noteLength[7][2].load(), 0);
-    EXPECT_FLOAT_EQ(sectionNoteLeft(rows(), 7), 0.95f);
+    EXPECT_FLOAT_EQ(held().ratio(7), 0.95f);
     for (int32_t t = 10; t < 100; t += 10) {
         record().idleCountdown.store(1);
         EXPECT_TRUE(step(t, 10)) << t;   // a sounding row is activity
         EXPECT_EQ(record().idleCountdown.load(), kIdleTicks);
     }
-    EXPECT_FLOAT_EQ(sectionNoteLeft(rows(), 7), 0.05f);
+    EXPECT_FLOAT_EQ(held().ratio(7), 0.05f);
     EXPECT_FALSE(step(100, 10));   // runs out: silent, settled, quiet
-    EXPECT_EQ(rows().hold[7].load(), 0);
-    EXPECT_EQ(sectionNoteLeft(rows(), 7), 0.0f);
+    EXPECT_EQ(held().hold[7].load(), 0);
+    EXPECT_EQ(held().ratio(7), 0.0f);
     EXPECT_EQ(record().idleCountdown.load(), kIdleTicks - 1);
     for (int t = 1; t < kIdleTicks - 1; ++t) ASSERT_FALSE(step(110, 10));
     EXPECT_EQ(record().visible.load(), 1);
@@ -133,7 +133,7 @@ TEST(PizzicatoPluck, TwangsThroughTheSequenceThenStandsStill) {
         ASSERT_TRUE(pizzicatoStringsInstances.prepareNext());
         pizzicatoStringsInstances.publishNext();
         SectionInstance& strings = pizzicatoStringsInstances[0];
-        const SectionRows& rows = pizzicatoRows[0];
+        const PluckCounts& plucks = pizzicatoPlucks[0];
         strings.noteLength[kRowC][0].store(length);
         strings.startCountdown[kRowC][0].store(1);
         int32_t now = 1000;
@@ -144,23 +144,23 @@ TEST(PizzicatoPluck, TwangsThroughTheSequenceThenStandsStill) {
         };
         tick();
         for (int t = 0; t < kPluckTicks; ++t) {
-            EXPECT_EQ(pluckFrame(rows, kRowC), kPluckFrames[t]) << "tick " << t;
+            EXPECT_EQ(pluckFrame(plucks, kRowC), kPluckFrames[t]) << "tick " << t;
             tick();
         }
-        EXPECT_EQ(pluckFrame(rows, kRowC), -1);
+        EXPECT_EQ(pluckFrame(plucks, kRowC), -1);
         for (int row = 0; row < kSectionRows; ++row) {
             if (row == kRowC) continue;
-            EXPECT_EQ(pluckFrame(rows, row), -1) << row;
+            EXPECT_EQ(pluckFrame(plucks, row), -1) << row;
         }
-        EXPECT_EQ(sounding(rows, kRowC), length > 8 * (kPluckTicks + 1));
+        EXPECT_EQ(sounding(pizzicatoHeld[0], kRowC), length > 8 * (kPluckTicks + 1));
     }
     // Replucked halfway: the sequence starts over at its first frame.
-    pizzicatoRows[0].pluckCount[kRowA].store(12);
+    pizzicatoPlucks[0].left[kRowA].store(12);
     pizzicatoStringsInstances[0].noteLength[kRowA][3].store(50);
     pizzicatoStringsInstances[0].startCountdown[kRowA][3].store(1);
     lastTickTime.store(0);
     updatePizzicatoStrings(8);
-    EXPECT_EQ(pluckFrame(pizzicatoRows[0], kRowA), kPluckFrames[0]);
+    EXPECT_EQ(pluckFrame(pizzicatoPlucks[0], kRowA), kPluckFrames[0]);
     resetBandStateForTests();
     resetSectionRows();
     lastTickTime.store(0);
