@@ -41,7 +41,7 @@ void writeWavHeader(std::vector<uint8_t>& out, uint32_t dataBytes) {
 
 bool renderSongSamples(const std::string& song, const std::string& soundFont,
                        const std::function<void(double)>& progress, std::vector<int16_t>& samples,
-                       std::string& error) {
+                       std::string& error, int64_t maxFrames) {
     auto segment = std::make_shared<Segment>();
     if (!loadMidiFile(song, *segment, error)) return false;
     std::unique_ptr<FluidSynthOutput> synth = FluidSynthOutput::create(soundFont, error);
@@ -57,15 +57,16 @@ bool renderSongSamples(const std::string& song, const std::string& soundFont,
         for (int i = 0; i < 2 * frames; ++i)
             samples.push_back(int16_t(std::lrint(std::clamp(block[size_t(i)], -1.0f, 1.0f) * 32767.0f)));
     };
+    auto enough = [&] { return maxFrames >= 0 && int64_t(samples.size() / 2) >= maxFrames; };
     // The song, block by block, until it has ended (the last block stops at its end).
     MUSIC_TIME start = performance.musicTime();
-    while (performance.IsPlaying(segment.get()) == S_OK) {
+    while (performance.IsPlaying(segment.get()) == S_OK && !enough()) {
         performance.advanceSamples(kBlock, block.data());
         append(kBlock);
         if (progress) progress(std::min(1.0, double(performance.musicTime() - start) / length));
     }
     // The release tail, until the sound has died away.
-    for (int tail = 0; tail < kMaxTail; tail += kBlock) {
+    for (int tail = 0; tail < kMaxTail && !enough(); tail += kBlock) {
         performance.advanceSamples(kBlock, block.data());
         float peak = 0;
         for (float v : block) peak = std::max(peak, std::fabs(v));

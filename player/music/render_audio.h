@@ -9,10 +9,11 @@
 
 // Renders song with the SoundFont soundFont into samples: 44.1 kHz interleaved stereo 16-bit, the
 // song's length plus the release tail (up to 2 s, until the sound has died away); the first sample
-// is the song's first moment. progress gets 0..1 now and then. False with a one-line reason.
+// is the song's first moment. progress gets 0..1 now and then. maxFrames >= 0 stops the render
+// once that many frames (stereo samples) are there. False with a one-line reason.
 bool renderSongSamples(const std::string& song, const std::string& soundFont,
                        const std::function<void(double)>& progress, std::vector<int16_t>& samples,
-                       std::string& error);
+                       std::string& error, int64_t maxFrames = -1);
 
 // Writes renderSongSamples' sound into the WAV file out. False with a one-line reason in error;
 // nothing is left at out then.

@@ -12,6 +12,7 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -53,7 +54,10 @@ public:
             glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(bytes), nullptr, GL_STREAM_READ);
         }
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-        encoder_ = std::thread([this] { encodeLoop(); });
+        encoder_ = std::thread([this] {
+            pthread_setname_np(pthread_self(), "korvane-encode");   // named for profiles and benchmarks
+            encodeLoop();
+        });
     }
 
     ~VideoExportSink() override {
@@ -268,9 +272,12 @@ std::unique_ptr<VideoFileWriter> openVideoExport(const FrameRenderSettings& sett
 
 int exportVideoOffline(const FrameRenderSettings& settings, int width, int height,
                        std::unique_ptr<VideoFileWriter> writer, const std::string& song, const std::string& soundFont) {
-    std::future<SongSound> sound = std::async(std::launch::async, [song, soundFont] {
+    // The sound is rendered only as far as the pictures go.
+    const int64_t soundFrames = settings.to >= 0 ? std::llround((settings.to + 1) * Performance::kSampleRate) : -1;
+    std::future<SongSound> sound = std::async(std::launch::async, [song, soundFont, soundFrames] {
+        pthread_setname_np(pthread_self(), "korvane-sound");
         SongSound result;
-        renderSongSamples(song, soundFont, nullptr, result.samples, result.error);
+        renderSongSamples(song, soundFont, nullptr, result.samples, result.error, soundFrames);
         return result;
     });
     VideoExportSink sink(settings, width, height, std::move(writer), std::move(sound));

@@ -8,10 +8,14 @@
 #include <fstream>
 #include <sstream>
 
+#include <csignal>
+#include <thread>
+
 #include "platform/files.h"
 #include "platform/process.h"
 #include "player/shell/command_line.h"
 #include "tests/platform/video_reader.h"
+#include "tools/compose/midi_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -147,6 +151,84 @@ TEST(VideoExport, TheFileHoldsTheRenderedFramesAndSoundOfTheSameSongTimes) {
     }
     ASSERT_GT(signal, 0);
     EXPECT_LT(std::sqrt(error / signal), 0.2);
+    fs::remove_all(dir);
+}
+
+// Pixels (channel values) that differ by more than a clear step between two pictures.
+long changedValues(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    long changed = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) changed += std::abs(int(a[i]) - int(b[i])) > 40;
+    return changed;
+}
+
+TEST(VideoExport, AHitIsSeenAndHeardTogether) {
+    const std::string dir = ::testing::TempDir() + "video_export_hit";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // Eight piano keys struck at once at 1.0 s (120 beats a minute) and held half a second.
+    MidiSong song;
+    song.tracks.resize(2);
+    song.tracks[0].tempo(0, 120);
+    song.tracks[1].programChange(0, 0, 0);
+    for (int key : {48, 52, 55, 60, 64, 67, 72, 76}) song.tracks[1].note(960, 480, 0, key, 127);
+    const std::vector<uint8_t> bytes = serialiseMidi(song);
+    std::string error;
+    ASSERT_TRUE(writeWholeFile(dir + "/hit.mid", bytes.data(), bytes.size(), error)) << error;
+    const ProgramRun run = runKorvane({"--export-video", dir + "/hit.mp4", "--size", "320x240", "--fps", "30", "--to",
+                                       "1.3", "--view", "2", "--soundfont", kSmallSoundFont, dir + "/hit.mid"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const DecodedVideo video = readVideo(dir + "/hit.mp4", true);
+    ASSERT_EQ(video.error, "");
+    ASSERT_EQ(video.pictures.size(), 40u);
+
+    const double onset = video.soundStart + soundOnset(video.sound, video.sampleRate, 0.05f);
+    EXPECT_NEAR(onset, 1.0, 0.010) << "the sound of the hit, in the file";
+    // The picture changes most where the keys go down: the largest step between two frames after 0.5 s.
+    size_t hit = 16;
+    long largest = 0;
+    for (size_t i = 16; i < video.pictures.size(); ++i) {
+        const long changed = changedValues(video.pictures[i], video.pictures[i - 1]);
+        if (changed > largest) largest = changed, hit = i;
+    }
+    const double seen = video.pictureTimes[hit];
+    // The keys land ahead of their sound by the note tool's start lead (tempo x 0.9 music-time
+    // units, 70 ms), rounded to the frame that shows them; never after the sound.
+    EXPECT_LE(seen, onset + 0.005) << "frame " << hit;
+    EXPECT_GE(seen, onset - 0.070 - 1.0 / 30) << "frame " << hit;
+    fs::remove_all(dir);
+}
+
+TEST(VideoExport, ASignalEndsTheExportWithAPlayableFile) {
+    const std::string dir = ::testing::TempDir() + "video_export_signal";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string errFile = dir + "/err";
+    SpawnResult run = spawnProgram("/bin/sh", {"-c", "exec '" + kBin + "/korvane' --export-video '" + dir +
+                                                         "/show.mkv' --size 160x120 --fps 5 --soundfont " +
+                                                         kSmallSoundFont + " '" + kBin + "/rocky_1.mid' 2>'" + errFile + "'"});
+    ASSERT_TRUE(run.started) << run.error;
+    // Interrupted once the first frames are out.
+    std::string errors;
+    for (int wait = 0; wait < 600 && errors.find("exporting") == std::string::npos; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::vector<uint8_t> bytes;
+        readWholeFile(errFile, bytes, errors);
+        errors.assign(bytes.begin(), bytes.end());
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    kill(run.pid, SIGINT);
+    EXPECT_EQ(waitProgram(run.pid), 0);
+    std::vector<uint8_t> bytes;
+    readWholeFile(errFile, bytes, errors);
+    errors.assign(bytes.begin(), bytes.end());
+    EXPECT_NE(errors.find("stopped early"), std::string::npos) << errors;
+    const DecodedVideo video = readVideo(dir + "/show.mkv", false);
+    ASSERT_EQ(video.error, "") << errors;
+    ASSERT_GT(video.pictureTimes.size(), 0u);
+    EXPECT_LT(video.pictureTimes.size(), 5u * 60) << "ended well before the song's end";
+    const double pictures = video.pictureTimes.back() + 1.0 / 5;
+    EXPECT_NEAR(video.soundSeconds(), pictures, 1.0 / 5);
+    EXPECT_FALSE(fs::exists(dir + "/show.mkv.part"));
     fs::remove_all(dir);
 }
 
