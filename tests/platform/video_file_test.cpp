@@ -45,7 +45,7 @@ TEST(VideoFileWriter, EachContainerReadsBackWithBothStreamsInStep) {
     const std::pair<const char*, double> containers[] = {{".mp4", 0}, {".mkv", 1024.0 / kRate}, {".mov", 0}};
     for (auto [ext, start] : containers) {
         SCOPED_TRACE(ext);
-        const std::string path = ::testing::TempDir() + "video_file_test" + ext;
+        const std::string path = scratch("video_file_test") + ext;
         std::string error;
         ASSERT_TRUE(writeStepVideo(path, error)) << error;
         EXPECT_FALSE(fs::exists(path + ".part"));
@@ -85,7 +85,7 @@ TEST(VideoFileWriter, EachContainerReadsBackWithBothStreamsInStep) {
 }
 
 TEST(VideoFileWriter, RefusesWhatItCannotWriteAndLeavesNothing) {
-    const std::string dir = ::testing::TempDir() + "video_file_refusals";
+    const std::string dir = scratch("video_file_refusals");
     fs::remove_all(dir);
     fs::create_directories(dir + "/folder.mp4");
     const std::string plainFile = dir + "/plain";

@@ -1,5 +1,5 @@
-// Test helper: reads a video file back through FFmpeg's libraries, decoding every picture (to RGB)
-// and all of the sound (to interleaved floats), with the time stamps the file gives them.
+// Test helpers for video files: reads one back through FFmpeg's libraries, decoding every picture
+// (to RGB) and all of the sound (to interleaved floats) with the time stamps the file gives them.
 #pragma once
 
 extern "C" {
@@ -9,10 +9,18 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// A name under the temporary folder that no other test program running at the same time uses.
+inline std::string scratch(const std::string& name) {
+    return ::testing::TempDir() + std::to_string(getpid()) + "-" + name;
+}
 
 struct DecodedVideo {
     std::string error;                       // empty when the file was read

@@ -31,7 +31,7 @@ struct ProgramRun {
 
 // Runs korvane with args, standard error kept.
 ProgramRun runKorvane(const std::vector<std::string>& args) {
-    const std::string errFile = ::testing::TempDir() + "video_export_test.err";
+    const std::string errFile = scratch("video_export_test.err");
     std::string command = "exec '" + kBin + "/korvane'";
     for (const std::string& a : args) command += " '" + a + "'";
     SpawnResult run = spawnProgram("/bin/sh", {"-c", command + " 2>'" + errFile + "'"});
@@ -94,7 +94,7 @@ std::vector<float> readWavSamples(const std::string& path) {
 }
 
 TEST(VideoExport, TheFileHoldsTheRenderedFramesAndSoundOfTheSameSongTimes) {
-    const std::string dir = ::testing::TempDir() + "video_export_test";
+    const std::string dir = scratch("video_export_test");
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string song = kBin + "/test_piano.mid";
@@ -162,7 +162,7 @@ long changedValues(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 }
 
 TEST(VideoExport, AHitIsSeenAndHeardTogether) {
-    const std::string dir = ::testing::TempDir() + "video_export_hit";
+    const std::string dir = scratch("video_export_hit");
     fs::remove_all(dir);
     fs::create_directories(dir);
     // Eight piano keys struck at once at 1.0 s (120 beats a minute) and held half a second.
@@ -199,7 +199,7 @@ TEST(VideoExport, AHitIsSeenAndHeardTogether) {
 }
 
 TEST(VideoExport, ASignalEndsTheExportWithAPlayableFile) {
-    const std::string dir = ::testing::TempDir() + "video_export_signal";
+    const std::string dir = scratch("video_export_signal");
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string errFile = dir + "/err";
@@ -233,7 +233,7 @@ TEST(VideoExport, ASignalEndsTheExportWithAPlayableFile) {
 }
 
 TEST(VideoExport, PathsThatCannotBeWrittenAreRefusedBeforeRendering) {
-    const std::string dir = ::testing::TempDir() + "video_export_refusals";
+    const std::string dir = scratch("video_export_refusals");
     fs::remove_all(dir);
     fs::create_directories(dir);
     struct Case {
