@@ -16,24 +16,7 @@
 
 namespace {
 
-constexpr size_t kNotFound = std::numeric_limits<size_t>::max();
 constexpr uint8_t kDrumChannel = 9;
-
-bool tagAt(const uint8_t* data, size_t size, size_t pos, const char* tag) {
-    return pos <= size && size - pos >= 4 && std::memcmp(data + pos, tag, 4) == 0;
-}
-
-// Where "MThd" starts: at 0; at byte 20 of a RIFF file; or at the first offset from 0 up to
-// (bytes looked at - 5) within the first kHeaderSearchBytes bytes. kNotFound when none holds.
-size_t locateHeader(const uint8_t* data, size_t size) {
-    if (tagAt(data, size, 0, "MThd")) return 0;
-    if (tagAt(data, size, 0, "RIFF")) return tagAt(data, size, 20, "MThd") ? 20 : kNotFound;
-    size_t looked = std::min(size, kHeaderSearchBytes);
-    if (looked < 5) return kNotFound;
-    for (size_t pos = 0; pos <= looked - 5; ++pos)
-        if (tagAt(data, looked, pos, "MThd")) return pos;
-    return kNotFound;
-}
 
 // A variable-length quantity, saturated at 2^32 - 1 so that a run of continuation bytes can
 // neither overflow nor wrap round to a small length. False when the track ends inside it.
@@ -195,8 +178,8 @@ void readInto(int fd, std::vector<uint8_t>& out, size_t want) {
 }  // namespace
 
 bool readSongProgramsFromBytes(const uint8_t* data, size_t size, ProgramFlags& flags) {
-    size_t header = locateHeader(data, size);
-    if (header == kNotFound) return false;
+    size_t header = findMidiHeader(data, size);
+    if (header == kNoMidiHeader) return false;
     return parseSong(data, size, header, flags);
 }
 
@@ -211,8 +194,8 @@ bool readSongPrograms(const std::string& path, ProgramFlags& flags) {
     // The header is looked for in the first bytes; the rest is read only for a MIDI file.
     std::vector<uint8_t> bytes;
     readInto(file.fd, bytes, kHeaderSearchBytes);
-    size_t header = locateHeader(bytes.data(), bytes.size());
-    if (header == kNotFound) return false;
+    size_t header = findMidiHeader(bytes.data(), bytes.size());
+    if (header == kNoMidiHeader) return false;
     if (bytes.size() == kHeaderSearchBytes) {
         size_t expected = st.st_size > static_cast<off_t>(bytes.size())
                               ? static_cast<size_t>(st.st_size) - bytes.size() : 0;

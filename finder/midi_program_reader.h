@@ -9,14 +9,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/midi_header.h"
+
 // One flag per General MIDI program 0..127: 1 = a program change on a non-drum channel selects it.
 using ProgramFlags = std::array<uint8_t, 128>;
 
 // The most track chunks read from one song; later chunks are ignored.
 constexpr size_t kMaxTrackChunks = 512;
-
-// How far into a file the header tag "MThd" is looked for when the file does not start with it.
-constexpr size_t kHeaderSearchBytes = 1024;
 
 // Reads the song at path (relative paths are relative to the current directory) and sets the
 // flags of the programs it selects; flags already set stay set. Returns false when the file

@@ -29,10 +29,12 @@ void dumpSegment(const Segment& segment, std::ostream& out) {
 int dumpSegmentMain(const std::string& path, std::ostream& out, std::ostream& err) {
     Segment segment;
     std::string error;
-    if (!loadMidiFile(path, segment, error)) {
+    RecoveryNotes recovered;
+    if (!loadMidiFile(path, segment, error, &recovered)) {
         err << error << "\n";
         return 1;
     }
+    if (!recovered.empty()) err << recoveryLine(path, recovered) << "\n";
     dumpSegment(segment, out);
     out.flush();
     return out.good() ? 0 : 1;

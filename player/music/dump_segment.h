@@ -11,4 +11,5 @@
 void dumpSegment(const Segment& segment, std::ostream& out);
 
 // Loads path and dumps it to out; on a bad file writes the loader's message to err and returns 1.
+// A damaged file that plays is dumped as it plays, with the line saying what was repaired on err.
 int dumpSegmentMain(const std::string& path, std::ostream& out, std::ostream& err);

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/byte_reader.h"
 #include "platform/files.h"
+#include "platform/midi_header.h"
 
 namespace {
 
@@ -46,25 +48,40 @@ int dataBytes(uint8_t status) {
     }
 }
 
+// How a track's reading ended.
+enum class TrackEnd { EndOfTrack, OutOfData, Cut, Damaged };
+
 struct TrackResult {
     std::vector<SegmentEvent> events;
     std::vector<TempoPoint> tempos;
-    int64_t end = 0;   // music time of the track's end
+    int64_t end = 0;                  // music time of the track's end
+    TrackEnd how = TrackEnd::OutOfData;
+    std::string problem;              // Cut and Damaged: what stopped the reading, and where
 };
 
-// Parses one track's events. offset is added to every time (format 2 plays tracks in turn).
-bool parseTrack(const uint8_t* data, size_t size, const TimeBase& base, int64_t offset, int trackNumber,
-                TrackResult& out, std::string& error) {
+// Parses one track's events. offset is added to every time (format 2 plays tracks in turn);
+// fileOffset is where the track's data starts in the file, for the byte numbers of the notes.
+// A track cut short ends where its bytes end; a damaged event ends it at the last good event,
+// or is skipped (with a note) when its length is known. Open notes end with the track.
+void parseTrack(const uint8_t* data, size_t size, const TimeBase& base, int64_t offset, int trackNumber,
+                size_t fileOffset, TrackResult& out, RecoveryNotes& skipped) {
     ByteReader r(data, size);
     int64_t tick = 0;
     uint8_t running = 0;
     // Open notes per channel and key, first in first out: head/tail index into the events list,
     // chained through nextOpen.
     std::vector<int32_t> head(16 * 128, -1), tail(16 * 128, -1), nextOpen;
-    auto fail = [&](const std::string& what) {
-        error = "track " + std::to_string(trackNumber) + ": " + what + " at byte " + std::to_string(r.position());
-        return false;
+    const std::string name = "track " + std::to_string(trackNumber);
+    auto at = [&](size_t pos) { return " at byte " + std::to_string(fileOffset + pos); };
+    auto cut = [&](size_t pos) {
+        out.how = TrackEnd::Cut;
+        out.problem = name + " cut short" + at(pos);
     };
+    auto damaged = [&](size_t pos, const std::string& what) {
+        out.how = TrackEnd::Damaged;
+        out.problem = name + " ends at " + what + at(pos);
+    };
+    auto skip = [&](size_t pos, const std::string& what) { skipped.push_back(name + ": skipped " + what + at(pos)); };
     auto musicTime = [&](int64_t t) { return base.toMusic(t) + offset; };
     auto closeNote = [&](int slot, int64_t endTime) {
         int32_t e = head[slot];
@@ -73,27 +90,61 @@ bool parseTrack(const uint8_t* data, size_t size, const TimeBase& base, int64_t 
         SegmentEvent& note = out.events[size_t(e)];
         note.duration = MUSIC_TIME(endTime - note.time);
     };
+    // A length field: false, with the track ended, when it is cut or over-long.
+    auto readLength = [&](size_t statusPos, int64_t before, const char* what, uint32_t& length) {
+        if (readVarLen(r, length)) return true;
+        if (r.remaining() == 0) {
+            cut(statusPos);
+        } else {
+            tick = before;
+            damaged(statusPos, what);
+        }
+        return false;
+    };
     bool ended = false;
     while (!ended && r.remaining() > 0) {
+        const size_t eventPos = r.position();
+        const int64_t before = tick;   // a damaged event's delta is not trusted
         uint32_t delta;
-        if (!readVarLen(r, delta)) return fail("bad or truncated delta time");
+        if (!readVarLen(r, delta)) {
+            if (r.remaining() == 0) cut(eventPos); else damaged(eventPos, "a bad delta time");
+            break;
+        }
         tick += delta;
         int64_t now = musicTime(tick);
-        if (now > kMaxMusicTime) return fail("song too long");
-        if (!r.has(1)) return fail("truncated event");
+        if (now > kMaxMusicTime) {
+            tick = before;
+            damaged(eventPos, "a time beyond the longest song");
+            break;
+        }
+        const size_t statusPos = r.position();
+        if (!r.has(1)) {
+            cut(statusPos);
+            break;
+        }
         uint8_t status = r.u8();
         if (status < 0x80) {
-            if (!running) return fail("data byte without a status");
+            if (!running) {
+                tick = before;
+                damaged(statusPos, "a data byte without a status");
+                break;
+            }
             status = running;
-            r.seek(r.position() - 1);
+            r.seek(statusPos);
         }
         if (status < 0xF0) {
             running = status;
             int n = dataBytes(status);
-            if (!r.has(size_t(n))) return fail("truncated channel message");
+            if (!r.has(size_t(n))) {
+                cut(statusPos);
+                break;
+            }
             uint8_t d1 = r.u8();
             uint8_t d2 = n == 2 ? r.u8() : 0;
-            if ((d1 | d2) & 0x80) return fail("bad data byte in channel message");
+            if ((d1 | d2) & 0x80) {
+                skip(statusPos, "a channel message with a bad data byte");
+                continue;
+            }
             uint8_t channel = status & 0x0F;
             SegmentEvent e;
             e.time = MUSIC_TIME(now);
@@ -139,20 +190,32 @@ bool parseTrack(const uint8_t* data, size_t size, const TimeBase& base, int64_t 
         // relies on either reading, and many files carry a channel's running status across them.
         if (status == 0xF0 || status == 0xF7) {
             uint32_t length;
-            if (!readVarLen(r, length)) return fail("bad system-exclusive length");
-            if (!r.skip(length)) return fail("system-exclusive message runs past the end of the track");
+            if (!readLength(statusPos, before, "a bad system-exclusive length", length)) break;
+            if (!r.skip(length)) {
+                cut(statusPos);
+                break;
+            }
         } else if (status == 0xFF) {
-            if (!r.has(1)) return fail("truncated meta event");
+            if (!r.has(1)) {
+                cut(statusPos);
+                break;
+            }
             uint8_t type = r.u8();
             uint32_t length;
-            if (!readVarLen(r, length)) return fail("bad meta event length");
-            if (!r.has(length)) return fail("meta event runs past the end of the track");
+            if (!readLength(statusPos, before, "a bad meta event length", length)) break;
+            if (!r.has(length)) {
+                cut(statusPos);
+                break;
+            }
             const uint8_t* body = r.here();
             r.skip(length);
             if (type == 0x2F) {
                 ended = true;
             } else if (type == 0x51) {
-                if (length < 3) return fail("short tempo event");
+                if (length < 3) {
+                    skip(statusPos, "a short tempo event");
+                    continue;
+                }
                 uint32_t micros = (uint32_t(body[0]) << 16) | (uint32_t(body[1]) << 8) | body[2];
                 if (micros > 0 && !base.smpte) {   // SMPTE time does not follow tempo
                     double bpm = bpmFromMicroseconds(micros);
@@ -166,15 +229,28 @@ bool parseTrack(const uint8_t* data, size_t size, const TimeBase& base, int64_t 
                 }
             }
         } else {
-            return fail("unexpected status byte " + std::to_string(status));
+            char what[40];
+            std::snprintf(what, sizeof what, "an unknown status byte 0x%02X", status);
+            tick = before;
+            damaged(statusPos, what);
+            break;
         }
     }
+    if (ended) out.how = TrackEnd::EndOfTrack;
     int64_t end = musicTime(tick);
     // Notes left open end with their track.
     for (int slot = 0; slot < 16 * 128; ++slot)
         while (head[slot] >= 0) closeNote(slot, end);
     out.end = end;
-    return true;
+}
+
+// The notes joined by "; ", the first few of them and then how many more there are.
+std::string joinNotes(const RecoveryNotes& notes) {
+    constexpr size_t kShown = 4;
+    std::string text;
+    for (size_t i = 0; i < notes.size() && i < kShown; ++i) text += (i ? "; " : "") + notes[i];
+    if (notes.size() > kShown) text += "; and " + std::to_string(notes.size() - kShown) + " more";
+    return text;
 }
 
 // Finds the Standard MIDI File inside a RIFF RMID wrapper.
@@ -213,10 +289,32 @@ bool unwrapRiff(const uint8_t*& data, size_t& size, std::string& error) {
 
 }  // namespace
 
-bool parseMidiFile(const uint8_t* data, size_t size, Segment& out, std::string& error) {
+bool parseMidiFile(const uint8_t* data, size_t size, Segment& out, std::string& error, RecoveryNotes* recovered) {
     out = Segment();
+    RecoveryNotes notes;
+    const uint8_t* const fileStart = data;
+    const size_t fileSize = size;
     if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0) {
-        if (!unwrapRiff(data, size, error)) return false;
+        std::string riffError;
+        if (!unwrapRiff(data, size, riffError)) {
+            // The finder takes the header at byte 20 of any RIFF file; so does the player.
+            if (!midiTagAt(fileStart, fileSize, 20, "MThd")) {
+                error = riffError;
+                return false;
+            }
+            notes.push_back("damaged RIFF wrapper: " + riffError);
+            data = fileStart + 20;
+            size = fileSize - 20;
+        }
+    } else {
+        size_t header = findMidiHeader(data, size);
+        if (header == kNoMidiHeader) {
+            error = "not a MIDI file (no MThd header)";
+            return false;
+        }
+        if (header > 0) notes.push_back("skipped " + std::to_string(header) + " bytes before the MIDI header");
+        data += header;
+        size -= header;
     }
     ByteReader r(data, size);
     char id[4];
@@ -225,11 +323,19 @@ bool parseMidiFile(const uint8_t* data, size_t size, Segment& out, std::string& 
         return false;
     }
     uint32_t headerSize = r.u32be();
-    if (r.failed() || headerSize < 6 || headerSize > r.remaining()) {
+    if (r.failed() || r.remaining() < 6) {
         error = "MIDI header is truncated or has a bad length";
         return false;
     }
-    size_t afterHeader = r.position() + headerSize;
+    const size_t fields = r.position();
+    if (headerSize < 6 || headerSize > r.remaining() ||
+        (headerSize > 6 && !midiTagAt(data, size, fields + headerSize, "MTrk") &&
+         midiTagAt(data, size, fields + 6, "MTrk"))) {
+        // The three fields follow the length whatever it says; the tracks follow them.
+        notes.push_back("MIDI header length " + std::to_string(headerSize) + " is damaged; read as 6");
+        headerSize = 6;
+    }
+    size_t afterHeader = fields + headerSize;
     uint16_t format = r.u16be();
     uint16_t trackCount = r.u16be();
     uint16_t division = r.u16be();
@@ -263,31 +369,40 @@ bool parseMidiFile(const uint8_t* data, size_t size, Segment& out, std::string& 
     std::vector<TrackResult> tracks;
     int64_t offset = 0;
     while (int(tracks.size()) < trackCount) {
-        if (r.remaining() == 0) {
-            error = "MIDI file is truncated: " + std::to_string(tracks.size()) + " of " +
-                    std::to_string(trackCount) + " tracks present";
-            return false;
+        if (r.remaining() < 8) {
+            notes.push_back("only " + std::to_string(tracks.size()) + " of " + std::to_string(trackCount) +
+                            " tracks present");
+            break;
         }
-        if (!r.bytes(id, 4) || !r.has(4)) {
-            error = "MIDI file is truncated inside a chunk header";
-            return false;
-        }
+        r.bytes(id, 4);
         uint32_t chunkSize = r.u32be();
-        if (chunkSize > r.remaining()) {
-            error = "chunk length " + std::to_string(chunkSize) + " runs past the end of the file";
-            return false;
-        }
+        const bool clipped = chunkSize > r.remaining();   // a chunk running past the end: what is there
+        const size_t present = clipped ? r.remaining() : size_t(chunkSize);
         const uint8_t* chunk = r.here();
-        r.skip(chunkSize);
+        r.skip(present);
         if (std::memcmp(id, "MTrk", 4) != 0) continue;   // unknown chunks are skipped
+        const int number = int(tracks.size()) + 1;
         TrackResult track;
-        std::string trackError;
-        if (!parseTrack(chunk, chunkSize, base, offset, int(tracks.size()) + 1, track, trackError)) {
-            error = trackError;
-            return false;
-        }
+        parseTrack(chunk, present, base, offset, number, size_t(chunk - fileStart), track, notes);
+        if (!track.problem.empty())
+            notes.push_back(track.problem);
+        else if (clipped && track.how == TrackEnd::EndOfTrack)
+            notes.push_back("track " + std::to_string(number) + " length runs past the end of the file");
+        else if (clipped)
+            notes.push_back("track " + std::to_string(number) + " cut short at byte " + std::to_string(fileSize));
+        else if (track.how == TrackEnd::OutOfData)
+            notes.push_back("track " + std::to_string(number) + " has no end-of-track event");
         if (format == 2) offset = track.end;
         tracks.push_back(std::move(track));
+    }
+    if (!notes.empty()) {
+        bool anyNote = false;
+        for (const TrackResult& t : tracks)
+            for (const SegmentEvent& e : t.events) anyNote = anyNote || e.type == SegmentEvent::Note;
+        if (!anyNote) {
+            error = joinNotes(notes) + "; no note could be read";
+            return false;
+        }
     }
 
     size_t total = 0;
@@ -313,15 +428,21 @@ bool parseMidiFile(const uint8_t* data, size_t size, Segment& out, std::string& 
     std::stable_sort(out.tempoMap.begin(), out.tempoMap.end(),
                      [](const TempoPoint& a, const TempoPoint& b) { return a.time < b.time; });
     out.length = MUSIC_TIME(length);
+    if (recovered) *recovered = std::move(notes);
     return true;
 }
 
-bool loadMidiFile(const std::string& path, Segment& out, std::string& error) {
+bool loadMidiFile(const std::string& path, Segment& out, std::string& error, RecoveryNotes* recovered) {
     std::vector<uint8_t> bytes;
     if (!readWholeFile(path, bytes, error)) return false;
-    if (!parseMidiFile(bytes.data(), bytes.size(), out, error)) {
+    if (!parseMidiFile(bytes.data(), bytes.size(), out, error, recovered)) {
         error = path + ": " + error;
         return false;
     }
     return true;
+}
+
+std::string recoveryLine(const std::string& path, const RecoveryNotes& recovered) {
+    if (recovered.empty()) return {};
+    return path + ": " + joinNotes(recovered) + "; played what was read";
 }

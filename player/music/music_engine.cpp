@@ -15,12 +15,14 @@ std::atomic<SongSegment*> currentSong{nullptr};
 
 namespace {
 std::string songError;
+std::string songRecovery;
 }
 
 // ---- Loader -----------------------------------------------------------------------------------
 
 HRESULT Loader::LoadObjectFromFile(const std::string& path, std::shared_ptr<Segment>& out) {
     out.reset();
+    lastRecovery_.clear();
     if (path.size() + 1 > size_t(MAX_PATH)) {
         lastError_ = "song path is too long (" + std::to_string(path.size()) + " characters)";
         return DMUS_E_PATH_TOO_LONG;
@@ -32,11 +34,13 @@ HRESULT Loader::LoadObjectFromFile(const std::string& path, std::shared_ptr<Segm
         return DMUS_E_LOADER_FAILEDOPEN;
     }
     auto segment = std::make_shared<Segment>();
-    if (!parseMidiFile(bytes.data(), bytes.size(), *segment, error)) {
+    RecoveryNotes recovered;
+    if (!parseMidiFile(bytes.data(), bytes.size(), *segment, error, &recovered)) {
         lastError_ = path + ": " + error;
         return DMUS_E_INVALIDFILE;
     }
     lastError_.clear();
+    lastRecovery_ = recoveryLine(path, recovered);
     out = std::move(segment);
     return S_OK;
 }
@@ -167,6 +171,7 @@ void stopMusicEngine() {
 
 int loadSong(const std::string& path) {
     delete currentSong.exchange(nullptr);
+    songRecovery.clear();
     if (musicEngine) musicEngine->releaseStaleObjects();
     size_t slash = path.find_last_of('/');
     songName = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -186,10 +191,13 @@ int loadSong(const std::string& path) {
     songLength.store(length, std::memory_order_relaxed);
     currentSong.store(song.release(), std::memory_order_release);
     songError.clear();
+    songRecovery = musicEngine->loader()->lastRecovery();
     return 0;
 }
 
 const std::string& lastSongError() { return songError; }
+
+const std::string& lastSongRecovery() { return songRecovery; }
 
 HRESULT playSong() {
     SongSegment* song = currentSong.load(std::memory_order_acquire);

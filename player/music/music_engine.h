@@ -25,9 +25,12 @@ public:
     HRESULT ReleaseObjectByUnknown(const Segment*) { return S_OK; }
     // The reason of the last failed load, one line.
     const std::string& lastError() const { return lastError_; }
+    // What the last load repaired in a damaged file, one line naming the file; empty when whole.
+    const std::string& lastRecovery() const { return lastRecovery_; }
 
 private:
     std::string lastError_;
+    std::string lastRecovery_;
 };
 
 class SongSegment;
@@ -105,6 +108,9 @@ void stopMusicEngine();
 int loadSong(const std::string& path);
 // The reason of the last loadSong failure.
 const std::string& lastSongError();
+// What the last successful loadSong repaired in a damaged song, one line naming the file; empty
+// when the song was whole. The loader prints nothing: the player shows this line.
+const std::string& lastSongRecovery();
 // Plays currentSong once from its start, after waiting for a SoundFont still loading;
 // playStartTime takes the music time. The result.
 HRESULT playSong();

@@ -159,6 +159,8 @@ int runPlayer(const PlayerOptions& options) {
     if (songFailed) {
         printMessageToStderr(lastSongError(), "korvane");
         quitFlag.store(1);
+    } else if (!lastSongRecovery().empty()) {
+        printMessageToStderr(lastSongRecovery(), "korvane");
     }
 
     tickEnabled.store(1);

@@ -130,12 +130,10 @@ TEST(MidiFile, SmpteDivisionIsRealTimeAt120Bpm) {
               "length 2304\n");
 }
 
+// Files with no readable header, or damaged with no readable note. (Damaged files that still hold
+// notes play: see the damaged-song tests.)
 TEST(MidiFile, BadFilesAreRefusedWithAReason) {
     Bytes good = format0Song();
-    Bytes lyingChunk = good;
-    lyingChunk[21] = 0x7F;   // the track's length claims more than the file has
-    Bytes lyingHeader = good;
-    lyingHeader[7] = 0x60;   // header length beyond the file
     TrackBytes noStatus;
     noStatus.event(0, {60, 100}).end();
     TrackBytes longVarLen;
@@ -148,18 +146,11 @@ TEST(MidiFile, BadFilesAreRefusedWithAReason) {
     badData.event(0, {0x90, 60, 0x90}).end();
     TrackBytes realtime;
     realtime.event(0, {0xF8}).end();
-    Bytes riffLying = riffWrap(good);
-    riffLying[4] = 0xFF;
     Bytes riffNoData{'R', 'I', 'F', 'F', 12, 0, 0, 0, 'R', 'M', 'I', 'D', 'L', 'I', 'S', 'T', 0, 0, 0, 0};
-    Bytes twoTracksClaimed = good;
-    twoTracksClaimed[11] = 2;
     struct Case { const char* name; Bytes bytes; } cases[] = {
         {"empty", {}},
         {"not midi", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!'}},
         {"header only partly there", Bytes(good.begin(), good.begin() + 10)},
-        {"lying header length", lyingHeader},
-        {"lying chunk length", lyingChunk},
-        {"missing tracks", twoTracksClaimed},
         {"format 3", midiFile(3, 96, {noStatus})},
         {"division 0", midiFile(0, 0, {noStatus})},
         {"bad smpte", midiFile(0, uint16_t((uint8_t(-23) << 8) | 4), {noStatus})},
@@ -169,7 +160,6 @@ TEST(MidiFile, BadFilesAreRefusedWithAReason) {
         {"sysex past the track", midiFile(0, 96, {sysexPastEnd})},
         {"status byte as data", midiFile(0, 96, {badData})},
         {"real-time byte", midiFile(0, 96, {realtime})},
-        {"riff size lies", riffLying},
         {"riff without data", riffNoData},
     };
     for (const Case& c : cases) {
