@@ -57,6 +57,7 @@ struct TrackResult {
     int64_t end = 0;                  // music time of the track's end
     TrackEnd how = TrackEnd::OutOfData;
     std::string problem;              // Cut and Damaged: what stopped the reading, and where
+    size_t stop = 0;                  // where the reading stopped in the track's data
 };
 
 // Parses one track's events. offset is added to every time (format 2 plays tracks in turn);
@@ -237,11 +238,19 @@ void parseTrack(const uint8_t* data, size_t size, const TimeBase& base, int64_t 
         }
     }
     if (ended) out.how = TrackEnd::EndOfTrack;
+    out.stop = r.position();
     int64_t end = musicTime(tick);
     // Notes left open end with their track.
     for (int slot = 0; slot < 16 * 128; ++slot)
         while (head[slot] >= 0) closeNote(slot, end);
     out.end = end;
+}
+
+// True when the 4 bytes at p can be a chunk tag: printable ASCII.
+bool plausibleTag(const uint8_t* p) {
+    for (int i = 0; i < 4; ++i)
+        if (p[i] < 0x20 || p[i] > 0x7E) return false;
+    return true;
 }
 
 // The notes joined by "; ", the first few of them and then how many more there are.
@@ -374,6 +383,16 @@ bool parseMidiFile(const uint8_t* data, size_t size, Segment& out, std::string& 
                             " tracks present");
             break;
         }
+        const size_t chunkPos = r.position();
+        if (!plausibleTag(r.here())) {
+            // Not a chunk header: a track before was shorter than its data. Go on at the next track.
+            size_t found = chunkPos + 1;
+            while (found < size && !midiTagAt(data, size, found, "MTrk")) ++found;
+            notes.push_back("skipped " + std::to_string(found - chunkPos) + " damaged bytes at byte " +
+                            std::to_string(size_t(data - fileStart) + chunkPos));
+            r.seek(std::min(found, size));
+            continue;
+        }
         r.bytes(id, 4);
         uint32_t chunkSize = r.u32be();
         const bool clipped = chunkSize > r.remaining();   // a chunk running past the end: what is there
@@ -384,7 +403,13 @@ bool parseMidiFile(const uint8_t* data, size_t size, Segment& out, std::string& 
         const int number = int(tracks.size()) + 1;
         TrackResult track;
         parseTrack(chunk, present, base, offset, number, size_t(chunk - fileStart), track, notes);
-        if (!track.problem.empty())
+        const bool nextTrackFollows = track.how == TrackEnd::EndOfTrack && track.stop < present &&
+                                      midiTagAt(chunk, present, track.stop, "MTrk");
+        if (nextTrackFollows) {
+            // The length runs past the end-of-track event, over the next track: read that one too.
+            r.seek(size_t(chunk - data) + track.stop);
+            notes.push_back("track " + std::to_string(number) + " length runs past its end-of-track event");
+        } else if (!track.problem.empty())
             notes.push_back(track.problem);
         else if (clipped && track.how == TrackEnd::EndOfTrack)
             notes.push_back("track " + std::to_string(number) + " length runs past the end of the file");

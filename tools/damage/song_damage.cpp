@@ -1,6 +1,7 @@
 // Damaged copies of a Standard MIDI File.
 #include "tools/damage/song_damage.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -197,13 +198,17 @@ bool damageSong(const Bytes& song, std::vector<DamagedSong>& out, std::string& e
                 out.push_back({"cut-in-running-status", prefix(compact, cut)});
     }
 
-    {   // the meta event nearest the middle, an end-of-track only when there is no other
+    {   // the meta event after the first note nearest the middle, an end-of-track only when there is no other
+        size_t firstNote = size;
+        for (const ChunkSpan& c : chunks)
+            for (const EventSpan& e : c.events)
+                if (c.track && isNote(e)) firstNote = std::min(firstNote, e.start);
         const EventSpan* meta = nullptr;
         size_t bestDistance = 0;
         for (bool endOfTrackToo : {false, true}) {
             for (const ChunkSpan& c : chunks) {
                 long i = nearest(c.events, middle, [&](const EventSpan& e) {
-                    return isMeta(e) && (endOfTrackToo || song[e.statusPos + 1] != 0x2F);
+                    return isMeta(e) && e.start > firstNote && (endOfTrackToo || song[e.statusPos + 1] != 0x2F);
                 });
                 if (i < 0) continue;
                 const EventSpan& e = c.events[size_t(i)];

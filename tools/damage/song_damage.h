@@ -20,6 +20,7 @@ struct DamagedSong {
 //   cut-in-running-status             ends inside the middle event of a running-status run (a song
 //                                     written without running status is first compacted to use it)
 //   cut-in-meta                       ends inside the meta event nearest the middle of the file
+//                                     among those after the first note (an end-of-track if no other)
 //   length-too-long                   the first note track's length runs past the end of the file
 //   length-too-short                  the first note track's length is half what it holds
 //   track-count-high                  the header promises 3 more tracks than the file holds
