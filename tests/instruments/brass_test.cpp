@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <set>
+#include <thread>
 
 #include "player/core/countdown.h"
 #include "player/core/tick_state.h"
@@ -339,6 +340,31 @@ TEST_F(InstrumentRun, TromboneSlideTravelsToTheNextNoteBeforeItStarts) {
     EXPECT_LT(before - target, 0.2f * (from - target));
     frame();
     EXPECT_EQ(tromboneSlide[0].load(), target);
+}
+
+// The held families on another thread: the tick (and the note tool on the same clock) runs on a
+// worker while this thread does what their draws do, the trombone's slide placement included.
+// Meant for the ThreadSanitizer run: no data race may show.
+TEST_F(InstrumentRun, HeldFamiliesPlayOnAnotherThreadWhileTheDrawsRead) {
+    std::vector<SongNote> notes;
+    for (int beat = 1; beat < 12; ++beat)
+        for (int channel = 0; channel < 4; ++channel) notes.push_back({uint32_t(240 * beat), 200, channel, 55 + beat + channel, 100});
+    play(songOf({{0, 57}, {1, 56}, {2, 65}, {3, 61}}, notes));
+    std::atomic<bool> done{false};
+    std::thread band([&] {
+        harness->ticks(1500);
+        done = true;
+    });
+    const std::vector<HeldFamily> families = heldFamilies();
+    float seen = 0.0f;
+    while (!done.load()) {
+        for (const HeldFamily& f : families)
+            for (const SoundingCopy& c : f.copies()) seen += c.r + float(c.row);
+        forEachSoundingCopy(tromboneInstances, tromboneHeld, [&](const SoundingCopy& c) { seen += placeSlide(c); });
+        if (brassSectionInstances.count() > 0) seen += stageHornHeight(brassSectionHeld[0], 3);
+    }
+    band.join();
+    EXPECT_NE(seen, 0.0f);
 }
 
 }  // namespace
