@@ -4,7 +4,7 @@
 
 #include "player/core/tick.h"
 #include "player/instruments/models.h"
-#include "player/instruments/visible_instances.h"
+#include "player/instruments/sounding_copies.h"
 
 HeldNotes<kOcarinaRows> ocarinaHeld[kMaxInstances];
 
@@ -43,15 +43,8 @@ void placeOcarinas() { glTranslatef(30.5f, -5.0f, 15.5f); }
 void drawOcarinas() {
     if (models == nullptr) return;
     OcarinaModels& m = models->ocarina;
-    forEachVisible(ocarinaInstances, [&](int i, OcarinaInstance&, int place) {
-        const HeldNotes<kOcarinaRows>& held = ocarinaHeld[i];
-        const float height = 15.0f * place + 20.0f;
-        int copies = 0;
-        for (int row = 0; row < kOcarinaRows; ++row) {
-            if (!held.sounding(row)) continue;
-            drawCopy(m, kFirstCopyAngle + kCopyStep * copies, height, row, kAttackPush * held.ratio(row));
-            ++copies;
-        }
-        if (copies == 0) drawCopy(m, kFirstCopyAngle, height, held.lastRow.load(std::memory_order_relaxed), 0.0f);
+    forEachSoundingCopy(ocarinaInstances, ocarinaHeld, [&](const SoundingCopy& copy) {
+        drawCopy(m, kFirstCopyAngle + kCopyStep * copy.copy, 15.0f * copy.instance + 20.0f, copy.row,
+                 kAttackPush * copy.r);
     });
 }

@@ -4,6 +4,7 @@
 
 #include "player/core/tick.h"
 #include "player/instruments/models.h"
+#include "player/instruments/sounding_copies.h"
 #include "player/instruments/visible_instances.h"
 
 HeldNotes<kRecorderRows> recorderHeld[kMaxInstances];
@@ -120,23 +121,19 @@ void placeRecorders() { glTranslatef(-10.5f, -30.0f, -44.5f); }
 void drawRecorders() {
     if (models == nullptr) return;
     RecorderModels& m = models->recorder;
+    forEachSoundingCopy(recorderInstances, recorderHeld, [&](const SoundingCopy& copy) {
+        const float angle = kFirstCopyAngle + kCopyStep * copy.copy;
+        if (!copy.resting) recorderCopyAngle[copy.record][copy.row] = angle;
+        drawCopy(m, angle, copy.instance, copy.row);
+    });
+    // Each row's puffs stay with the copy that blew them.
+    Model& cloud = models->smallWinds.steamCloud[PuffPop];
     forEachVisible(recorderInstances, [&](int i, RecorderInstance&, int place) {
-        const HeldNotes<kRecorderRows>& held = recorderHeld[i];
-        float* copyAngle = recorderCopyAngle[i];
-        int copies = 0;
-        for (int row = 0; row < kRecorderRows; ++row) {
-            if (!held.sounding(row)) continue;
-            copyAngle[row] = kFirstCopyAngle + kCopyStep * copies;
-            drawCopy(m, copyAngle[row], place, row);
-            ++copies;
-        }
-        if (copies == 0) drawCopy(m, kFirstCopyAngle, place, held.lastRow.load(relaxed));
         const PuffRing* rings = recorderPuffs.ringsOf(i);
         if (rings == nullptr) return;
-        Model& cloud = models->smallWinds.steamCloud[PuffPop];
-        for (int row = 0; row < kRecorderRows; ++row) {   // each row's puffs stay with the copy that blew them
+        for (int row = 0; row < kRecorderRows; ++row) {
             glPushMatrix();
-            placeCopy(copyAngle[row], place);
+            placeCopy(recorderCopyAngle[i][row], place);
             drawPuffs(rings[row], cloud, kFootPuffs);
             glPopMatrix();
         }
