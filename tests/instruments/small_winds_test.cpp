@@ -1,11 +1,14 @@
 // The small winds: puffs from a sounding row on its first tick and every third tick after, a
 // note taking over a row, the ring of 100 puffs wrapping, puffs living out their time after the
 // note, the recorder's legato cut, the notes at the range ends of the recorder and the ocarina
-// with their hand poses, and both pan flutes (one a calliope) playing from a song.
+// with their hand poses, both pan flutes (one a calliope) playing from a song, and the band on
+// another thread while the draws read (for the ThreadSanitizer run).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "player/core/random_source.h"
 #include "player/core/tick_state.h"
@@ -245,6 +248,47 @@ TEST_F(SmallWindSongs, CalliopeAndPanFluteBothPlay) {
     }
     EXPECT_EQ(panFluteInstances[0].calliope.load(), 0);
     EXPECT_EQ(panFluteInstances[1].calliope.load(), 1);
+}
+
+// What the small winds' draws read, without GL: the visible instances, their held notes and the
+// puffs of the rings published so far.
+template <class Record, int Rows>
+float readLikeTheDraw(InstanceArray<Record>& instances, const HeldNotes<Rows>* held, const PuffRingTable<Rows>* puffs) {
+    float sum = 0.0f;
+    const int count = instances.count();
+    for (int i = 0; i < count; ++i) {
+        if (instances[i].visible.load(relaxed) != 1) continue;
+        for (int row = 0; row < Rows; ++row) sum += held[i].ratio(row) + held[i].lastRow.load(relaxed);
+        const PuffRing* rings = puffs ? puffs->ringsOf(i) : nullptr;
+        if (rings == nullptr) continue;
+        for (int row = 0; row < Rows; ++row)
+            for (const SteamPuff& puff : rings[row].puffs) sum += puff.distance.load(relaxed) + puff.speed.load(relaxed);
+    }
+    return sum;
+}
+
+TEST_F(SmallWindSongs, PlayOnAnotherThreadWhileTheDrawsRead) {
+    std::vector<SongNote> notes;
+    for (int beat = 1; beat < 10; ++beat)
+        for (int channel = 0; channel < 4; ++channel) notes.push_back({uint32_t(240 * beat), 200, channel, 60 + beat + channel, 100});
+    play(songOf({{0, 78}, {1, 82}, {2, 74}, {3, 79}}, notes));
+    std::atomic<bool> done{false};
+    std::thread band([&] {
+        harness->ticks(1200);
+        done = true;
+    });
+    float seen = 0.0f;
+    int frames = 0;
+    while (!done.load()) {
+        seen += readLikeTheDraw(whistleInstances, whistles.held, &whistles.puffs);
+        seen += readLikeTheDraw(panFluteInstances, panFlutes.held, &panFlutes.puffs);
+        seen += readLikeTheDraw(recorderInstances, recorderHeld, &recorderPuffs);
+        seen += readLikeTheDraw<OcarinaInstance, kOcarinaRows>(ocarinaInstances, ocarinaHeld, nullptr);
+        ++frames;
+    }
+    band.join();
+    EXPECT_GT(frames, 0);
+    EXPECT_GT(seen, 0.0f);
 }
 
 }  // namespace
