@@ -7,9 +7,15 @@
 #include <thread>
 
 #include "player/core/drum_kit_state.h"
+#include "player/core/percussion_state.h"
 #include "player/instruments/drum_kit.h"
+#include "player/instruments/mallet_swing.h"
+#include "player/instruments/mallets.h"
+#include "player/instruments/music_box.h"
 #include "player/instruments/piano.h"
 #include "player/instruments/striker.h"
+#include "player/instruments/tubular_bells.h"
+#include "player/instruments/world_drums.h"
 #include "player/music/band_state.h"
 #include "tests/instruments/instrument_songs.h"
 
@@ -55,6 +61,63 @@ TEST_F(InstrumentRun, PianoAndKitPlayOnAnotherThreadWhileTheDrawReads) {
         ++frames;
     }
     band.join();
+    EXPECT_GT(frames, 0);
+    EXPECT_GT(seen, 0.0f);
+}
+
+// What the pitched percussion's draws read, without GL.
+float readLikeThePercussionDraws() {
+    float sum = 0.0f;
+    for (int i = 0; i < malletsInstances.count(); ++i) {
+        if (malletsInstances[i].visible.load(relaxed) != 1) continue;
+        for (int bar = 0; bar < kMalletBars; ++bar) {
+            const MalletSwing swing =
+                malletSwing(nearestPending(malletsInstances[i].startCountdown[bar]), malletBars[i].displacement[bar].load(relaxed));
+            sum += swing.drawn ? swing.s : 0.0f;
+        }
+    }
+    for (int i = 0; i < tubularBellsInstances.count(); ++i) {
+        sum += strikeEnergy(KindTubularBells, i).load(relaxed);
+        for (int row = 0; row < kTubularBellRows; ++row)
+            sum += tubularBellsMotion[i].swingAngle[row].load(relaxed) + tubularBellsMotion[i].displacement[row].load(relaxed);
+    }
+    for (int i = 0; i < musicBoxInstances.count(); ++i) {
+        sum += musicBoxMotion[i].cylinderAngle.load(relaxed);
+        for (int row = 0; row < kMusicBoxRows; ++row) sum += toothBend(toothLift(musicBoxMotion[i], row));
+    }
+    for (int drum = 0; drum < kWorldDrumCount; ++drum) {
+        InstanceArrayBase* array = instanceArrayOf(worldDrumKind(drum));
+        for (int i = 0; i < array->count(); ++i)
+            for (int row = 0; row < kWorldDrumRows; ++row)
+                sum += worldDrumEnergy(drum, i, row).load(relaxed) + worldDrumMotion[drum][i].displacement[row].load(relaxed);
+    }
+    return sum;
+}
+
+TEST_F(InstrumentRun, PercussionPlaysOnAnotherThreadWhileTheDrawReads) {
+    const int programs[] = {13, 14, 10, 47, 116, 117, 118, 114, 113, 115};   // mallets .. woodblock
+    std::vector<std::pair<int, int>> channels;
+    std::vector<SongNote> notes;
+    for (int c = 0; c < 10; ++c) {
+        channels.push_back({c, programs[c]});
+        for (int beat = 1; beat < 12; ++beat) notes.push_back({uint32_t(240 * beat + 20 * c), 150, c, 50 + beat + c, 100});
+    }
+    play(songOf(channels, notes));
+    std::atomic<bool> done{false};
+    std::thread band([&] {
+        harness->ticks(1500);
+        done = true;
+    });
+    // At least one read, also when the band finishes before this thread gets to run: by then the
+    // music box's cylinder has turned, so the reads see something.
+    float seen = 0.0f;
+    int frames = 0;
+    do {
+        seen += readLikeThePercussionDraws();
+        ++frames;
+    } while (!done.load());
+    band.join();
+    seen += readLikeThePercussionDraws();
     EXPECT_GT(frames, 0);
     EXPECT_GT(seen, 0.0f);
 }
