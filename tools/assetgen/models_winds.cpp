@@ -236,7 +236,8 @@ Mesh tromboneSlide() {
 }
 
 // Brass-section horn: a small trumpet held up towards the audience (+z), its bell raised 30
-// degrees, on a chrome stand whose feet reach y = -30 (the stage floor when the horn is down).
+// degrees, on a chrome pole that reaches 11 units below the stage floor (y = -30 when the horn is
+// down), so that it still stands in the floor when the horn rises 10 units with its note.
 Mesh stageHorn() {
     MeshBuilder b;
     b.push();
@@ -251,12 +252,12 @@ Mesh stageHorn() {
     for (int i = 0; i < 3; ++i) valveKeyPart(b, trumpetKeyPlace(i), 1.3f, 0.42f);
     b.pop();
     b.addMaterial(shiny("stand", "Chrome.bmp"));
-    b.tube({{0, 1.4f, 0.8f}, {0, -0.2f, 0.2f}, {0, -30, 0.2f}}, 0.3f, 6, true);
+    b.tube({{0, 1.4f, 0.8f}, {0, -0.2f, 0.2f}, {0, -41, 0.2f}}, 0.3f, 6, true);
     b.tube({{-0.9f, 1.9f, 1.6f}, {0, 1.2f, 0.8f}, {0.9f, 1.9f, 1.6f}}, 0.12f, 5, true);   // cradle
-    for (int i = 0; i < 3; ++i) {
-        float a = 2 * kPi * float(i) / 3;
-        b.tube({{0, -26.5f, 0.2f}, {2.6f * std::sin(a), -30, 0.2f + 2.6f * std::cos(a)}}, 0.16f, 5, true);
-    }
+    b.push();   // a clamp ring halfway down the pole
+    b.translate(0, -14, 0.2f);
+    b.torus(0.4f, 0.14f, 10, 5);
+    b.pop();
     return b.take();
 }
 
