@@ -3,8 +3,12 @@
 // hide after 1000 quiet ticks.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "player/core/countdown.h"
 #include "player/core/tick_state.h"
+#include "player/instruments/accordion.h"
 #include "player/instruments/stage_sections.h"
 #include "player/music/band_state.h"
 #include "tests/instruments/instrument_songs.h"
@@ -165,6 +169,49 @@ TEST(PizzicatoPluck, TwangsThroughTheSequenceThenStandsStill) {
     resetSectionRows();
     lastTickTime.store(0);
     bandHooks = BandHooks{};
+}
+
+// The sections and an accordion with the band on another thread: the tick (with the note tool on
+// the same manual clock) runs on a worker thread while this thread reads what their draws read.
+// Meant for the ThreadSanitizer run: no data race may show.
+TEST_F(InstrumentRun, SectionsAndAccordionPlayOnAnotherThreadWhileTheDrawsRead) {
+    std::vector<SongNote> notes;
+    for (int beat = 1; beat < 12; ++beat)
+        for (int channel = 0; channel < 4; ++channel) notes.push_back({uint32_t(240 * beat), 200, channel, 50 + 3 * beat + channel, 100});
+    play(songOf({{0, kStringsProgram}, {1, kPizzicatoProgram}, {2, kChoirProgram}, {3, 21}}, notes));
+    auto readLikeTheDraws = [] {
+        float sum = 0.0f;
+        for (const SectionKind& kind : kSections) {
+            const int count = kind.instances->count();
+            for (int i = 0; i < count; ++i) {
+                if ((*kind.instances)[i].visible.load(relaxed) != 1) continue;
+                for (int row = 0; row < kSectionRows; ++row)
+                    sum += kind.held[i].ratio(row) + float(pluckFrame(pizzicatoPlucks[i], row));
+            }
+        }
+        const int accordions = accordionInstances.count();
+        for (int i = 0; i < accordions; ++i) {
+            if (accordionInstances[i].visible.load(relaxed) != 1) continue;
+            sum += accordionMotion[i].bellowsOpening.load(relaxed);
+            for (int key = 0; key < kAccordionKeys; ++key) sum += accordionMotion[i].keyTurn[key].load(relaxed);
+        }
+        return sum;
+    };
+    std::atomic<bool> done{false};
+    std::thread band([&] {
+        harness->ticks(1500);
+        done = true;
+    });
+    float seen = 0.0f;
+    int frames = 0;
+    do {
+        seen += readLikeTheDraws();
+        ++frames;
+    } while (!done.load());
+    band.join();
+    seen += readLikeTheDraws();   // the band is still on stage at the end
+    EXPECT_GT(frames, 0);
+    EXPECT_NE(seen, 0.0f);
 }
 
 }  // namespace
