@@ -514,12 +514,13 @@ Mesh tubularBell(bool lit) {
 Mesh tubularBellMallet() {
     MeshBuilder b;
     b.addMaterial(lacquered("handle", "DarkWood.bmp"));
-    b.tube({{0, 0, -3}, {0, 0, 8}}, 0.25f, 6, true);
-    b.addMaterial(coloured("head", {0.85f, 0.75f, 0.55f}, 20));
+    b.tube({{0, 0, -2.7f}, {0, 0, 8}}, 0.3f, 6, true);
+    // A rawhide hammer head across the handle; its face (z = -4.6) meets the bell at the strike.
+    b.addMaterial(coloured("head", {0.92f, 0.82f, 0.6f}, 20));
     b.push();
-    b.translate(0, 0, -3.8f);
+    b.translate(0, 0, -3.6f);
     b.rotateZ(90);
-    b.cylinder(0.8f, -1.4f, 1.4f, 10, true);
+    b.cylinder(1.0f, -1.8f, 1.8f, 12, true);
     b.pop();
     return b.take();
 }
