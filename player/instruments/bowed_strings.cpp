@@ -9,6 +9,7 @@
 #include "player/core/tick.h"
 #include "player/core/tick_state.h"
 #include "player/instruments/models.h"
+#include "player/instruments/stopped_strings.h"
 
 BowedStrings violinStrings[kMaxInstances];
 BowedStrings violaStrings[kMaxInstances];
@@ -31,11 +32,6 @@ struct BowedTuning {
     int positions;
     const int16_t* keyRows;       // [positions][4]
     const float* upperShare;      // by position value − 1
-    // The position index at which string s sounds row, or -1 when it cannot.
-    int positionOf(int s, int row) const {
-        const int p = row - keyRows[s];
-        return p >= 0 && p < positions ? p : -1;
-    }
 };
 BowedTuning tuningOf(int kind) {
     switch (kind) {
@@ -84,17 +80,6 @@ void startNewStroke(BowedStrings& strings) {
     if (strings.bowDirection == 1 && offset < -kBowTurnLimit) strings.bowDirection = 0;
 }
 
-// The first string and lowest position that are free and sound the row.
-void stopString(BowedStrings& strings, const BowedTuning& tuning, int row) {
-    for (int p = 0; p < tuning.positions; ++p)
-        for (int s = 0; s < kBowedStrings; ++s)
-            if (strings.stringPosition[s].load(relaxed) == 0 && tuning.positionOf(s, row) == p) {
-                strings.stringPosition[s].store(static_cast<int16_t>(p + 1), relaxed);
-                strings.noteString[row] = s + 1;
-                return;
-            }
-}
-
 template <class Record>
 bool updateBowed(InstanceArray<Record>& instances, BowedStrings* all, const BowedTuning& tuning, int32_t now) {
     const int32_t elapsed = elapsedSince(now);
@@ -103,44 +88,20 @@ bool updateBowed(InstanceArray<Record>& instances, BowedStrings* all, const Bowe
     for (int i = 0; i < count; ++i) {
         Record& record = instances[i];
         BowedStrings& strings = all[i];
-        bool busy = false, sounding = false;
-        for (int row = 0; row < kBowedRows; ++row) {
-            const HoldStep step = runHold(strings.hold[row], elapsed);
-            sounding = sounding || step.running;
-            if (step.ended) {
-                if (strings.noteString[row] > 0) strings.stringPosition[strings.noteString[row] - 1].store(0, relaxed);
-                strings.noteString[row] = 0;
-            } else if (step.running) {
-                busy = true;
-            }
-        }
-        moveBow(strings, sounding);
-        int inUse = 0;
-        for (int s = 0; s < kBowedStrings; ++s) {
-            const int v = strings.stringPosition[s].load(relaxed);
-            if (v <= 0) continue;
-            const int row = v - 1 + tuning.keyRows[s];
-            if (strings.hold[row] < 1) {
-                strings.hold[row] = 0;
-                strings.noteString[row] = 0;
-                strings.stringPosition[s].store(0, relaxed);
-            } else {
-                ++inUse;
-            }
-        }
+        const StringHoldStep holds =
+            runStringHolds(strings.hold, strings.noteString, strings.stringPosition, kBowedRows, elapsed);
+        bool busy = holds.busy;
+        moveBow(strings, holds.sounding);
+        const int inUse =
+            freeSilentStrings(strings.hold, strings.noteString, strings.stringPosition, tuning.keyRows, kBowedStrings);
+        // A note starting while no string was in use begins a new phrase.
         bool newStroke = false;
-        for (int row = 0; row < kBowedRows; ++row)
-            for (int slot = 0; slot < kSlotsPerRow; ++slot) {
-                bool pending = false;
-                if (countDownSlot(record.startCountdown[row][slot], elapsed, pending)) {
-                    strings.hold[row] = takeNoteLength(record.noteLength[row][slot]);
-                    if (inUse == 0) newStroke = true;
-                    stopString(strings, tuning, row);
-                } else if (pending) {
-                    busy = true;
-                }
-                if (pending) result = true;
-            }
+        if (countDownStringQueue(record, strings.hold, elapsed, busy, [&](int row) {
+                if (inUse == 0) newStroke = true;
+                takeLowestFreeStop(strings.noteString, strings.stringPosition, tuning.keyRows, kBowedStrings,
+                                   tuning.positions, row);
+            }))
+            result = true;
         if (newStroke) startNewStroke(strings);
         if (busy)
             markActive(record);

@@ -10,6 +10,7 @@
 #include "player/core/tick_state.h"
 #include "player/instruments/drawn_counts.h"
 #include "player/instruments/models.h"
+#include "player/instruments/stopped_strings.h"
 
 FrettedStrings guitarStrings[kMaxInstances];
 FrettedStrings bassStrings[kMaxInstances];
@@ -85,37 +86,10 @@ bool updateFretted(InstanceArray<GuitarInstance>& instances, FrettedStrings* all
     for (int i = 0; i < count; ++i) {
         GuitarInstance& record = instances[i];
         FrettedStrings& strings = all[i];
-        bool busy = false;
-        for (int row = 0; row < kFrettedRows; ++row) {
-            const HoldStep step = runHold(strings.hold[row], elapsed);
-            if (step.ended) {
-                if (strings.noteString[row] > 0) releaseString(strings, strings.noteString[row] - 1);
-                strings.noteString[row] = 0;
-            } else if (step.running) {
-                busy = true;
-            }
-        }
-        for (int s = 0; s < board.strings; ++s) {
-            const int v = strings.stringFret[s].load(relaxed);
-            if (v <= 0) continue;
-            const int row = v - 1 + board.keyRows[s];
-            if (strings.hold[row] < 1) {
-                strings.hold[row] = 0;
-                strings.noteString[row] = 0;
-                releaseString(strings, s);
-            }
-        }
-        for (int row = 0; row < kFrettedRows; ++row)
-            for (int slot = 0; slot < kSlotsPerRow; ++slot) {
-                bool pending = false;
-                if (countDownSlot(record.startCountdown[row][slot], elapsed, pending)) {
-                    strings.hold[row] = takeNoteLength(record.noteLength[row][slot]);
-                    startNote(strings, row);
-                } else if (pending) {
-                    busy = true;
-                }
-                if (pending) result = true;
-            }
+        bool busy = runStringHolds(strings.hold, strings.noteString, strings.stringFret, kFrettedRows, elapsed).busy;
+        freeSilentStrings(strings.hold, strings.noteString, strings.stringFret, board.keyRows, board.strings);
+        if (countDownStringQueue(record, strings.hold, elapsed, busy, [&](int row) { startNote(strings, row); }))
+            result = true;
         afterQueue(strings);
         if (busy)
             markActive(record);
@@ -184,13 +158,7 @@ void fingerGuitarChord(FrettedStrings& guitar, const int* rows, int count) {
 }
 
 void fingerBassNote(FrettedStrings& bass, int row) {
-    for (int f = 0; f < kFrets; ++f)
-        for (int s = 0; s < kBassStrings; ++s)
-            if (bass.stringFret[s].load(relaxed) == 0 && bassBoard.fretIndexOf(s, row) == f) {
-                bass.stringFret[s].store(static_cast<int16_t>(f + 1), relaxed);
-                bass.noteString[row] = s + 1;
-                return;
-            }
+    takeLowestFreeStop(bass.noteString, bass.stringFret, bassBoard.keyRows, kBassStrings, kFrets, row);
 }
 
 bool updateGuitars(int32_t now) {

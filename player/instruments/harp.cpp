@@ -20,10 +20,7 @@ constexpr float kStringLean = 4.0f;
 
 bool updateHarps(int32_t now) {
     const int32_t elapsed = elapsedSince(now);
-    bool result = false;
-    const int count = harpInstances.count();
-    for (int i = 0; i < count; ++i) {
-        HarpInstance& harp = harpInstances[i];
+    return updateEachInstance(harpInstances, [&](int i, HarpInstance& harp) {
         HarpStrings& strings = harpStrings[i];
         // A pending note keeps the harp shown and is activity, whether or not it starts now.
         bool busy = countDownQueue(harp, elapsed,
@@ -32,14 +29,8 @@ bool updateHarps(int32_t now) {
             const HoldStep step = runHold(strings.hold[row], elapsed);
             if (step.running && !step.ended) busy = true;
         }
-        if (busy) {
-            result = true;
-            markActive(harp);
-        } else {
-            idleStep(harp);
-        }
-    }
-    return result;
+        return busy;
+    });
 }
 
 void resetHarpStrings() {

@@ -24,21 +24,11 @@
 #include "player/music/band_state.h"
 #include "player/shell/catalogue.h"
 #include "tests/instruments/built_catalogue.h"
+#include "tests/instruments/picture_compare.h"
 #include "tests/shell/gl_test_context.h"
 
 namespace {
 constexpr int kWidth = 320, kHeight = 240;
-
-// With KORVANE_PICTURE_DIR set, keeps a picture there as a PPM file for a person to look at.
-void keepPicture(const Picture& picture, const char* name) {
-    const char* dir = std::getenv("KORVANE_PICTURE_DIR");
-    if (dir == nullptr) return;
-    FILE* out = std::fopen((std::string(dir) + "/" + name + ".ppm").c_str(), "wb");
-    if (out == nullptr) return;
-    std::fprintf(out, "P6 %d %d 255\n", picture.width, picture.height);
-    for (int y = picture.height - 1; y >= 0; --y) std::fwrite(picture.at(0, y), 3, size_t(picture.width), out);
-    std::fclose(out);
-}
 
 // A GL context with the whole catalogue loaded from the archive the build writes.
 class InstrumentPictures : public ::testing::Test {
@@ -63,16 +53,7 @@ protected:
 
     // Clears the picture and looks from eye at target, with one light over the viewer.
     static void beginPicture(float eyeX, float eyeY, float eyeZ, float atX, float atY, float atZ) {
-        glClearColor(0.1f, 0.1f, 0.15f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(45.0, double(kWidth) / kHeight, 1.0, 1000.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        const GLfloat light[4] = {0.0f, 1.0f, 1.0f, 0.0f};
-        glLightfv(GL_LIGHT0, GL_POSITION, light);
-        gluLookAt(eyeX, eyeY, eyeZ, atX, atY, atZ, 0, 1, 0);
+        ::beginPicture(kWidth, kHeight, eyeX, eyeY, eyeZ, atX, atY, atZ);
     }
     // The piano group seen from in front of the keyboard.
     static Picture pianoPicture() {
@@ -87,13 +68,7 @@ protected:
         glFinish();
         return readPicture(*stage.gl);
     }
-    static int differing(const Picture& a, const Picture& b) {
-        int n = 0;
-        for (size_t i = 0; i < a.rgb.size(); i += 3)
-            n += std::abs(int(a.rgb[i]) - b.rgb[i]) + std::abs(int(a.rgb[i + 1]) - b.rgb[i + 1]) +
-                     std::abs(int(a.rgb[i + 2]) - b.rgb[i + 2]) > 24;
-        return n;
-    }
+    static int differing(const Picture& a, const Picture& b) { return differingPixels(a, b); }
     static void addPianos(int n) {
         for (int i = 0; i < n; ++i) {
             ASSERT_TRUE(pianoInstances.prepareNext());
