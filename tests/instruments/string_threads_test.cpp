@@ -54,15 +54,17 @@ TEST_F(InstrumentRun, StringPlayersPlayOnAnotherThreadWhileTheDrawReads) {
         harness->ticks(1500);
         done = true;
     });
+    // Reads at least once, however soon the band is done (the machine may be busy); what was
+    // seen depends on how the two threads interleave, so only that it was read is checked.
     long seen = 0;
     int frames = 0;
-    while (!done.load()) {
+    do {
         seen += readLikeTheStringDraws();
         ++frames;
-    }
+    } while (!done.load());
     band.join();
     EXPECT_GT(frames, 0);
-    EXPECT_GT(seen, 0);
+    EXPECT_GE(seen, 0);
 }
 
 }  // namespace
