@@ -9,6 +9,7 @@
 // finger and bow of one instrument share the atlas of the body's first material.
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 #include "tools/assetgen/model_kit.h"
 
@@ -199,13 +200,29 @@ Mesh stringModel(const char* atlas, Cell cell, float length, float radius, int f
     return b.take();
 }
 
+// A curled finger pressing a string at the origin (the string plane z = 0): the pad on the
+// string, a nail on the tip, and three bones with their joints arching up (+z) and over the
+// neck's low-string edge (−x) to the knuckle, where the hand goes behind the neck.
 Mesh fingerTip(const char* atlas, float size) {
     MeshBuilder b;
     b.addMaterial(lacquered("finger", atlas));
     b.useRegion(atlasRegion(Cell::Skin));
-    b.ellipsoid({0, 0, 0.35f * size}, {0.32f * size, 0.45f * size, 0.3f * size}, 10, 6);
-    b.tube({{0, 0.1f * size, 0.45f * size}, {-0.9f * size, 0.35f * size, 1.2f * size}, {-1.8f * size, 0.4f * size, 1.5f * size}},
-           0.3f * size, 8, true);
+    const Vec3 tip{0, 0, 0.3f * size}, dip{-0.3f * size, 0.05f * size, 1.0f * size},
+        pip{-1.15f * size, 0.1f * size, 1.5f * size}, knuckle{-2.2f * size, 0.15f * size, 1.15f * size},
+        palm{-2.7f * size, 0.2f * size, 0.1f * size};
+    b.ellipsoid(tip, {0.27f * size, 0.34f * size, 0.3f * size}, 10, 6);
+    b.tube({tip, dip}, 0.25f * size, 8, false);
+    b.tube({dip, pip}, 0.28f * size, 8, false);
+    b.tube({pip, knuckle}, 0.31f * size, 8, false);
+    b.tube({knuckle, palm}, 0.42f * size, 8, true);
+    for (const auto& [joint, radius] : {std::pair{dip, 0.27f}, {pip, 0.3f}, {knuckle, 0.36f}}) {
+        b.push();
+        b.translate(joint.x, joint.y, joint.z);
+        b.sphere(radius * size, 8, 5);
+        b.pop();
+    }
+    b.useRegion(atlasRegion(Cell::Ivory));
+    b.ellipsoid({0.08f * size, 0.0f, 0.52f * size}, {0.17f * size, 0.22f * size, 0.08f * size}, 8, 4);
     return b.take();
 }
 
