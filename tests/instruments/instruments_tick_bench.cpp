@@ -5,9 +5,11 @@
 
 #include "player/core/player_flags.h"
 #include "player/core/tick.h"
+#include "player/instruments/corner_winds.h"
 #include "player/instruments/drum_kit.h"
 #include "player/instruments/instrument_hooks.h"
 #include "player/instruments/piano.h"
+#include "player/instruments/recorder.h"
 #include "player/music/band_state.h"
 #include "player/music/music_engine.h"
 #include "player/music/performance.h"
@@ -61,5 +63,37 @@ BENCHMARK(BM_TickPianosAndKitWorstCase)->Arg(1)->Arg(16)->Unit(benchmark::kMicro
 // The demo song (piano, drums and more; kinds without a unit yet have no update).
 void BM_TickDemoSongPianoAndKit(benchmark::State& state) { timeDemoSongTicks(state, installInstrumentHooks); }
 BENCHMARK(BM_TickDemoSongPianoAndKit)->Unit(benchmark::kMicrosecond);
+
+// Every row of n whistles, pan flutes, blown bottles, harmonicas and recorders sounding for the
+// whole run, each row blowing its puffs (about 26 alive per row once the rings are full).
+template <class Record, int Rows>
+void holdEveryRow(InstanceArray<Record>& instances, HeldNotes<Rows>* held, int n) {
+    while (instances.count() < n && instances.prepareNext()) instances.publishNext();
+    for (int i = 0; i < instances.count(); ++i)
+        for (int row = 0; row < Rows; ++row) {
+            held[i].hold[row].store(1000000000, relaxed);
+            held[i].length[row].store(1000000000, relaxed);
+        }
+}
+
+void BM_TickSmallWindsWorstCase(benchmark::State& state) {
+    bandHooks = BandHooks{};
+    installInstrumentHooks();
+    BandHarness harness;
+    const int n = static_cast<int>(state.range(0));
+    holdEveryRow(whistleInstances, whistles.held, n);
+    holdEveryRow(panFluteInstances, panFlutes.held, n);
+    holdEveryRow(blownBottleInstances, blownBottles.held, n);
+    holdEveryRow(harmonicaInstances, harmonicas.held, n);
+    holdEveryRow(recorderInstances, recorderHeld, n);
+    fadingIn.store(0);
+    for (int i = 0; i < 300; ++i) animationTick();   // the rings fill up
+    int live = 0;
+    for (const SteamPuff& puff : recorderPuffs.ringsOf(0)[30].puffs) live += puff.distance.load(relaxed) > 0.0f;
+    if (live < 20) state.SkipWithError("the recorder's rows are not blowing");
+    for (auto _ : state) animationTick();
+    bandHooks = BandHooks{};
+}
+BENCHMARK(BM_TickSmallWindsWorstCase)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
