@@ -171,8 +171,10 @@ TEST(DamagedSong, OpenNotesEndWhereTheBytesEnd) {
               "length 1152\n");
 }
 
-// A song the finder reads plays: the player refuses one only when it holds no note, and every
-// program the finder lists it under is a patch that plays.
+// A song the finder reads plays: the player refuses one only when it holds no note. On these
+// fixtures every program the finder lists it under is also a patch that plays (the finder reads
+// on past a status byte it does not know, where the player ends the track, so in general the
+// player may play fewer of a damaged track's program changes).
 TEST(DamagedSong, FinderAndPlayerAgree) {
     for (const DamageCase& c : damageCases()) {
         SCOPED_TRACE(c.name);
