@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "player/core/tick.h"
@@ -56,3 +58,23 @@ protected:
     }
     std::unique_ptr<BandHarness> harness;
 };
+
+// Runs `ticks` ticks of the band on a worker thread while this thread calls read() (what some
+// draws read) over and over: at least once, and once more after the band is done. Returns the
+// number of reads during the run and adds every read's value to seen. For the sanitizer runs.
+template <class Read>
+int playBesideReads(BandHarness& harness, int ticks, Read&& read, float& seen) {
+    std::atomic<bool> done{false};
+    std::thread band([&] {
+        harness.ticks(ticks);
+        done = true;
+    });
+    int reads = 0;
+    do {
+        seen += read();
+        ++reads;
+    } while (!done.load());
+    band.join();
+    seen += read();
+    return reads;
+}

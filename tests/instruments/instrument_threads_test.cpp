@@ -103,21 +103,10 @@ TEST_F(InstrumentRun, PercussionPlaysOnAnotherThreadWhileTheDrawReads) {
         for (int beat = 1; beat < 12; ++beat) notes.push_back({uint32_t(240 * beat + 20 * c), 150, c, 50 + beat + c, 100});
     }
     play(songOf(channels, notes));
-    std::atomic<bool> done{false};
-    std::thread band([&] {
-        harness->ticks(1500);
-        done = true;
-    });
-    // At least one read, also when the band finishes before this thread gets to run: by then the
-    // music box's cylinder has turned, so the reads see something.
+    // By the end the music box's cylinder has turned, so the reads see something however soon
+    // the band is done.
     float seen = 0.0f;
-    int frames = 0;
-    do {
-        seen += readLikeThePercussionDraws();
-        ++frames;
-    } while (!done.load());
-    band.join();
-    seen += readLikeThePercussionDraws();
+    const int frames = playBesideReads(*harness, 1500, readLikeThePercussionDraws, seen);
     EXPECT_GT(frames, 0);
     EXPECT_GT(seen, 0.0f);
 }
