@@ -165,8 +165,19 @@ Mesh frettedBody(const FrettedShape& s, bool guitar) {
                                                  3);
         b.extrude(guard, -0.4f, -0.3f);
         b.useRegion(atlasRegion(Cell::Black));
-        b.box({-2.2f, -21, -0.3f}, {0.2f, -19.2f, 0.2f});
-        b.box({-0.2f, -22.6f, -0.3f}, {2.2f, -20.8f, 0.2f});
+        b.box({-2.2f, -21, -0.3f}, {0.2f, -19.2f, -0.12f});
+        b.box({-0.2f, -22.6f, -0.3f}, {2.2f, -20.8f, -0.12f});
+        // The pickups sit just under the strings, a pole piece under each string: two strings over each
+        // half of the split pickup.
+        b.useRegion(atlasRegion(Cell::Chrome));
+        const float poleX[4] = {-1.72f, -0.78f, 0.32f, 1.27f}, poleY[4] = {-20.1f, -20.1f, -21.7f, -21.7f};
+        for (int k = 0; k < 4; ++k) {
+            b.push();
+            b.translate(poleX[k], poleY[k], -0.12f);
+            b.rotateX(90);
+            b.cylinder(0.2f, 0, 0.04f, 8, true);
+            b.pop();
+        }
         b.useRegion(atlasRegion(Cell::Chrome));
         b.box({-2.5f, -27.6f, -0.4f}, {2.5f, -26.0f, -0.05f});
         for (int k = 0; k < 3; ++k) {
