@@ -5,10 +5,8 @@
 // another thread while the draws read (for the ThreadSanitizer run).
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "player/core/random_source.h"
 #include "player/core/tick_state.h"
@@ -195,7 +193,7 @@ TEST_F(SmallWinds, RecorderLegatoCut) {
         EXPECT_TRUE(run(updateRecorders, 1));
         EXPECT_EQ(held.sounding(10), c.oldKept);
         EXPECT_EQ(held.sounding(20), c.newKept);
-        if (c.chordLength > 0) EXPECT_TRUE(held.sounding(22));
+        EXPECT_EQ(held.sounding(22), c.chordLength > 0);
         EXPECT_EQ(held.lastRow.load(), c.chordLength > 0 ? 22 : 20);
     }
 }
@@ -272,22 +270,15 @@ TEST_F(SmallWindSongs, PlayOnAnotherThreadWhileTheDrawsRead) {
     for (int beat = 1; beat < 10; ++beat)
         for (int channel = 0; channel < 4; ++channel) notes.push_back({uint32_t(240 * beat), 200, channel, 60 + beat + channel, 100});
     play(songOf({{0, 78}, {1, 82}, {2, 74}, {3, 79}}, notes));
-    std::atomic<bool> done{false};
-    std::thread band([&] {
-        harness->ticks(1200);
-        done = true;
-    });
     float seen = 0.0f;
-    int frames = 0;
-    while (!done.load()) {
-        seen += readLikeTheDraw(whistleInstances, whistles.held, &whistles.puffs);
-        seen += readLikeTheDraw(panFluteInstances, panFlutes.held, &panFlutes.puffs);
-        seen += readLikeTheDraw(recorderInstances, recorderHeld, &recorderPuffs);
-        seen += readLikeTheDraw<OcarinaInstance, kOcarinaRows>(ocarinaInstances, ocarinaHeld, nullptr);
-        ++frames;
-    }
-    band.join();
-    EXPECT_GT(frames, 0);
+    playBesideReads(*harness, 1200, [] {
+        return readLikeTheDraw(whistleInstances, whistles.held, &whistles.puffs) +
+               readLikeTheDraw(panFluteInstances, panFlutes.held, &panFlutes.puffs) +
+               readLikeTheDraw(recorderInstances, recorderHeld, &recorderPuffs) +
+               readLikeTheDraw<OcarinaInstance, kOcarinaRows>(ocarinaInstances, ocarinaHeld, nullptr);
+    }, seen);
+    // Whatever the interleaving, the read after the band is done sees the last rows that the
+    // recorder and the ocarina keep.
     EXPECT_GT(seen, 0.0f);
 }
 
