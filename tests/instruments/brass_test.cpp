@@ -350,20 +350,16 @@ TEST_F(InstrumentRun, HeldFamiliesPlayOnAnotherThreadWhileTheDrawsRead) {
     for (int beat = 1; beat < 12; ++beat)
         for (int channel = 0; channel < 4; ++channel) notes.push_back({uint32_t(240 * beat), 200, channel, 55 + beat + channel, 100});
     play(songOf({{0, 57}, {1, 56}, {2, 65}, {3, 61}}, notes));
-    std::atomic<bool> done{false};
-    std::thread band([&] {
-        harness->ticks(1500);
-        done = true;
-    });
     const std::vector<HeldFamily> families = heldFamilies();
     float seen = 0.0f;
-    while (!done.load()) {
+    playBesideReads(*harness, 1500, [&] {
+        float sum = 0.0f;
         for (const HeldFamily& f : families)
-            for (const SoundingCopy& c : f.copies()) seen += c.r + float(c.row);
-        forEachSoundingCopy(tromboneInstances, tromboneHeld, [&](const SoundingCopy& c) { seen += placeSlide(c); });
-        if (brassSectionInstances.count() > 0) seen += stageHornHeight(brassSectionHeld[0], 3);
-    }
-    band.join();
+            for (const SoundingCopy& c : f.copies()) sum += c.r + float(c.row);
+        forEachSoundingCopy(tromboneInstances, tromboneHeld, [&](const SoundingCopy& c) { sum += placeSlide(c); });
+        if (brassSectionInstances.count() > 0) sum += stageHornHeight(brassSectionHeld[0], 3);
+        return sum;
+    }, seen);
     EXPECT_NE(seen, 0.0f);
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -64,17 +65,23 @@ protected:
 // number of reads during the run and adds every read's value to seen. For the sanitizer runs.
 template <class Read>
 int playBesideReads(BandHarness& harness, int ticks, Read&& read, float& seen) {
+    // The band hands over every 10 ticks and goes on after one more read, so the reads overlap
+    // the updates however the two threads are scheduled.
+    std::atomic<int> reads{0};
     std::atomic<bool> done{false};
     std::thread band([&] {
-        harness.ticks(ticks);
+        for (int t = 0; t < ticks; t += 10) {
+            harness.ticks(std::min(10, ticks - t));
+            const int before = reads.load();
+            while (reads.load() == before) std::this_thread::yield();
+        }
         done = true;
     });
-    int reads = 0;
     do {
         seen += read();
         ++reads;
     } while (!done.load());
     band.join();
     seen += read();
-    return reads;
+    return reads.load();
 }

@@ -49,19 +49,8 @@ TEST_F(InstrumentRun, PianoAndKitPlayOnAnotherThreadWhileTheDrawReads) {
         notes.push_back({uint32_t(240 * beat), 100, 9, beat % 2 ? 72 : 53, 90});
     }
     play(songOf({{0, 0}, {9, 0}}, notes));
-    std::atomic<bool> done{false};
-    std::thread band([&] {
-        harness->ticks(1500);
-        done = true;
-    });
     float seen = 0.0f;
-    int frames = 0;
-    while (!done.load()) {
-        seen += readLikeTheDraws();
-        ++frames;
-    }
-    band.join();
-    EXPECT_GT(frames, 0);
+    EXPECT_GT(playBesideReads(*harness, 1500, readLikeTheDraws, seen), 0);
     EXPECT_GT(seen, 0.0f);
 }
 

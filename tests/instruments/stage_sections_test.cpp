@@ -197,20 +197,8 @@ TEST_F(InstrumentRun, SectionsAndAccordionPlayOnAnotherThreadWhileTheDrawsRead) 
         }
         return sum;
     };
-    std::atomic<bool> done{false};
-    std::thread band([&] {
-        harness->ticks(1500);
-        done = true;
-    });
     float seen = 0.0f;
-    int frames = 0;
-    do {
-        seen += readLikeTheDraws();
-        ++frames;
-    } while (!done.load());
-    band.join();
-    seen += readLikeTheDraws();   // the band is still on stage at the end
-    EXPECT_GT(frames, 0);
+    EXPECT_GT(playBesideReads(*harness, 1500, readLikeTheDraws, seen), 0);
     EXPECT_NE(seen, 0.0f);
 }
 
