@@ -49,22 +49,9 @@ TEST_F(InstrumentRun, StringPlayersPlayOnAnotherThreadWhileTheDrawReads) {
         notes.push_back({uint32_t(240 * beat), 200, 4, 50 + beat, 100});   // harp
     }
     play(songOf({{0, 25}, {1, 33}, {2, 40}, {3, 43}, {4, 46}}, notes));
-    std::atomic<bool> done{false};
-    std::thread band([&] {
-        harness->ticks(1500);
-        done = true;
-    });
-    // Reads at least once, however soon the band is done (the machine may be busy); what was
-    // seen depends on how the two threads interleave, so only that it was read is checked.
-    long seen = 0;
-    int frames = 0;
-    do {
-        seen += readLikeTheStringDraws();
-        ++frames;
-    } while (!done.load());
-    band.join();
-    EXPECT_GT(frames, 0);
-    EXPECT_GE(seen, 0);
+    float seen = 0.0f;
+    EXPECT_GT(playBesideReads(*harness, 1500, [] { return float(readLikeTheStringDraws()); }, seen), 0);
+    EXPECT_GT(seen, 0.0f);
 }
 
 }  // namespace
