@@ -98,13 +98,15 @@ bool readArchiveDirectory(FILE* stream, std::vector<ArchiveEntry>& entries, std:
 bool findArchiveFile(FILE* stream, const std::vector<ArchiveEntry>& entries, const std::string& name,
                      std::vector<uint8_t>& out) {
     out.clear();
-    int64_t length = streamLength(stream);
-    if (length < 0 || fseeko(stream, 0, SEEK_SET) != 0) return false;
-    int64_t position = 0;
+    // The entry's offset is the sum of the sizes before it: one seek reaches it (seeking past each
+    // entry in turn would drop the stream's buffer at every entry).
+    uint64_t position = 0;
     for (const ArchiveEntry& entry : entries) {
         bool terminated = std::memchr(entry.name, 0, sizeof entry.name) != nullptr;
         if (terminated && equalsIgnoringAsciiCase(entry.name, name.c_str())) {
-            if (position + int64_t(entry.size) > length) return false;
+            int64_t length = streamLength(stream);
+            if (length < 0 || position + entry.size > uint64_t(length)) return false;
+            if (fseeko(stream, off_t(position), SEEK_SET) != 0) return false;
             out.resize(entry.size);
             if (entry.size != 0 && std::fread(out.data(), 1, entry.size, stream) != entry.size) {
                 out.clear();
@@ -112,7 +114,6 @@ bool findArchiveFile(FILE* stream, const std::vector<ArchiveEntry>& entries, con
             }
             return true;
         }
-        if (fseeko(stream, off_t(entry.size), SEEK_CUR) != 0) return false;
         position += entry.size;
     }
     return false;

@@ -37,3 +37,14 @@ GLuint loadArchiveTexture(const std::string& name, FILE* stream, const std::vect
     if (!findArchiveFile(stream, entries, name, bytes)) return 0;
     return makeTextureFromBmp(bytes);
 }
+
+GLuint ArchiveTextureCache::load(const std::string& name, FILE* stream, const std::vector<ArchiveEntry>& entries) {
+    std::string key = name;
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    auto found = made_.find(key);
+    if (found != made_.end()) return found->second;
+    GLuint texture = loadArchiveTexture(name, stream, entries);
+    made_.emplace(std::move(key), texture);
+    return texture;
+}

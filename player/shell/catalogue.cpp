@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "player/assets/texture.h"
+
 namespace {
 
 std::unique_ptr<ModelCatalogue> loadedCatalogue;
@@ -237,8 +239,17 @@ bool loadCatalogue(FILE* stream, const std::vector<ArchiveEntry>& entries, std::
 
 void loadCatalogueTextures(FILE* stream, const std::vector<ArchiveEntry>& entries) {
     if (!loadedCatalogue) return;
-    for (const CatalogueEntry& entry : catalogueEntries(*loadedCatalogue))
-        entry.model->loadTexturesFromArchive(stream, entries);
+    // Models sharing a picture share its texture: each file is read, decoded and uploaded once.
+    ArchiveTextureCache textures;
+    auto load = [&](const std::string& name) -> GLuint {
+        return name.empty() ? 0 : textures.load(name, stream, entries);
+    };
+    for (const CatalogueEntry& entry : catalogueEntries(*loadedCatalogue)) {
+        for (Model::Material& material : entry.model->materials) {
+            material.texture = load(material.textureFile);
+            material.alphaTexture = load(material.alphaFile);
+        }
+    }
 }
 
 void destroyCatalogue() {

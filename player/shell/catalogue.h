@@ -36,7 +36,8 @@ std::vector<CatalogueEntry> catalogueEntries(ModelCatalogue& catalogue);
 // then publishes it in `models`. Stops at the first required entry that does not load and returns
 // false with that entry's name in missingName (`models` then holds what was loaded so far).
 bool loadCatalogue(FILE* stream, const std::vector<ArchiveEntry>& entries, std::string& missingName);
-// Loads the textures of every model of the catalogue (after the per-song reset).
+// Loads the textures of every model of the catalogue (after the per-song reset); models naming the
+// same picture share one texture.
 void loadCatalogueTextures(FILE* stream, const std::vector<ArchiveEntry>& entries);
 // Frees the catalogue and sets `models` to null (the GL context must be current).
 void destroyCatalogue();

@@ -99,3 +99,29 @@ TEST(Texture, EveryArchiveRequestMakesANewTexture) {
 }
 
 }  // namespace
+
+TEST(Texture, CacheMakesOneTexturePerArchiveFile) {
+    ASSERT_TRUE(gl().ok()) << gl().error();
+    std::vector<uint8_t> archive;
+    std::string error;
+    ASSERT_TRUE(buildArchive({{"Wood.bmp", writeBmp24(4, 4, std::vector<uint8_t>(48, 9))},
+                              {"Brass.bmp", writeBmp24(2, 2, std::vector<uint8_t>(12, 200))},
+                              {"Junk.bmp", {1, 2, 3}}},
+                             archive, error));
+    auto stream = streamWith(archive);
+    std::vector<ArchiveEntry> entries;
+    ASSERT_TRUE(readArchiveDirectory(stream.get(), entries, error)) << error;
+    ArchiveTextureCache cache;
+    GLuint wood = cache.load("Wood.bmp", stream.get(), entries);
+    GLuint brass = cache.load("Brass.bmp", stream.get(), entries);
+    EXPECT_NE(wood, 0u);
+    EXPECT_NE(brass, 0u);
+    EXPECT_NE(wood, brass);
+    EXPECT_EQ(cache.load("wood.BMP", stream.get(), entries), wood);   // letter case ignored
+    EXPECT_EQ(cache.load("Brass.bmp", stream.get(), entries), brass);
+    for (const char* unusable : {"Missing.bmp", "Junk.bmp", "Junk.bmp"})
+        EXPECT_EQ(cache.load(unusable, stream.get(), entries), 0u) << unusable;
+    EXPECT_EQ(readBack(brass, 2, 2), std::vector<uint8_t>(12, 200));
+    glDeleteTextures(1, &wood);
+    glDeleteTextures(1, &brass);
+}
