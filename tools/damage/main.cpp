@@ -17,13 +17,15 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         const std::string path = argv[i];
         std::vector<uint8_t> song;
-        std::vector<DamagedSong> damaged;
+        std::vector<DamagedSong> damaged, corrupted;
         std::string error;
-        if (!readWholeFile(path, song, error) || !damageSong(song, damaged, error)) {
+        if (!readWholeFile(path, song, error) || !damageSong(song, damaged, error) ||
+            !corruptSong(song, corrupted, error)) {
             std::fprintf(stderr, "korvane-damage: %s: %s\n", path.c_str(), error.c_str());
             ++failed;
             continue;
         }
+        damaged.insert(damaged.end(), corrupted.begin(), corrupted.end());
         std::string name = path.substr(path.find_last_of('/') + 1);
         if (name.size() > 4 && (name.compare(name.size() - 4, 4, ".mid") == 0 || name.compare(name.size() - 4, 4, ".MID") == 0))
             name.resize(name.size() - 4);

@@ -251,3 +251,72 @@ bool damageSong(const Bytes& song, std::vector<DamagedSong>& out, std::string& e
     }
     return true;
 }
+
+namespace {
+
+// The song with extra bytes put into a track chunk at a file offset inside its data; the chunk's
+// length grows with them.
+Bytes insertIntoTrack(const Bytes& song, const ChunkSpan& track, size_t at, const Bytes& extra) {
+    Bytes out = song;
+    out.insert(out.begin() + long(at), extra.begin(), extra.end());
+    putU32(out, track.start + 4, uint32_t(track.length + extra.size()));
+    return out;
+}
+
+// The song with count bytes flipped (each XORed with a nonzero byte) at positions drawn from seed.
+Bytes flipBytes(const Bytes& song, uint32_t seed, int count) {
+    Bytes out = song;
+    uint32_t state = seed * 2654435761u + 1;
+    auto next = [&state] {   // xorshift32: the same positions on every machine
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    for (int i = 0; i < count; ++i) {
+        size_t at = next() % out.size();
+        out[at] ^= uint8_t(1 + next() % 255);
+    }
+    return out;
+}
+
+}  // namespace
+
+bool corruptSong(const Bytes& song, std::vector<DamagedSong>& out, std::string& error) {
+    out.clear();
+    std::vector<ChunkSpan> chunks;
+    if (!walkSong(song, chunks, error)) return false;
+    const ChunkSpan* target = nullptr;   // the first track with a note-on that carries its status byte
+    const EventSpan* firstNoteOn = nullptr;
+    for (const ChunkSpan& c : chunks)
+        for (const EventSpan& e : c.events)
+            if (!target && c.track && (e.status & 0xF0) == 0x90 && !e.runningStatus && song[e.statusPos + 2] > 0)
+                target = &c, firstNoteOn = &e;
+    if (!target) {
+        error = "the song has no note to damage";
+        return false;
+    }
+
+    for (uint32_t seed : {1u, 2u, 3u})
+        out.push_back({"flipped-" + std::to_string(seed), flipBytes(song, seed, 8)});
+
+    {   // every tempo says 0 microseconds per quarter note, and a first one at the song's start says so too
+        Bytes zero = song;
+        for (const ChunkSpan& c : chunks)
+            for (const EventSpan& e : c.events)
+                if (isMeta(e) && zero[e.statusPos + 1] == 0x51)
+                    for (size_t i = e.statusPos + 3; i < e.end; ++i) zero[i] = 0;
+        const ChunkSpan& first = *std::find_if(chunks.begin(), chunks.end(), [](const ChunkSpan& c) { return c.track; });
+        out.push_back({"tempo-zero", insertIntoTrack(zero, first, first.data, {0x00, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x00})});
+    }
+
+    {   // the first note's key is released just before it is struck
+        const uint8_t channel = uint8_t(firstNoteOn->status & 0x0F), key = song[firstNoteOn->statusPos + 1];
+        out.push_back({"note-off-first", insertIntoTrack(song, *target, firstNoteOn->statusPos,
+                                                         {uint8_t(0x80 | channel), key, 0x40, 0x00})});
+    }
+
+    // The first note track starts with data bytes and no status byte for them to run on.
+    out.push_back({"running-status-broken", insertIntoTrack(song, *target, target->data, {0x00, 0x3C, 0x40})});
+    return true;
+}

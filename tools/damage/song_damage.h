@@ -1,6 +1,7 @@
 // Damaged copies of a Standard MIDI File, made the ways songs from the wild arrive damaged: cut
 // short, chunk lengths too long or too short, a header promising more tracks than there are, a
-// damaged status byte, a track without its end-of-track event. The loader's tests and soak
+// damaged status byte, a track without its end-of-track event; bytes flipped, a tempo of 0, a
+// note-off before its note-on, a track starting on data bytes. The loader's tests and soak
 // corpora are made from them.
 #pragma once
 
@@ -29,3 +30,12 @@ struct DamagedSong {
 // The cuts are made in the song as given except cut-in-running-status. False with a reason when
 // song is not a whole Standard MIDI File with a note in it.
 bool damageSong(const std::vector<uint8_t>& song, std::vector<DamagedSong>& out, std::string& error);
+
+// More damaged copies of song, in this order:
+//   flipped-1, flipped-2, flipped-3   8 bytes anywhere in the file flipped, at positions drawn from seeds 1, 2, 3
+//   tempo-zero                        every set-tempo says 0 microseconds per quarter note, and the first
+//                                     track starts with one more such event
+//   note-off-first                    the first note-on with its status byte is preceded by its own note-off
+//   running-status-broken             the first note track starts with two data bytes and no status byte
+// False with a reason when song is not a whole Standard MIDI File with a note in it.
+bool corruptSong(const std::vector<uint8_t>& song, std::vector<DamagedSong>& out, std::string& error);
