@@ -22,10 +22,8 @@ public:
         performance_ = &performance;
         performance.setSynth(nullptr);
         std::string error;
-        if (soundFontFileExists(soundFont_, error))
-            loader_ = std::thread([this] { loadSynth(); });
-        else
-            warning = error + "; the show runs silent";
+        const bool soundFont = soundFontFileExists(soundFont_, error);
+        if (!soundFont) warning = error + "; the show runs silent";
 
         SDL_AudioSpec want{};
         want.freq = Performance::kSampleRate;
@@ -53,13 +51,14 @@ public:
             if (device_ == 0) {
                 warning = (warning.empty() ? "" : warning + "; ") + "no audio device could be opened (" + reason +
                           ", dummy: " + SDL_GetError() + ")";
-                waitUntilReady();
-                performance.setSynth(nullptr);
                 return false;
             }
             warning = (warning.empty() ? "" : warning + "; ") + "no audio device could be opened (" + reason +
                       "); playing on SDL's dummy audio device";
         }
+        // The loader starts only now that SDL's audio is up: FluidSynth asks SDL for its audio
+        // devices while it makes its settings, which must not overlap SDL's audio start here.
+        if (soundFont) loader_ = std::thread([this] { loadSynth(); });
         SDL_PauseAudioDevice(device_, 0);
         return true;
     }
