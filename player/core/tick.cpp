@@ -113,6 +113,7 @@ void animationTick() {
     int32_t now = 0;
     SongSegment* song = currentSong.load(std::memory_order_acquire);
     bool playing = song && song->isPlaying();
+    bool playedToItsEnd = false;
     if (playing) {
         MUSIC_TIME time = 0;
         if (Performance* performance = musicPerformance) performance->GetTime(nullptr, &time);
@@ -122,6 +123,7 @@ void animationTick() {
         // The song played to its end: the last tick that saw it playing came a little before its
         // end, so the progress is completed here.
         songProgress.store(1.0f, relaxed);
+        playedToItsEnd = true;
     }
     songWasPlaying.store(playing ? 1 : 0, relaxed);
 
@@ -129,6 +131,13 @@ void animationTick() {
 
     if (lastTickTime.load(relaxed) == 0) lastTickTime.store(now, relaxed);
     if (songEnding.load(relaxed) == 1 || !playing) now = lastTickTime.load(relaxed);
+    // The first tick after the song has played to its end gives the band the time up to that end,
+    // however late the tick came: time stands still from then on, and a note still held would
+    // otherwise never run out (the show would never end).
+    if (playedToItsEnd && lastTickTime.load(relaxed) != 0) {
+        const int32_t end = playStartTime.load(relaxed) + songLength.load(relaxed);
+        if (end > now) now = end;
+    }
 
     bandActive.store(runInstrumentUpdates(now), relaxed);
     percussionDecayStep(static_cast<float>(tickPeriod.load(relaxed)) * 0.25f);

@@ -12,6 +12,7 @@
 #include "player/music/band_state.h"
 #include "player/music/music_engine.h"
 #include "tests/core/band_harness.h"
+#include "tests/core/convention_updates.h"
 #include "tests/core/test_songs.h"
 
 namespace {
@@ -302,6 +303,24 @@ TEST_F(TickTest, ProgressFollowsTheMusicTimeFromTheStartOfPlay) {
     float expected = static_cast<float>(BandHarness::musicTime() - playStartTime.load()) / songLength.load();
     EXPECT_NEAR(songProgress.load(), expected, 0.01f);
     EXPECT_NEAR(songProgress.load(), 2.0f / 9.0f, 0.02f);
+}
+
+// A busy machine can hold the timer back across the song's end: the last tick that sees the song
+// playing comes well before its end, the next one after it. The band still gets the time up to
+// the end, its last notes run out, and the show ends by itself.
+TEST_F(TickTest, ALateTickAcrossTheSongsEndStillLetsTheLastNotesRunOut) {
+    BandHarness harness;
+    bandHooks = BandHooks{};
+    installConventionUpdates();
+    ASSERT_TRUE(harness.loadSong(quarterNoteSong(4, 470))) << harness.error();
+    ASSERT_GT(harness.playFromStart(), 0);
+    const int32_t end = playStartTime.load() + songLength.load();
+    ASSERT_GE(harness.tickUntil([&] { return BandHarness::musicTime() >= end - 300; }, 2000), 0);
+    // Half a second passes without a tick: the song ends meanwhile.
+    musicPerformance->advanceSamples(Performance::kSampleRate / 2);
+    EXPECT_FALSE(BandHarness::songPlaying());
+    EXPECT_GE(harness.runToQuit(2000), 0) << "the show should end by itself";
+    EXPECT_EQ(songProgress.load(), 1.0f);
 }
 
 }  // namespace
