@@ -131,11 +131,13 @@ void animationTick() {
 
     if (lastTickTime.load(relaxed) == 0) lastTickTime.store(now, relaxed);
     if (songEnding.load(relaxed) == 1 || !playing) now = lastTickTime.load(relaxed);
-    // The first tick after the song has played to its end gives the band the time up to that end,
-    // however late the tick came: time stands still from then on, and a note still held would
-    // otherwise never run out (the show would never end).
+    // The first tick after the song has played to its end gives the band the time up to that end
+    // and a start lead beyond it, however late the tick came: time stands still from then on, and
+    // a note still held would otherwise never run out (the show would never end). A note lands
+    // with its sound, so the last one can start a tick late and end a tick after the song; the
+    // start lead (about 70 ms at any tempo) covers that.
     if (playedToItsEnd && lastTickTime.load(relaxed) != 0) {
-        const int32_t end = playStartTime.load(relaxed) + songLength.load(relaxed);
+        const int32_t end = playStartTime.load(relaxed) + songLength.load(relaxed) + startLead.load(relaxed);
         if (end > now) now = end;
     }
 

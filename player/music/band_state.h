@@ -303,9 +303,9 @@ extern std::atomic<int16_t> drumKitActive;
 extern std::atomic<int16_t> drumKitShown;
 
 // Timing leads in music time, replaced on every tempo message. Written by the music thread; read
-// by the music thread (note intake) and the tick thread (recorder). Not cleared by the reset.
+// by the music thread (note intake) and the tick thread (recorder, song end). Not cleared by the reset.
 extern std::atomic<int16_t> lengthLead;   // tempo x 0.5, initially 10
-extern std::atomic<int16_t> startLead;    // tempo x 0.9, initially 100
+extern std::atomic<int16_t> startLead;    // tempo x 0.9, initially 100; the band's time past a song's end
 extern std::atomic<int16_t> releaseLead;  // tempo x 1.15, initially 120
 
 // Per-song reset of what the note tool writes: kinds, counts, channel maps (-1), drum queue and

@@ -30,12 +30,13 @@ bool isKitNote(int n) {
            (n >= 59 && n <= 72) || (n >= 75 && n <= 77);
 }
 
-// The countdown to a note's start: the distance in music time taken as 16 bits, less startLead;
-// a start that is due or past becomes 1 (the next tick).
+// The countdown to a note's start: the distance in music time taken as 16 bits; a start that is
+// due or past becomes 1 (the next tick). It runs out when the note is heard, so a key reaches the
+// bottom and a stick its drum with the sound (the band's clock is the time heard, and nothing
+// delays our synthesizer); the approach motions, read from the countdown, are unchanged.
 int16_t countdownTo(MUSIC_TIME start, MUSIC_TIME now) {
     int distance = int16_t(uint16_t(uint32_t(start - now)));
-    int countdown = int16_t(uint16_t(distance - startLead.load(std::memory_order_relaxed)));
-    return int16_t(countdown <= 0 ? 1 : countdown);
+    return int16_t(distance <= 0 ? 1 : distance);
 }
 // A lead from its product: truncated toward zero, kept as 16 bits. Products beyond any real tempo
 // (or not a number) give 0 rather than an undefined conversion.

@@ -119,6 +119,7 @@ HRESULT Performance::InitAudio(uint32_t, uint32_t, uint32_t, std::unique_ptr<Aud
         audioClock_.store(false, std::memory_order_relaxed);
         return E_FAIL;
     }
+    heardLagFrames_.store(driver->latencyFrames(), std::memory_order_relaxed);
     driver_ = std::move(driver);
     return S_OK;
 }
@@ -195,6 +196,8 @@ HRESULT Performance::GetTime(REFERENCE_TIME* rtNow, MUSIC_TIME* mtNow) {
     if (audioClock_.load(std::memory_order_relaxed) && publishedWallNs_ != 0) {
         double elapsed = double(steadyNanoseconds() - publishedWallNs_) * 1e-9;
         pos = std::min(publishedPos_ + std::max(0.0, elapsed) * publishedRate_, publishedEnd_);
+        // The time heard: what the device still holds has not sounded yet.
+        pos -= heardLagFrames_.load(std::memory_order_relaxed) * publishedRate_ / kSampleRate;
     }
     MUSIC_TIME t = MUSIC_TIME(std::floor(pos + kEpsilon));
     if (t < lastReported_) t = lastReported_;
@@ -417,7 +420,7 @@ void Performance::renderAudio(float* out, int frames) {
     double reported;   // the earliest music time GetTime can still report
     {
         std::lock_guard<std::mutex> lock(clockMutex_);
-        reported = publishedPos_;
+        reported = publishedPos_ - heardLagFrames_.load(std::memory_order_relaxed) * publishedRate_ / kSampleRate;
     }
     while (done < frames) {
         actions.clear();

@@ -78,6 +78,9 @@ public:
     // Blocks until the synthesizer is set up (a driver may load its SoundFont in the background
     // while the device already runs silent). Called before a song starts to play.
     virtual void waitUntilReady() {}
+    // Frames between a sample handed to the device and that sample heard (the device's buffer);
+    // read once the device is open.
+    virtual int latencyFrames() const { return 0; }
 };
 
 class Performance {
@@ -171,6 +174,9 @@ private:
     double publishedPos_ = 0;          // music position at the start of the last rendered buffer
     double publishedEnd_ = 0;          // and at its end
     double publishedRate_ = 0;         // music units per second during it
+    // How far the sound heard lags the samples rendered, in frames. Written by the main thread
+    // once the device is open; read by GetTime.
+    std::atomic<int> heardLagFrames_{0};
     int64_t publishedWallNs_ = 0;      // steady-clock time when it was rendered
     MUSIC_TIME lastReported_ = 0;      // keeps GetTime monotonic
     std::atomic<int64_t> samplesRendered_{0};

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <cstring>
 #include <thread>
 
 #include "platform/message_box.h"
@@ -61,6 +62,16 @@ public:
         if (soundFont) loader_ = std::thread([this] { loadSynth(); });
         SDL_PauseAudioDevice(device_, 0);
         return true;
+    }
+
+    // A real device plays the buffer it was handed after the one it is playing: what is heard lags
+    // the samples rendered by one buffer. SDL's dummy and disk devices take each buffer as it
+    // comes, in real time, and hold nothing back.
+    int latencyFrames() const override {
+        if (!device_) return 0;
+        const char* driver = SDL_GetCurrentAudioDriver();
+        if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0)) return 0;
+        return int(have_.samples);
     }
 
     void waitUntilReady() override {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "player/core/countdown.h"
+#include "player/core/player_flags.h"
 #include "player/core/tick_state.h"
 #include "tests/instruments/held_families.h"
 #include "tests/instruments/instrument_songs.h"
@@ -208,6 +209,24 @@ TEST_F(InstrumentRun, BrassSectionRaisesTheHornOfThePitchClass) {
     }
     EXPECT_EQ(stageHornHeight(held, 3), -kStageHornDrop);
     EXPECT_EQ(brassSectionInstances[0].visible.load(), 1);
+}
+
+// Notes kept at their whole length land with their sound, so the last of them runs to the song's
+// very end (or a tick past it, when it started on the tick after its time). The show must still
+// end by itself: the band is given time past the end for them to run out.
+TEST_F(InstrumentRun, NotesHeldToTheSongsVeryEndRunOutAndTheShowEnds) {
+    struct Case { int program; uint32_t tick, length; } cases[] = {
+        {61, 480, 960},   // brass section, from a beat in
+        {61, 0, 1440},    // from the song's first moment
+        {56, 0, 960},     // trumpet
+        {65, 240, 720},   // alto sax
+        {48, 0, 1920},    // string ensemble
+    };
+    for (const Case& c : cases) {
+        play(songOf({{0, c.program}}, {{c.tick, c.length, 0, 60, 100}}));
+        EXPECT_GE(harness->runToQuit(3000), 0) << "program " << c.program << " at " << c.tick;
+        EXPECT_EQ(songProgress.load(), 1.0f);
+    }
 }
 
 // ---- The trombone's slide --------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // When the mallets and sticks of the pitched percussion meet their bars, bells and heads,
 // measured against the time each note sounds in the song: a note's strike (the mallet at the
-// bottom of its swing) comes startLead before the note's own time, within one 5 ms tick, for
-// every family. Prints the figures as frames of a 25 frames-per-second render.
+// bottom of its swing) comes with the note's own time, within one 5 ms tick, for every family.
+// Prints the figures, also as frames of a 25 frames-per-second render.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,7 +32,7 @@ struct Family {
     std::function<int(int note)> row;
 };
 
-TEST_F(InstrumentRun, MalletsAndSticksMeetTheirBarsStartLeadBeforeTheSound) {
+TEST_F(InstrumentRun, MalletsAndSticksMeetTheirBarsWithTheSound) {
     resetMalletBars();
     resetTubularBells();
     resetWorldDrums();
@@ -71,7 +71,6 @@ TEST_F(InstrumentRun, MalletsAndSticksMeetTheirBarsStartLeadBeforeTheSound) {
             }
     }
 
-    const double leadUnits = startLead.load();
     for (size_t f = 0; f < families.size(); ++f) {
         double earliest = 1e9, latest = -1e9;
         int framesMin = 1000, framesMax = -1000;
@@ -80,7 +79,9 @@ TEST_F(InstrumentRun, MalletsAndSticksMeetTheirBarsStartLeadBeforeTheSound) {
             ASSERT_GE(struckAt[f][row], 0) << families[f].name << " note " << 60 + k << " never struck";
             const double noteUnits = start + (960 + 173 * k + 37 * families[f].channel) * 768.0 / 480.0;
             const double leadOfStrike = noteUnits - struckAt[f][row];
-            EXPECT_NEAR(leadOfStrike, leadUnits, kTickUnits) << families[f].name << " note " << 60 + k;
+            // The strike comes on the first tick at or after the note's time.
+            EXPECT_LE(leadOfStrike, 0.0) << families[f].name << " note " << 60 + k;
+            EXPECT_GT(leadOfStrike, -kTickUnits) << families[f].name << " note " << 60 + k;
             const double ms = leadOfStrike * kMsPerUnit;
             earliest = std::min(earliest, ms);
             latest = std::max(latest, ms);
@@ -91,9 +92,12 @@ TEST_F(InstrumentRun, MalletsAndSticksMeetTheirBarsStartLeadBeforeTheSound) {
             framesMin = std::min(framesMin, soundFrame - contactFrame);
             framesMax = std::max(framesMax, soundFrame - contactFrame);
         }
-        std::printf("%-13s contact %.1f to %.1f ms before the sound (startLead %.0f units = %.1f ms); "
-                    "%d to %d frames early at 25 fps\n",
-                    families[f].name, earliest, latest, leadUnits, leadUnits * kMsPerUnit, framesMin, framesMax);
+        // At most one tick late, so a 25 fps render shows the contact in the frame nearest the
+        // note or, when the note falls just before a frame's midpoint, in the next one.
+        EXPECT_GE(framesMin, -1) << families[f].name;
+        EXPECT_LE(framesMax, 0) << families[f].name;
+        std::printf("%-13s contact %.1f to %.1f ms after the note's time; %d to %d frames apart at 25 fps\n",
+                    families[f].name, -latest, -earliest, framesMin, framesMax);
     }
     resetMalletBars();
     resetTubularBells();

@@ -40,12 +40,12 @@ TEST_F(NoteToolTest, PianoLengthsAtTempo120) {
     PianoInstance& p = pianoInstances[0];
     handleNote(0, 60, 100, 2000, 480, 0);
     EXPECT_EQ(p.noteLength[39][0].load(), 420);
-    EXPECT_EQ(p.startCountdown[39][0].load(), 2000 - 107);
+    EXPECT_EQ(p.startCountdown[39][0].load(), 2000);
     EXPECT_EQ(p.slotVelocity[39][0].load(), 100);
     // A note of exactly lengthLead keeps length 0, so its slot stays free for the next note.
     handleNote(0, 62, 90, 3000, 60, 0);
     EXPECT_EQ(p.noteLength[41][0].load(), 0);
-    EXPECT_EQ(p.startCountdown[41][0].load(), 3000 - 107);
+    EXPECT_EQ(p.startCountdown[41][0].load(), 3000);
     handleNote(0, 62, 80, 3100, 200, 0);
     EXPECT_EQ(p.noteLength[41][0].load(), 140);
     EXPECT_EQ(p.slotVelocity[41][0].load(), 80);
@@ -55,15 +55,16 @@ TEST_F(NoteToolTest, PianoLengthsAtTempo120) {
 }
 
 TEST_F(NoteToolTest, CountdownRules) {
-    handleTempo(120.0);   // startLead 107
+    handleTempo(120.0);
     handlePatch(0, 0);
     PianoInstance& p = pianoInstances[0];
+    // The countdown is the whole distance to the note: it runs out as the note is heard.
     struct Case { int key; MUSIC_TIME start, now; int16_t countdown; } cases[] = {
-        {21, 1107, 1000, 1},      // exactly startLead ahead: due on the next tick
-        {22, 1050, 1000, 1},      // less than the lead ahead
+        {21, 1000, 1000, 1},      // due now: the next tick
+        {22, 1001, 1000, 1},      // one unit ahead
         {23, 900, 1000, 1},       // already past
-        {24, 1108, 1000, 1},      // one unit beyond the lead
-        {25, 21000, 1000, 20000 - 107},
+        {24, 1107, 1000, 107},    // the tempo's start lead no longer shortens it
+        {25, 21000, 1000, 20000},
         {26, 1000 + 40000, 1000, 1},   // a distance beyond 16 bits wraps negative: due now
     };
     for (const Case& c : cases) {
@@ -164,17 +165,17 @@ TEST_F(NoteToolTest, DrumKit) {
     EXPECT_EQ(channelKindTable[9].load(), KindDrumKit);
     EXPECT_EQ(pianoInstances.count(), 0);
     handleNote(9, 81, 90, 1000, 10, 0);   // queued, but not a kit note
-    EXPECT_EQ(drumQueue.startCountdown[81][0].load(), 900);
+    EXPECT_EQ(drumQueue.startCountdown[81][0].load(), 1000);
     EXPECT_EQ(drumQueue.slotVelocity[81][0].load(), 90);
     EXPECT_EQ(drumKitActive.load(), 0);
     handleNote(9, 88, 90, 1000, 10, 0);   // outside the queue
     handleNote(9, 38, 70, 1200, 10, 0);
-    EXPECT_EQ(drumQueue.startCountdown[38][0].load(), 1100);
+    EXPECT_EQ(drumQueue.startCountdown[38][0].load(), 1200);
     EXPECT_EQ(drumKitActive.load(), 1);
     EXPECT_EQ(drumKitShown.load(), 1);
     // A drum slot is free when its countdown is 0; the 16th pending hit is dropped.
     for (int i = 0; i < 15; ++i) handleNote(9, 38, 70, 1300 + i, 10, 0);
-    for (int s = 1; s < kSlotsPerRow; ++s) EXPECT_EQ(drumQueue.startCountdown[38][s].load(), 1200 + s - 1);
+    for (int s = 1; s < kSlotsPerRow; ++s) EXPECT_EQ(drumQueue.startCountdown[38][s].load(), 1300 + s - 1);
     // A program 0 patch on channel 10 still makes no piano.
     handlePatch(9, 0);
     EXPECT_EQ(pianoInstances.count(), 0);
@@ -269,7 +270,7 @@ TEST_F(NoteToolTest, ToolOperationsAndMessageRouting) {
     note.bVelocity = 77;
     EXPECT_EQ(tool->ProcessPMsg(&performance, &note), DMUS_S_REQUEUE);
     EXPECT_EQ(pianoInstances[0].noteLength[39][0].load(), 290);
-    EXPECT_EQ(pianoInstances[0].startCountdown[39][0].load(), 900);   // the clock stands at 0
+    EXPECT_EQ(pianoInstances[0].startCountdown[39][0].load(), 1000);   // the clock stands at 0
     DMUS_TEMPO_PMSG tempo;
     tempo.dwType = DMUS_PMSGT_TEMPO;
     tempo.pGraph = &performance.graph();

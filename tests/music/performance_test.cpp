@@ -112,6 +112,38 @@ TEST(Performance, ManualClockIsExactAcrossTempoChangesAndMasterTempo) {
     EXPECT_EQ(now, 2.0f);
 }
 
+// A device that is opened but never pulls: the test renders by hand. It holds `lag` frames that
+// have been rendered but not yet heard.
+class HeldBackDevice : public AudioDriver {
+public:
+    explicit HeldBackDevice(int lag) : lag_(lag) {}
+    bool open(Performance&, std::string&) override { return true; }
+    void close() override {}
+    int latencyFrames() const override { return lag_; }
+
+private:
+    int lag_;
+};
+
+// On the audio clock the time reported is the time heard: the samples rendered less what the
+// device still holds. One second rendered at 120 bpm (1536 units a second), in 441-frame buffers.
+TEST(Performance, TheAudioClockReportsTheTimeHeardNotTheTimeRendered) {
+    for (int lag : {0, 4410}) {
+        Performance p;
+        ASSERT_EQ(p.InitAudio(0, 16, 0, std::make_unique<HeldBackDevice>(lag)), S_OK);
+        std::vector<float> buffer(2 * 441);
+        for (int i = 0; i < 100; ++i) p.renderAudio(buffer.data(), 441);
+        MUSIC_TIME now = 0;
+        p.GetTime(nullptr, &now);
+        // Between the start of the last buffer and its end (a buffer is 15.36 units), less the
+        // lag: 4410 frames are 153.6 units.
+        const double lagUnits = lag * 1536.0 / kRate;
+        EXPECT_GE(now, std::floor(1536.0 * 99 / 100 - lagUnits)) << lag;
+        EXPECT_LE(now, std::ceil(1536.0 - lagUnits)) << lag;
+        p.CloseDown();
+    }
+}
+
 TEST(Performance, NotesReachTheToolsAheadAndTheSynthesizerOnTheirSample) {
     RecordingTool tool;
     RecordingSynth synth;
@@ -282,14 +314,14 @@ TEST_F(MusicEngineTest, PlaySongFeedsTheNoteToolAheadOfTime) {
     EXPECT_TRUE(currentSong.load()->isPlaying());
     // The clock stood just past 5000: the song starts on the next unit. At the start the
     // messages of the prepare window (1536 units at 120 bpm) are handed over, in order: each note
-    // gets the leads of the tempo in force at its own time.
+    // gets the length lead of the tempo in force at its own time.
     ASSERT_EQ(pianoInstances.count(), 1);
     EXPECT_EQ(channelKindTable[0].load(), KindPiano);
     PianoInstance& piano = pianoInstances[0];
     EXPECT_EQ(piano.noteLength[39][0].load(), 768 - 60);   // key 60 at 5001, 120 bpm
     EXPECT_EQ(piano.startCountdown[39][0].load(), 1);      // due now
     EXPECT_EQ(piano.noteLength[41][0].load(), 768 - 30);   // key 62 at 5769, 60 bpm
-    EXPECT_EQ(piano.startCountdown[41][0].load(), 769 - 53);
+    EXPECT_EQ(piano.startCountdown[41][0].load(), 769);
     EXPECT_EQ(piano.noteLength[43][0].load(), 0);          // key 64 at 6537: not yet
     EXPECT_EQ(lengthLead.load(), 30);                      // the 240 bpm at 6537 is just beyond it
     // Key 64 is handed over as soon as it enters the window, about 1536 units ahead, after the
@@ -297,7 +329,7 @@ TEST_F(MusicEngineTest, PlaySongFeedsTheNoteToolAheadOfTime) {
     musicPerformance->advanceTo(5000 + 100);
     EXPECT_EQ(lengthLead.load(), 120);
     EXPECT_EQ(piano.noteLength[43][0].load(), 768 - 120);
-    EXPECT_NEAR(piano.startCountdown[43][0].load(), 1536 - 215, 18);   // 512-sample steps
+    EXPECT_NEAR(piano.startCountdown[43][0].load(), 1536, 18);   // 512-sample steps
     musicPerformance->advanceTo(5000 + 8 * 768);
     EXPECT_FALSE(currentSong.load()->isPlaying());
 }

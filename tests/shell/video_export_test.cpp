@@ -1,5 +1,6 @@
 // `korvane --export-video`: its options, the file it writes read back against `--render-frames` and
-// `--render-audio` for the same song times, and the paths it refuses before rendering anything.
+// `--render-audio` for the same song times, and the paths it refuses before rendering anything;
+// and the frame in which a hit lands against the moment its sound begins.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -191,10 +192,62 @@ TEST(VideoExport, AHitIsSeenAndHeardTogether) {
         if (changed > largest) largest = changed, hit = i;
     }
     const double seen = video.pictureTimes[hit];
-    // The keys land ahead of their sound by the note tool's start lead (tempo x 0.9 music-time
-    // units, 70 ms), rounded to the frame that shows them; never after the sound.
-    EXPECT_LE(seen, onset + 0.005) << "frame " << hit;
-    EXPECT_GE(seen, onset - 0.070 - 1.0 / 30) << "frame " << hit;
+    // The keys go down with their sound: the first frame at or after the onset shows them (the
+    // onset is found a few milliseconds into the sound's attack).
+    EXPECT_GE(seen, onset - 0.010) << "frame " << hit;
+    EXPECT_LE(seen, onset + 1.0 / 30 + 0.010) << "frame " << hit;
+    fs::remove_all(dir);
+}
+
+// The moment a piano key reaches the bottom, or a stick its drum, against the moment its sound
+// begins, in offline renders at 200 frames a second (one frame a tick) and the rendered sound.
+TEST(SightAndSound, AKeyAndADrumHitAreSeenWithinTenMillisecondsOfTheirSound) {
+    const std::string dir = scratch("sight_and_sound");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    struct Case { const char* name; int channel, program, key; const char* view; } cases[] = {
+        {"piano", 0, 0, 60, "3"},   // close to the keyboard
+        {"snare", 9, 0, 38, "2"},
+    };
+    for (const Case& c : cases) {
+        // The one note at 1.0 s (120 beats a minute), in silence.
+        MidiSong song;
+        song.tracks.resize(2);
+        song.tracks[0].tempo(0, 120);
+        song.tracks[1].programChange(0, c.channel, c.program);
+        song.tracks[1].note(960, 240, c.channel, c.key, 110);
+        const std::vector<uint8_t> bytes = serialiseMidi(song);
+        const std::string mid = dir + "/" + c.name + ".mid";
+        std::string error;
+        ASSERT_TRUE(writeWholeFile(mid, bytes.data(), bytes.size(), error)) << error;
+        const ProgramRun frames = runKorvane({"--render-frames", dir + "/" + c.name, "--fps", "200", "--size", "320x240",
+                                             "--from", "0.9", "--to", "1.1", "--view", c.view, mid});
+        ASSERT_EQ(frames.status, 0) << frames.errors;
+        ASSERT_EQ(runKorvane({"--render-audio", dir + "/" + c.name + ".wav", "--soundfont", kSmallSoundFont, mid}).status, 0);
+
+        // The frame of contact: where the picture jumps (the key drops, the drum head dips and the
+        // stick turns back); the stick's approach before it moves far less from frame to frame.
+        // The first frame is not compared: it comes out a little brighter than the ones after it.
+        std::vector<uint8_t> previous = readPngRgb(dir + "/" + c.name + "/frame-000001.png");
+        ASSERT_FALSE(previous.empty()) << c.name;
+        int contact = -1;
+        long largest = 0;
+        for (int f = 2; f <= 40; ++f) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame-%06d.png", f);
+            const std::vector<uint8_t> picture = readPngRgb(dir + "/" + c.name + name);
+            ASSERT_FALSE(picture.empty()) << c.name << name;
+            const long changed = changedValues(picture, previous);
+            if (changed > largest) largest = changed, contact = f;
+            previous = picture;
+        }
+        const double seen = 0.9 + contact / 200.0;
+        const double heard = soundOnset(readWavSamples(dir + "/" + c.name + ".wav"), 44100, 0.01f);
+        ASSERT_GT(heard, 0.9) << c.name;
+        EXPECT_NEAR(seen, heard, 0.010) << c.name << ": frame " << contact << " (" << largest << " values changed)";
+        std::printf("%s: contact seen at %.4f s, sound begins at %.4f s (%+.1f ms)\n", c.name, seen, heard,
+                    (seen - heard) * 1000);
+    }
     fs::remove_all(dir);
 }
 
