@@ -199,15 +199,19 @@ TEST(VideoExport, AHitIsSeenAndHeardTogether) {
     fs::remove_all(dir);
 }
 
-// The moment a piano key reaches the bottom, or a stick its drum, against the moment its sound
-// begins, in offline renders at 200 frames a second (one frame a tick) and the rendered sound.
-TEST(SightAndSound, AKeyAndADrumHitAreSeenWithinTenMillisecondsOfTheirSound) {
+// The moment a piano key reaches the bottom, or a stick or mallet its drum, bar or bell, against
+// the moment its sound begins, in offline renders at 200 frames a second (one frame a tick) and
+// the rendered sound.
+TEST(SightAndSound, KeysSticksAndMalletsAreSeenWithinTenMillisecondsOfTheirSound) {
     const std::string dir = scratch("sight_and_sound");
     fs::remove_all(dir);
     fs::create_directories(dir);
     struct Case { const char* name; int channel, program, key; const char* view; } cases[] = {
         {"piano", 0, 0, 60, "3"},   // close to the keyboard
         {"snare", 9, 0, 38, "2"},
+        {"xylophone", 0, 13, 72, "2"},
+        {"timpani", 0, 47, 48, "2"},
+        {"tubular bells", 0, 14, 67, "1"},
     };
     for (const Case& c : cases) {
         // The one note at 1.0 s (120 beats a minute), in silence.
