@@ -311,4 +311,29 @@ TEST(VideoExport, PathsThatCannotBeWrittenAreRefusedBeforeRendering) {
     fs::remove_all(dir);
 }
 
+// A file that cannot grow any further (a full disk; here a file-size limit, with the signal it
+// raises ignored so that the write itself fails) ends the export with a message naming the file,
+// a non-zero exit and no partial file left behind.
+TEST(VideoExport, AWriteThatFailsMidwayEndsTheExportAndRemovesThePartialFile) {
+    const std::string dir = scratch("video_export_full");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string out = dir + "/show.mp4";
+    const std::string errFile = dir + "/err";
+    const std::string command = "trap '' XFSZ; ulimit -f 100; exec '" + kBin + "/korvane' --export-video '" + out +
+                                "' --size 320x240 --to 6 --soundfont " + kSmallSoundFont + " '" + kBin +
+                                "/test_piano.mid' 2>'" + errFile + "'";
+    SpawnResult run = spawnProgram("/bin/sh", {"-c", command});
+    ASSERT_TRUE(run.started) << run.error;
+    EXPECT_EQ(waitProgram(run.pid), 1);
+    std::ifstream in(errFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find(out + ": writing failed"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("removed"), std::string::npos) << text.str();
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(fs::exists(out + ".part"));
+    fs::remove_all(dir);
+}
+
 }  // namespace
