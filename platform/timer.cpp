@@ -7,6 +7,7 @@ PeriodicTimer::~PeriodicTimer() { stop(); }
 bool PeriodicTimer::start(std::chrono::microseconds period, std::function<void()> callback) {
     if (running() || period.count() <= 0 || !callback) return false;
     callback_ = std::move(callback);
+    for (auto* count : {&calls_, &late_, &skipped_, &latestMicros_}) count->store(0, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = false;
@@ -29,6 +30,15 @@ void PeriodicTimer::stop() {
     thread_.join();
 }
 
+PeriodicTimer::Counts PeriodicTimer::counts() const {
+    Counts counts;
+    counts.calls = calls_.load(std::memory_order_relaxed);
+    counts.late = late_.load(std::memory_order_relaxed);
+    counts.skipped = skipped_.load(std::memory_order_relaxed);
+    counts.latest = std::chrono::microseconds(latestMicros_.load(std::memory_order_relaxed));
+    return counts;
+}
+
 void PeriodicTimer::run(std::chrono::microseconds period) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point deadline = Clock::now() + period;
@@ -37,13 +47,19 @@ void PeriodicTimer::run(std::chrono::microseconds period) {
             std::unique_lock<std::mutex> lock(mutex_);
             if (wake_.wait_until(lock, deadline, [this] { return stopping_; })) return;
         }
+        const auto lateness = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - deadline);
+        if (lateness > period / 2) late_.fetch_add(1, std::memory_order_relaxed);
+        if (lateness.count() > latestMicros_.load(std::memory_order_relaxed))
+            latestMicros_.store(lateness.count(), std::memory_order_relaxed);
         callback_();
+        calls_.fetch_add(1, std::memory_order_relaxed);
         deadline += period;
         Clock::time_point now = Clock::now();
         if (now >= deadline) {
             // The call overran one or more periods: skip the missed deadlines, keep the phase.
             auto missed = (now - deadline) / period + 1;
             deadline += missed * period;
+            skipped_.fetch_add(missed, std::memory_order_relaxed);
         }
     }
 }

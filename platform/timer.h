@@ -11,6 +11,16 @@
 
 class PeriodicTimer {
 public:
+    // What the timer did since it was last started: calls made, calls that began more than half a
+    // period after their deadline, deadlines skipped because a call overran them, and the latest
+    // start of any call after its deadline.
+    struct Counts {
+        long long calls = 0;
+        long long late = 0;
+        long long skipped = 0;
+        std::chrono::microseconds latest{0};
+    };
+
     PeriodicTimer() = default;
     ~PeriodicTimer();                          // stops the timer
     PeriodicTimer(const PeriodicTimer&) = delete;
@@ -24,6 +34,8 @@ public:
     void stop();
     // True between start and stop.
     bool running() const { return thread_.joinable(); }
+    // The counts so far (any thread; each count is read on its own).
+    Counts counts() const;
 
 private:
     void run(std::chrono::microseconds period);
@@ -33,4 +45,6 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;                    // guarded by mutex_
+    // Written by the timer thread, read by any thread through counts().
+    std::atomic<long long> calls_{0}, late_{0}, skipped_{0}, latestMicros_{0};
 };

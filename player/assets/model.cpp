@@ -68,8 +68,7 @@ void Model::writeCorner(const Triangle& triangle, int corner, SlotVertex& out) c
         for (int i = 0; i < 3; ++i) out.normal[i] = normal[i] / length;
 }
 
-void Model::buildDisplayLists() {
-    bool listsRefused = false;
+void Model::buildArrays() {
     for (size_t slot = 0; slot < slots.size(); ++slot) {
         if (!slotUsed[slot]) continue;
         MaterialSlot& record = slots[slot];
@@ -85,6 +84,34 @@ void Model::buildDisplayLists() {
         }
         record.arrayBuilt = true;
         record.triangleCount = int32_t(count);
+    }
+}
+
+void Model::buildDisplayLists() {
+    buildArraysDeferringLists();
+    compilePendingLists();
+}
+
+void Model::buildArraysDeferringLists() {
+    buildArrays();
+    for (size_t slot = 0; slot < slots.size(); ++slot) {
+        slots[slot].listPending = slotUsed[slot] != 0;
+        listsPending_ = listsPending_ || slots[slot].listPending;
+    }
+}
+
+void Model::compilePendingLists() {
+    if (!listsPending_) return;
+    // Lists do not nest: while another list is being compiled the model draws in immediate mode
+    // (into that list) and keeps its own lists pending.
+    GLint compiling = 0;
+    glGetIntegerv(GL_LIST_INDEX, &compiling);
+    if (compiling != 0) return;
+    listsPending_ = false;
+    bool listsRefused = false;
+    for (MaterialSlot& record : slots) {
+        if (!record.listPending) continue;
+        record.listPending = false;
         if (listsRefused) continue;
         record.displayList = glGenLists(1);
         if (record.displayList == 0) {
@@ -99,7 +126,7 @@ void Model::buildDisplayLists() {
         glVertexPointer(3, GL_FLOAT, sizeof(SlotVertex), base);
         glTexCoordPointer(2, GL_FLOAT, sizeof(SlotVertex), base + offsetof(SlotVertex, s));
         glNormalPointer(GL_FLOAT, sizeof(SlotVertex), base + offsetof(SlotVertex, normal));
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(count * 3));
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(record.triangleCount * 3));
         glDisableClientState(GL_VERTEX_ARRAY);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glDisableClientState(GL_NORMAL_ARRAY);
@@ -149,6 +176,7 @@ void Model::applyMaterialColours(const Material& material) const {
 }
 
 void Model::draw() {
+    compilePendingLists();
     bool texturing = glIsEnabled(GL_TEXTURE_2D);
     bool lists = usesDisplayLists();
     auto once = [](auto drawPiece) { drawPiece(); };
@@ -209,6 +237,7 @@ bool Model::applyFirstMaterial() {
 }
 
 void Model::drawGeometry() {
+    compilePendingLists();
     if (usesDisplayLists()) {
         for (const MaterialSlot& slot : slots)
             if (slot.displayList != 0) glCallList(slot.displayList);

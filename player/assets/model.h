@@ -73,6 +73,7 @@ public:
         bool arrayBuilt = false;
         std::vector<SlotVertex> vertices;
         GLuint displayList = 0;     // 0 = none
+        bool listPending = false;   // the list is compiled at the model's first draw
         int32_t triangleCount = 0;
     };
 
@@ -87,6 +88,10 @@ public:
     void setupJoints();                  // bind-pose joint matrices; geometry moved into joint space
     void resetPose();                    // every joint's final matrix = its absolute matrix
     void buildDisplayLists();            // one vertex array and one display list per used slot
+    // Builds the vertex arrays now and leaves the lists to compilePendingLists (or the first draw).
+    void buildArraysDeferringLists();
+    void compilePendingLists();          // compiles the lists left pending; nothing when none is
+    bool hasPendingLists() const { return listsPending_; }
 
     // Renames every material's colour texture file equal to oldName (ASCII case ignored).
     void replaceTextureName(const std::string& oldName, const std::string& newName);
@@ -109,8 +114,14 @@ public:
     std::vector<Joint> joints;
     std::vector<uint8_t> slotUsed;       // material count + 1 flags
     std::vector<MaterialSlot> slots;     // material count + 1 slots
+    // Set before a load: the lists are compiled at the first draw instead of at load, so that a
+    // model never drawn costs no list (start-up leaves them to the first frames).
+    bool deferLists = false;
 
 private:
+    void buildArrays();
+    bool listsPending_ = false;          // some slot's list is pending
+
     void applyMaterialColours(const Material& material) const;
     void writeCorner(const Triangle& triangle, int corner, SlotVertex& out) const;
     void drawMeshImmediate(const Mesh& mesh) const;

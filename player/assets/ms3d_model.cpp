@@ -111,6 +111,9 @@ bool Ms3dModel::parseMs3d(const uint8_t* data, size_t size, const std::string& n
 
     setupJoints();
     resetPose();
-    buildDisplayLists();
+    if (deferLists)
+        buildArraysDeferringLists();
+    else
+        buildDisplayLists();
     return true;
 }

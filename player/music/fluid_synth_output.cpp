@@ -1,8 +1,12 @@
 // FluidSynth behind the performance's synthesizer interface.
 #include "player/music/fluid_synth_output.h"
 
+#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 bool isFile(const std::string& path) {
@@ -12,6 +16,35 @@ bool isFile(const std::string& path) {
 
 // FluidSynth's own chatter stays quiet; errors come back through our results.
 void quietLog(int, const char*, void*) {}
+
+// The SoundFont file as FluidSynth's loader reads it. A large read is the sample data going into a
+// fresh buffer of FluidSynth's: that buffer is asked to be backed by huge pages first, so that
+// filling it takes a few hundred page faults instead of tens of thousands (the bytes read are
+// the same either way).
+constexpr fluid_long_long_t kLargeRead = 4 << 20;
+
+void* openSoundFontFile(const char* path) { return std::fopen(path, "rb"); }
+
+int readSoundFontFile(void* buffer, fluid_long_long_t count, void* file) {
+    if (count >= kLargeRead) {
+        const uintptr_t huge = 2 << 20;
+        const uintptr_t begin = (reinterpret_cast<uintptr_t>(buffer) + huge - 1) & ~(huge - 1);
+        const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + uintptr_t(count)) & ~(huge - 1);
+        if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint only
+    }
+    return std::fread(buffer, 1, size_t(count), static_cast<FILE*>(file)) == size_t(count) ? FLUID_OK : FLUID_FAILED;
+}
+
+int seekSoundFontFile(void* file, fluid_long_long_t offset, int origin) {
+    return fseeko(static_cast<FILE*>(file), off_t(offset), origin) == 0 ? FLUID_OK : FLUID_FAILED;
+}
+
+fluid_long_long_t tellSoundFontFile(void* file) {
+    const off_t at = ftello(static_cast<FILE*>(file));
+    return at < 0 ? FLUID_FAILED : fluid_long_long_t(at);
+}
+
+int closeSoundFontFile(void* file) { return std::fclose(static_cast<FILE*>(file)) == 0 ? FLUID_OK : FLUID_FAILED; }
 }  // namespace
 
 std::string chooseSoundFont(const std::string& option) {
@@ -43,6 +76,11 @@ std::unique_ptr<FluidSynthOutput> FluidSynthOutput::create(const std::string& so
     if (!out->synth_) {
         error = "FluidSynth could not be started";
         return nullptr;
+    }
+    if (fluid_sfloader_t* loader = new_fluid_defsfloader(out->settings_.get())) {
+        fluid_sfloader_set_callbacks(loader, openSoundFontFile, readSoundFontFile, seekSoundFontFile,
+                                     tellSoundFontFile, closeSoundFontFile);
+        fluid_synth_add_sfloader(out->synth_.get(), loader);   // tried before the built-in one
     }
     if (fluid_synth_sfload(out->synth_.get(), soundFont.c_str(), 1) == FLUID_FAILED) {
         error = "SoundFont " + soundFont + " could not be loaded";

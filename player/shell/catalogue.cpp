@@ -7,6 +7,10 @@
 namespace {
 
 std::unique_ptr<ModelCatalogue> loadedCatalogue;
+// The models whose lists loadCatalogue left pending, in load order, and the first one that may
+// still be pending (main thread).
+std::vector<Model*> deferredModels;
+size_t nextDeferred = 0;
 
 class EntryList {
 public:
@@ -224,10 +228,15 @@ std::vector<CatalogueEntry> catalogueEntries(ModelCatalogue& c) {
     return list;
 }
 
-bool loadCatalogue(FILE* stream, const std::vector<ArchiveEntry>& entries, std::string& missingName) {
+bool loadCatalogue(FILE* stream, const std::vector<ArchiveEntry>& entries, std::string& missingName,
+                   bool deferLists) {
     loadedCatalogue = std::make_unique<ModelCatalogue>();
     models = loadedCatalogue.get();
+    deferredModels.clear();
+    nextDeferred = 0;
     for (const CatalogueEntry& entry : catalogueEntries(*loadedCatalogue)) {
+        entry.model->deferLists = deferLists;
+        if (deferLists) deferredModels.push_back(entry.model);
         if (!entry.model->loadFromArchive(entry.name, stream, entries) && entry.required) {
             missingName = entry.name;
             return false;
@@ -235,6 +244,15 @@ bool loadCatalogue(FILE* stream, const std::vector<ArchiveEntry>& entries, std::
         for (const TextureReplacement& r : entry.replacements) entry.model->replaceTextureName(r.oldName, r.newName);
     }
     return true;
+}
+
+bool compileDeferredLists(std::chrono::microseconds budget) {
+    const auto end = std::chrono::steady_clock::now() + budget;
+    while (nextDeferred < deferredModels.size()) {
+        deferredModels[nextDeferred++]->compilePendingLists();
+        if (std::chrono::steady_clock::now() >= end) break;
+    }
+    return nextDeferred >= deferredModels.size();
 }
 
 void loadCatalogueTextures(FILE* stream, const std::vector<ArchiveEntry>& entries) {
@@ -253,6 +271,8 @@ void loadCatalogueTextures(FILE* stream, const std::vector<ArchiveEntry>& entrie
 }
 
 void destroyCatalogue() {
+    deferredModels.clear();
+    nextDeferred = 0;
     models = nullptr;
     loadedCatalogue.reset();
 }

@@ -3,6 +3,7 @@
 // replacements that make coloured variants of one file, and the textures loaded in a second step.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -35,7 +36,12 @@ std::vector<CatalogueEntry> catalogueEntries(ModelCatalogue& catalogue);
 // Creates the catalogue and loads every entry from the open archive, applying its replacements,
 // then publishes it in `models`. Stops at the first required entry that does not load and returns
 // false with that entry's name in missingName (`models` then holds what was loaded so far).
-bool loadCatalogue(FILE* stream, const std::vector<ArchiveEntry>& entries, std::string& missingName);
+// With deferLists the display lists are left to compileDeferredLists or each model's first draw.
+bool loadCatalogue(FILE* stream, const std::vector<ArchiveEntry>& entries, std::string& missingName,
+                   bool deferLists = false);
+// Compiles the display lists left pending by loadCatalogue, in catalogue order, until budget has
+// passed; true when none is left (GL context current).
+bool compileDeferredLists(std::chrono::microseconds budget);
 // Loads the textures of every model of the catalogue (after the per-song reset); models naming the
 // same picture share one texture.
 void loadCatalogueTextures(FILE* stream, const std::vector<ArchiveEntry>& entries);

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <time.h>
 
 std::string exeDirectory;
 FILE* archiveStream = nullptr;
@@ -57,6 +58,35 @@ void reportBrokenModel(const char* text, const char* caption) {
     showMessageBox(text, caption, MessageIcon::Error);
     brokenModelFound = true;
     quitFlag.store(1);
+}
+
+double cpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// A live show's frame state (main thread): whether the first frame is to be reported (unattended
+// runs), whether it was, and whether every list start-up left for later is compiled.
+bool reportFirstFrame = false;
+bool firstFrameShown = false;
+bool listsCompiled = false;
+// Per frame after the first, at most this long goes to compiling the display lists that start-up
+// left for later (so that the first frame comes sooner); a model drawn before compiles its own.
+constexpr std::chrono::milliseconds kListCompileBudget{8};
+
+// A live show's frame: after the first frame was swapped, says so once on standard error in an
+// unattended run (with the processor time spent until then: a start-up benchmark waits for that
+// line), and compiles some of the pending lists; then draws like drawFrame.
+int drawLiveFrame() {
+    if (framesSwappedTotal > 0) {
+        if (!firstFrameShown && reportFirstFrame)
+            std::fprintf(stderr, "korvane: first frame shown; CPU %.3f s (main thread %.3f s)\n",
+                         cpuSeconds(CLOCK_PROCESS_CPUTIME_ID), cpuSeconds(CLOCK_THREAD_CPUTIME_ID));
+        firstFrameShown = true;
+        if (!listsCompiled) listsCompiled = compileDeferredLists(kListCompileBudget);
+    }
+    return drawFrame();
 }
 }  // namespace
 
@@ -135,7 +165,8 @@ int runPlayer(const PlayerOptions& options) {
 
     std::string missingModel;
     setModelLoadFailureHandler(reportBrokenModel);
-    if (!loadCatalogue(archiveStream, archiveEntries, missingModel)) {
+    // A live show compiles the models' display lists after its first frame; an offline render at once.
+    if (!loadCatalogue(archiveStream, archiveEntries, missingModel, !offline)) {
         printMessageToStderr("missing model " + missingModel, "korvane");
         showMessageBox(kModelLoadMessage, kModelLoadCaption, MessageIcon::Error);
         return failAfterWindow();
@@ -179,12 +210,19 @@ int runPlayer(const PlayerOptions& options) {
         return status;
     }
     if (options.batch) printMessageToStderr("main loop running", "korvane");
-    runMainLoop(drawFrame);
+    reportFirstFrame = options.batch;
+    firstFrameShown = listsCompiled = false;
+    runMainLoop(drawLiveFrame);
 
     tickTimer.stop();
     stopMusicEngine();
     killGLWindow();
     closeArchive();
-    if (options.batch) std::printf("korvane: %ld frames\n", framesSwappedTotal);
+    if (options.batch) {
+        const PeriodicTimer::Counts ticks = tickTimer.counts();
+        std::printf("korvane: %ld frames\n", framesSwappedTotal);
+        std::printf("korvane: %lld ticks, %lld late, %lld skipped (latest %.1f ms after its time)\n", ticks.calls,
+                    ticks.late, ticks.skipped, double(ticks.latest.count()) / 1000.0);
+    }
     return brokenModelFound ? kStartupFailedStatus : 0;
 }

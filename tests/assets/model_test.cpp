@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "player/assets/archive.h"
@@ -40,10 +41,11 @@ protected:
     }
     void TearDown() override { setModelLoadFailureHandler(nullptr); }
 
-    static std::unique_ptr<Ms3dModel> parse(const ms3d::File& file, bool expectOk = true) {
+    static std::unique_ptr<Ms3dModel> parse(const ms3d::File& file, bool expectOk = true, bool deferLists = false) {
         std::string error;
         auto bytes = ms3d::writeMs3d(file, error);
         auto model = std::make_unique<Ms3dModel>();
+        model->deferLists = deferLists;
         EXPECT_EQ(model->parseMs3d(bytes.data(), bytes.size(), "Test.ms3d"), expectOk) << model->loadError;
         return model;
     }
@@ -195,6 +197,43 @@ TEST_F(ModelTest, JointBoundVerticesAreDrawnWhereStoredWithUnitNormals) {
     model->slots[1].displayList = 0;
     ASSERT_FALSE(model->usesDisplayLists());
     expectStored(captureFeedback([&] { model->draw(); }));
+}
+
+TEST_F(ModelTest, DeferredListsAreCompiledAtTheFirstDrawAndDrawTheSame) {
+    const ms3d::File f = skinnedModel();
+    auto now = parse(f);
+    const Feedback expected = captureFeedback([&] { now->draw(); });
+    ASSERT_EQ(expected.polygons, 3);
+
+    // Each draw operation compiles what is pending before it draws, and draws what the model loaded
+    // with its lists at once draws.
+    const std::function<void(Model&)> draws[] = {[](Model& m) { m.draw(); }, [](Model& m) { m.drawGeometry(); }};
+    for (const auto& drawIt : draws) {
+        auto later = parse(f, true, true);
+        EXPECT_TRUE(later->hasPendingLists());
+        EXPECT_TRUE(later->slots[1].arrayBuilt) << "the arrays are built at load, only the lists wait";
+        EXPECT_EQ(later->slots[1].displayList, 0u);
+        const Feedback seen = captureFeedback([&] { drawIt(*later); });
+        EXPECT_FALSE(later->hasPendingLists());
+        EXPECT_TRUE(later->usesDisplayLists());
+        ASSERT_EQ(seen.polygons, expected.polygons);
+        for (size_t i = 0; i < expected.corners.size(); ++i)
+            for (int k = 0; k < 2; ++k) EXPECT_NEAR(seen.corners[i][k], expected.corners[i][k], 1e-4);
+    }
+
+    // Lists do not nest: drawn while another list is being compiled, the model goes into that list
+    // in immediate mode and keeps its own lists for later.
+    auto later = parse(f, true, true);
+    const GLuint outer = glGenLists(1);
+    glNewList(outer, GL_COMPILE);
+    later->draw();
+    glEndList();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_TRUE(later->hasPendingLists());
+    EXPECT_EQ(captureFeedback([&] { glCallList(outer); }).polygons, expected.polygons);
+    later->compilePendingLists();
+    EXPECT_TRUE(later->usesDisplayLists());
+    glDeleteLists(outer, 1);
 }
 
 TEST_F(ModelTest, SlotZeroOnlyModelRestoresTexturingAndIgnoresApplyFirstMaterial) {

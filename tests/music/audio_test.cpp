@@ -210,6 +210,14 @@ TEST(RenderAudio, WritesTheSongWithItsOnsetsInPlace) {
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(renderAudioToWav(song, badOut, "/nonexistent.sf2", nullptr, error));
     EXPECT_NE(error.find("SoundFont"), std::string::npos);
+    // A SoundFont cut short inside its sample data: the large read of the samples comes up short.
+    std::vector<uint8_t> font;
+    ASSERT_TRUE(readWholeFile(kSoundFont, font, error)) << error;
+    font.resize(font.size() / 2);
+    const std::string cut = writeSong("cut.sf2", Bytes(font.begin(), font.end()));
+    error.clear();
+    EXPECT_FALSE(renderAudioToWav(song, badOut, cut, nullptr, error));
+    EXPECT_NE(error.find("SoundFont " + cut + " could not be loaded"), std::string::npos) << error;
     std::vector<uint8_t> none;
     std::string ignored;
     EXPECT_FALSE(readWholeFile(badOut, none, ignored));

@@ -67,4 +67,24 @@ TEST(PeriodicTimer, AnOverrunningCallSkipsMissedDeadlinesInsteadOfBursting) {
     // The call after the overrun waits for the next deadline on the grid instead of firing at once
     // for each missed one: it comes at least 20 ms after the first call started.
     EXPECT_GE(lastGapMicros.load(), 20000);
+    // The counts say so: the deadlines the long call covered were skipped, not called.
+    const PeriodicTimer::Counts counts = timer.counts();
+    EXPECT_EQ(counts.calls, calls.load());
+    EXPECT_GE(counts.skipped, 9);
+}
+
+TEST(PeriodicTimer, CountsStartAfreshOnEveryStart) {
+    PeriodicTimer timer;
+    std::atomic<int> calls{0};
+    ASSERT_TRUE(timer.start(2ms, [&] { if (++calls == 1) std::this_thread::sleep_for(10ms); }));
+    EXPECT_TRUE(waitFor([&] { return calls.load() >= 3; }));
+    timer.stop();
+    EXPECT_GT(timer.counts().skipped, 0);
+    ASSERT_TRUE(timer.start(std::chrono::hours(1), [] {}));
+    timer.stop();
+    const PeriodicTimer::Counts fresh = timer.counts();
+    EXPECT_EQ(fresh.calls, 0);
+    EXPECT_EQ(fresh.late, 0);
+    EXPECT_EQ(fresh.skipped, 0);
+    EXPECT_EQ(fresh.latest.count(), 0);
 }

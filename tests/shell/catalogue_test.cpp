@@ -161,6 +161,26 @@ TEST_F(CatalogueLoad, VariantsGetTheirOwnTexturesOnlyWhenTexturesAreLoaded) {
     EXPECT_EQ(models->harp.stringPlaying[1][HarpBlue].materials.at(0).texture, 0u);   // not in the archive
 }
 
+TEST_F(CatalogueLoad, DeferredListsAreCompiledLaterInSmallStepsOrAtTheFirstDraw) {
+    TestArchiveFile archive(catalogueFiles(isDrumKitModel));
+    std::string missing;
+    ASSERT_TRUE(loadCatalogue(archive.stream, archive.entries, missing, true)) << missing;
+    EXPECT_TRUE(models->piano.casing.hasPendingLists());
+    EXPECT_FALSE(models->piano.casing.usesDisplayLists());
+    models->stage.stage.draw();
+    EXPECT_TRUE(models->stage.stage.usesDisplayLists()) << "a model drawn early compiles its own lists";
+
+    // With no time to spare, each step compiles one more model, until none is left.
+    int steps = 1;
+    while (!compileDeferredLists(std::chrono::microseconds(0))) ++steps;
+    EXPECT_EQ(steps, int(catalogueEntries(*models).size()));
+    for (const CatalogueEntry& e : catalogueEntries(*models)) {
+        EXPECT_FALSE(e.model->hasPendingLists()) << e.name;
+        EXPECT_TRUE(e.model->meshes.empty() || e.model->usesDisplayLists()) << e.name;
+    }
+    EXPECT_TRUE(compileDeferredLists(std::chrono::microseconds(0)));
+}
+
 TEST_F(CatalogueLoad, MissingDrumKitModelsAreOptional) {
     TestArchiveFile archive(catalogueFiles(isDrumKitModel));
     std::string missing;
