@@ -231,7 +231,8 @@ TEST(SightAndSound, KeysSticksAndMalletsAreSeenWithinTenMillisecondsOfTheirSound
 
         // The frame of contact: where the picture jumps (the key drops, the drum head dips and the
         // stick turns back); the stick's approach before it moves far less from frame to frame.
-        // The first frame is not compared: it comes out a little brighter than the ones after it.
+        // The first frame is not compared: the floor shadows follow the instruments drawn in the
+        // frame before, so the first frame has none.
         std::vector<uint8_t> previous = readPngRgb(dir + "/" + c.name + "/frame-000001.png");
         ASSERT_FALSE(previous.empty()) << c.name;
         int contact = -1;
