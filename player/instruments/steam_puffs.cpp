@@ -24,6 +24,7 @@ void grow(std::atomic<float>& value, const std::atomic<float>& rate) {
 void PuffRing::clear() {
     ringIndex.store(0, relaxed);
     spawnCountdown.store(0, relaxed);
+    livePuffs.store(0, relaxed);
     for (SteamPuff& puff : puffs) {
         for (std::atomic<float>* value : {&puff.distance, &puff.speed, &puff.xRotation, &puff.zRotation, &puff.xOffset,
                                           &puff.yOffset, &puff.lift, &puff.xRotationRate, &puff.zRotationRate,
@@ -36,6 +37,7 @@ void startPuff(PuffRing& ring, float lift, float rise) {
     int index = ring.ringIndex.load(relaxed);
     if (index < 0 || index >= kPuffsPerRing) index = 0;
     SteamPuff& puff = ring.puffs[index];
+    if (!(puff.distance.load(relaxed) > 0.0f)) ring.livePuffs.store(int16_t(ring.livePuffs.load(relaxed) + 1), relaxed);
     puff.xRotation.store(0.0f, relaxed);
     puff.zRotation.store(0.0f, relaxed);
     puff.xOffset.store(0.0f, relaxed);
@@ -61,6 +63,8 @@ void blowPuffs(PuffRing& ring, float lift, float rise) {
 }
 
 void advancePuffs(PuffRing& ring) {
+    int live = ring.livePuffs.load(relaxed);
+    if (live <= 0) return;
     for (SteamPuff& puff : ring.puffs) {
         float distance = puff.distance.load(relaxed);
         if (!(distance > 0.0f)) {
@@ -74,10 +78,14 @@ void advancePuffs(PuffRing& ring) {
         grow(puff.zRotation, puff.zRotationRate);
         grow(puff.xOffset, puff.xOffsetRate);
         grow(puff.yOffset, puff.yOffsetRate);
-        if (speed < kGoneSpeed) distance = speed = 0.0f;
+        if (speed < kGoneSpeed) {
+            distance = speed = 0.0f;
+            --live;
+        }
         puff.speed.store(speed, relaxed);
         puff.distance.store(distance, relaxed);
     }
+    ring.livePuffs.store(int16_t(live), relaxed);
 }
 
 void drawPuffs(const PuffRing& ring, Model& cloud, const PuffPath& path, float height) {

@@ -31,6 +31,7 @@ struct SteamPuff {
 struct PuffRing {
     std::atomic<int16_t> ringIndex{0};        // where the next puff starts, 0..99
     std::atomic<int16_t> spawnCountdown{0};   // ticks until the next puff may start
+    std::atomic<int16_t> livePuffs{0};        // puffs started and not yet gone (tick thread only)
     SteamPuff puffs[kPuffsPerRing];
     // Every puff gone, ring index and countdown 0.
     void clear();
@@ -42,7 +43,8 @@ void startPuff(PuffRing& ring, float lift, float rise = kKitPuffRise);
 // One tick of a blowing instrument: a puff starts when the spawn countdown is below 1 (the
 // countdown then goes back to kPuffSpawnTicks), otherwise the countdown goes down by 1.
 void blowPuffs(PuffRing& ring, float lift, float rise = kKitPuffRise);
-// One tick of every live puff: out, slower, turned and drifted; gone once slower than 0.01.
+// One tick of every live puff: out, slower, turned and drifted; gone once slower than 0.01. A ring
+// with no live puff costs nothing.
 void advancePuffs(PuffRing& ring);
 
 // How a ring's puffs travel in the caller's base transform and how big they are drawn. With

@@ -121,6 +121,9 @@ bool BandHarness::songPlaying() {
 
 void BandHarness::advanceClockLooping() {
     if (!songPlaying() || quitFlag.load()) {
+        // Each pass plays to a band set up afresh, as at start-up: the song's patch changes would
+        // otherwise add their instances again on every pass.
+        resetStage();
         quitFlag.store(0);
         songEnding.store(0);
         quitRequested.store(0);

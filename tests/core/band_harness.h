@@ -42,7 +42,8 @@ public:
     // Ticks through the opening fade until the song has started; the ticks it took, or -1.
     int playFromStart();
     // Advances the music clock by one tick without ticking the band (animationTick is left to the
-    // caller, for timing it alone), starting the song again from its beginning when it is over.
+    // caller, for timing it alone), starting the song again from its beginning, after the per-song
+    // reset, when it is over.
     void advanceClockLooping();
     // Ticks until the player raised quitFlag; the ticks it took, or -1 after limit ticks.
     int runToQuit(int limit);

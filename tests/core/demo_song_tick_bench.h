@@ -1,8 +1,12 @@
 // Times the animation tick alone over the demo song, played from its start and looped, with the
-// update hooks that installHooks puts in place; the hooks are cleared afterwards.
+// update hooks that installHooks puts in place; the hooks are cleared afterwards. Each tick is
+// timed on the steady clock by itself (manual time): pausing the benchmark's own timers between
+// ticks would cost more than a quiet tick does.
 #pragma once
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include "player/core/tick.h"
 #include "tests/core/band_harness.h"
@@ -17,10 +21,10 @@ inline void timeDemoSongTicks(benchmark::State& state, void (*installHooks)()) {
     }
     harness.playFromStart();
     for (auto _ : state) {
-        state.PauseTiming();
         harness.advanceClockLooping();
-        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         animationTick();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     bandHooks = BandHooks{};
 }

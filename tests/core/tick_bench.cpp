@@ -49,6 +49,6 @@ BENCHMARK(BM_TickWorstCase)->Arg(1)->Arg(16)->Arg(kMaxInstances)->Unit(benchmark
 
 // A typical song: the demo song, played tick by tick from the start; only the tick is timed.
 void BM_TickDemoSong(benchmark::State& state) { timeDemoSongTicks(state, installConventionUpdates); }
-BENCHMARK(BM_TickDemoSong)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickDemoSong)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

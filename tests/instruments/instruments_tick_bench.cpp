@@ -62,7 +62,7 @@ BENCHMARK(BM_TickPianosAndKitWorstCase)->Arg(1)->Arg(16)->Unit(benchmark::kMicro
 
 // The demo song (piano, drums and more; kinds without a unit yet have no update).
 void BM_TickDemoSongPianoAndKit(benchmark::State& state) { timeDemoSongTicks(state, installInstrumentHooks); }
-BENCHMARK(BM_TickDemoSongPianoAndKit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickDemoSongPianoAndKit)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Every row of n whistles, pan flutes, blown bottles, harmonicas and recorders sounding for the
 // whole run, each row blowing its puffs (about 26 alive per row once the rings are full).
