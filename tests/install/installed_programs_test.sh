@@ -39,7 +39,7 @@ run cmake --install "$build" --prefix "$prefix"
 for f in bin/korvane bin/korvane-config bin/lumasift bin/zrc; do
   [ -x "$prefix/$f" ] || fail "$f is not installed as a program"
 done
-for f in share/korvane/Korvane.ZRC share/korvane/rocky_1.mid share/korvane/test_piano.mid \
+for f in lib/korvane/korvane-video.so share/korvane/Korvane.ZRC share/korvane/rocky_1.mid share/korvane/test_piano.mid \
          share/applications/korvane.desktop share/applications/lumasift.desktop \
          share/icons/hicolor/scalable/apps/korvane.svg share/icons/hicolor/scalable/apps/lumasift.svg; do
   [ -f "$prefix/$f" ] || fail "$f is not installed"
@@ -81,6 +81,9 @@ grep -q 'frames$' "$work/run.log" || fail "the player did not report its frame c
 cd "$work/songs"
 run "$prefix/bin/korvane" --batch --render-frames "$work/frames-drums" --size 160x120 --fps 2 --to 0.5 drums.MID
 [ -f "$work/frames-drums/frame-000001.png" ] || fail "no frames of the song given by a relative path"
+# A video: the player loads its encoders from lib/korvane/.
+run "$prefix/bin/korvane" --batch --export-video "$work/clip.mp4" --size 160x120 --fps 2 --to 0.5 drums.MID
+[ -s "$work/clip.mp4" ] || fail "no video of the song"
 cd "$work/empty"
 run "$prefix/bin/korvane" --batch --render-frames "$work/frames-default" --size 160x120 --fps 2 --to 0.5
 [ -f "$work/frames-default/frame-000001.png" ] || fail "no frames of the default song"

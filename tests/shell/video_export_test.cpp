@@ -312,6 +312,31 @@ TEST(VideoExport, PathsThatCannotBeWrittenAreRefusedBeforeRendering) {
     fs::remove_all(dir);
 }
 
+// A player whose encoder library is not beside it (nor in ../lib/korvane/) refuses a video with a
+// message naming the library, before rendering anything; it still plays and renders frames.
+TEST(VideoExport, WithoutItsEncoderLibraryThePlayerRefusesAVideoBeforeRendering) {
+    const std::string dir = scratch("video_export_no_encoders");
+    fs::remove_all(dir);
+    fs::create_directories(dir + "/bin");
+    fs::copy_file(kBin + "/korvane", dir + "/bin/korvane");
+    fs::create_symlink(kBin + "/Korvane.ZRC", dir + "/bin/Korvane.ZRC");
+    const std::string out = dir + "/show.mp4";
+    const std::string command = "exec '" + dir + "/bin/korvane' --export-video '" + out + "' --size 160x120 '" +
+                                kBin + "/test_piano.mid' 2>'" + dir + "/err'";
+    SpawnResult run = spawnProgram("/bin/sh", {"-c", command});
+    ASSERT_TRUE(run.started) << run.error;
+    EXPECT_EQ(waitProgram(run.pid), 1);
+    std::ifstream in(dir + "/err");
+    std::stringstream errors;
+    errors << in.rdbuf();
+    EXPECT_NE(errors.str().find(out + ": the video encoders could not be loaded (korvane-video.so"), std::string::npos)
+        << errors.str();
+    EXPECT_EQ(errors.str().find("exporting"), std::string::npos) << "nothing rendered: " << errors.str();
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(fs::exists(out + ".part"));
+    fs::remove_all(dir);
+}
+
 // A file that cannot grow any further (a full disk; here a file-size limit, with the signal it
 // raises ignored so that the write itself fails) ends the export with a message naming the file,
 // a non-zero exit and no partial file left behind.
