@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 
@@ -17,6 +20,7 @@ namespace {
 constexpr int kBlock = 4096;                               // frames rendered per step
 constexpr int kMaxTail = 2 * Performance::kSampleRate;     // release tail limit
 constexpr float kSilence = 1.0f / 32768.0f;                // below one 16-bit step
+constexpr uint32_t kMaxWavData = 0xFFFFFFF0u - 36;         // the most sound bytes a WAV header can count
 
 void putLe(std::vector<uint8_t>& out, size_t at, uint32_t v, int n) {
     for (int i = 0; i < n; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
@@ -39,11 +43,13 @@ void writeWavHeader(std::vector<uint8_t>& out, uint32_t dataBytes) {
 }
 }  // namespace
 
-bool renderSongSamples(const std::string& song, const std::string& soundFont,
-                       const std::function<void(double)>& progress, std::vector<int16_t>& samples,
-                       std::string& error, int64_t maxFrames) {
+bool renderSongSound(const std::string& song, const std::string& soundFont,
+                     const std::function<void(double)>& progress,
+                     const std::function<bool(const int16_t*, int)>& take, std::string& error,
+                     int64_t maxFrames, const std::function<bool(double)>& accept) {
     auto segment = std::make_shared<Segment>();
     if (!loadMidiFile(song, *segment, error)) return false;
+    if (accept && !accept(segment->seconds())) return false;
     std::unique_ptr<FluidSynthOutput> synth = FluidSynthOutput::create(soundFont, error);
     if (!synth) return false;
 
@@ -51,18 +57,23 @@ bool renderSongSamples(const std::string& song, const std::string& soundFont,
     performance.setSynth(synth.get());
     performance.PlaySegmentEx(segment, 0);
     double length = std::max(1, segment->length);
-    samples.clear();
     std::vector<float> block(2 * kBlock);
-    auto append = [&](int frames) {
+    std::vector<int16_t> converted(2 * kBlock);
+    int64_t framesTaken = 0;
+    // Hands the block's first frames over as 16-bit samples; false when the taker gives up.
+    auto hand = [&](int frames) {
+        if (maxFrames >= 0) frames = int(std::min<int64_t>(frames, maxFrames - framesTaken));
         for (int i = 0; i < 2 * frames; ++i)
-            samples.push_back(int16_t(std::lrint(std::clamp(block[size_t(i)], -1.0f, 1.0f) * 32767.0f)));
+            converted[size_t(i)] = int16_t(std::lrint(std::clamp(block[size_t(i)], -1.0f, 1.0f) * 32767.0f));
+        framesTaken += frames;
+        return take(converted.data(), frames);
     };
-    auto enough = [&] { return maxFrames >= 0 && int64_t(samples.size() / 2) >= maxFrames; };
+    auto enough = [&] { return maxFrames >= 0 && framesTaken >= maxFrames; };
     // The song, block by block, until it has ended (the last block stops at its end).
     MUSIC_TIME start = performance.musicTime();
     while (performance.IsPlaying(segment.get()) == S_OK && !enough()) {
         performance.advanceSamples(kBlock, block.data());
-        append(kBlock);
+        if (!hand(kBlock)) return false;
         if (progress) progress(std::min(1.0, double(performance.musicTime() - start) / length));
     }
     // The release tail, until the sound has died away.
@@ -70,26 +81,84 @@ bool renderSongSamples(const std::string& song, const std::string& soundFont,
         performance.advanceSamples(kBlock, block.data());
         float peak = 0;
         for (float v : block) peak = std::max(peak, std::fabs(v));
-        append(kBlock);
+        if (!hand(kBlock)) return false;
         if (peak < kSilence) break;
     }
     if (progress) progress(1.0);
     return true;
 }
 
+bool renderSongSamples(const std::string& song, const std::string& soundFont,
+                       const std::function<void(double)>& progress, std::vector<int16_t>& samples,
+                       std::string& error, int64_t maxFrames) {
+    samples.clear();
+    return renderSongSound(song, soundFont, progress, [&](const int16_t* block, int frames) {
+        samples.insert(samples.end(), block, block + 2 * frames);
+        return true;
+    }, error, maxFrames);
+}
+
 bool renderAudioToWav(const std::string& song, const std::string& out, const std::string& soundFont,
                       const std::function<void(double)>& progress, std::string& error) {
-    std::vector<int16_t> samples;
-    if (!renderSongSamples(song, soundFont, progress, samples, error)) return false;
-    const size_t dataBytes = samples.size() * 2;
-    if (dataBytes > 0xFFFFFFF0u - 36) {
-        error = "the song is too long for a WAV file";
+    // A WAV file counts its bytes in 32 bits: about 6 h 45 min of 44.1 kHz stereo 16-bit sound. A
+    // longer song (a damaged length field can make one of many hours) is refused before any of it
+    // is rendered.
+    const auto fits = [&](double seconds) {
+        const double bytes = (seconds + double(kMaxTail) / Performance::kSampleRate) * Performance::kSampleRate * 4;
+        if (bytes <= double(kMaxWavData)) return true;
+        char text[160];
+        std::snprintf(text, sizeof text, "%s plays for %.0f h %02.0f min, too long for a WAV file (at most 6 h 45 min)",
+                      song.c_str(), std::floor(seconds / 3600), std::floor(std::fmod(seconds, 3600) / 60));
+        error = text;
         return false;
+    };
+    // The sound goes into OUT.part as it is rendered (the memory used stays the same for any
+    // length) and the file takes its name once it is complete; on failure nothing is left.
+    const std::string part = out + ".part";
+    std::unique_ptr<FILE, int (*)(FILE*)> file(nullptr, &std::fclose);
+    uint32_t dataBytes = 0;
+    std::vector<uint8_t> bytes;
+    const auto fail = [&](const std::string& reason) {
+        file.reset();
+        std::remove(part.c_str());
+        error = reason;
+        return false;
+    };
+    std::string writeError;   // why the file could not take the sound
+    const bool rendered = renderSongSound(song, soundFont, progress, [&](const int16_t* block, int frames) {
+        if (!file) {
+            file.reset(std::fopen(part.c_str(), "wb"));
+            bytes.assign(44, 0);
+            writeWavHeader(bytes, 0);
+            if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+                writeError = out + ": " + std::strerror(errno);
+                return false;
+            }
+        }
+        if (uint64_t(dataBytes) + uint64_t(frames) * 4 > kMaxWavData) {
+            writeError = song + " plays too long for a WAV file (at most 6 h 45 min)";
+            return false;
+        }
+        bytes.resize(size_t(frames) * 4);
+        for (int i = 0; i < 2 * frames; ++i) putLe(bytes, 2 * size_t(i), uint16_t(block[i]), 2);
+        dataBytes += uint32_t(bytes.size());
+        if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size()) return true;
+        writeError = out + ": " + std::strerror(errno);
+        return false;
+    }, error, -1, fits);
+    if (!rendered) return fail(writeError.empty() ? error : writeError);
+    if (!file) {   // nothing was rendered: an empty WAV file
+        file.reset(std::fopen(part.c_str(), "wb"));
+        if (!file) return fail(out + ": " + std::strerror(errno));
     }
-    std::vector<uint8_t> wav(44 + dataBytes);
-    writeWavHeader(wav, uint32_t(dataBytes));
-    for (size_t i = 0; i < samples.size(); ++i) putLe(wav, 44 + 2 * i, uint16_t(samples[i]), 2);
-    return writeWholeFile(out, wav.data(), wav.size(), error);
+    bytes.assign(44, 0);
+    writeWavHeader(bytes, dataBytes);
+    if (std::fseek(file.get(), 0, SEEK_SET) != 0 || std::fwrite(bytes.data(), 1, 44, file.get()) != 44 ||
+        std::fflush(file.get()) != 0)
+        return fail(out + ": " + std::strerror(errno));
+    if (std::fclose(file.release()) != 0 || std::rename(part.c_str(), out.c_str()) != 0)
+        return fail(out + ": " + std::strerror(errno));
+    return true;
 }
 
 int renderAudioMain(const std::string& song, const std::string& out, const std::string& soundFontOption) {

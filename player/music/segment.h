@@ -35,6 +35,7 @@ public:
 
     HRESULT GetLength(MUSIC_TIME* out) const;    // the length
     HRESULT SetRepeats(uint32_t repeats);        // only 0 (play once) is supported
+    double seconds() const;                      // the playing time from start to length, by the tempo map
     HRESULT SetParam(MusicGuid type, uint32_t groupBits, uint32_t index, MUSIC_TIME time, void* data);
 };
 

@@ -10,14 +10,13 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <future>
 #include <mutex>
 #include <pthread.h>
 #include <thread>
 #include <vector>
 
 #include "player/music/performance.h"
-#include "player/music/render_audio.h"
+#include "player/music/sound_stream.h"
 
 namespace {
 
@@ -33,19 +32,13 @@ double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The song's sound, rendered on a thread of its own while the show is drawn.
-struct SongSound {
-    std::vector<int16_t> samples;    // interleaved stereo from the song's first moment
-    std::string error;               // why there is no sound (the video is then silent)
-};
-
 class VideoExportSink : public FrameSink {
 public:
     VideoExportSink(const FrameRenderSettings& settings, int width, int height, std::unique_ptr<VideoFileWriter> writer,
-                    std::future<SongSound> sound)
+                    std::unique_ptr<SoundStream> sound)
         : path_(settings.videoFile), width_(width), height_(height), fps_(settings.fps),
           firstSample_(std::llround(settings.from * Performance::kSampleRate)), writer_(std::move(writer)),
-          soundFuture_(std::move(sound)) {
+          sound_(std::move(sound)) {
         const size_t bytes = size_t(width) * size_t(height) * 4;
         for (int i = 0; i < kPictureBuffers; ++i) free_.emplace_back(bytes);
         glGenBuffers(2, pixelBuffers_);
@@ -197,27 +190,16 @@ private:
 
     // Encoder thread: writes the song's sound (silence past its end) up to sample `end` of the file.
     bool writeSoundUpTo(int64_t end, std::string& error) {
-        if (!sound_) {
-            sound_ = std::make_unique<SongSound>(soundFuture_.get());   // waits for the render, once
-            if (!sound_->error.empty())
-                std::fprintf(stderr, "\nkorvane: %s; the video has no sound\n", sound_->error.c_str());
-        }
-        const int64_t have = int64_t(sound_->samples.size() / 2);
+        constexpr int64_t kChunk = 4096;
+        std::vector<int16_t> chunk(2 * kChunk);
         int64_t written = writer_->soundFramesWritten();
         while (written < end) {
-            const int64_t from = firstSample_ + written;
-            const int64_t count = std::min<int64_t>(end - written, 4096);
-            if (from + count <= have) {
-                if (!writer_->writeSound(sound_->samples.data() + 2 * from, count, error)) return false;
-            } else {
-                std::vector<int16_t> chunk(size_t(2 * count), 0);
-                for (int64_t i = 0; i < count; ++i)
-                    if (from + i < have) {
-                        chunk[size_t(2 * i)] = sound_->samples[size_t(2 * (from + i))];
-                        chunk[size_t(2 * i + 1)] = sound_->samples[size_t(2 * (from + i) + 1)];
-                    }
-                if (!writer_->writeSound(chunk.data(), count, error)) return false;
-            }
+            const int64_t count = std::min<int64_t>(end - written, kChunk);
+            std::string soundError;
+            if (!sound_->read(firstSample_ + written, count, chunk.data(), soundError))
+                std::fprintf(stderr, "\nkorvane: %s; %s\n", soundError.c_str(),
+                             written == 0 ? "the video has no sound" : "the video is silent from there on");
+            if (!writer_->writeSound(chunk.data(), count, error)) return false;
             written += count;
         }
         return true;
@@ -236,8 +218,7 @@ private:
     int width_, height_, fps_;
     int64_t firstSample_;                  // the song's sample at the video's time 0
     std::unique_ptr<VideoFileWriter> writer_;  // used by the encoder thread; by the main thread after it ended
-    std::future<SongSound> soundFuture_;   // taken by the encoder thread
-    std::unique_ptr<SongSound> sound_;     // encoder thread only
+    std::unique_ptr<SoundStream> sound_;   // read by the encoder thread only
     GLuint pixelBuffers_[2] = {0, 0};      // main thread: read-backs in turn
     int64_t pendingPts_[2] = {kNone, kNone};  // main thread: the frame each pixel buffer holds
     int next_ = 0;                         // main thread: the pixel buffer the next frame goes to
@@ -272,14 +253,9 @@ std::unique_ptr<VideoFileWriter> openVideoExport(const FrameRenderSettings& sett
 
 int exportVideoOffline(const FrameRenderSettings& settings, int width, int height,
                        std::unique_ptr<VideoFileWriter> writer, const std::string& song, const std::string& soundFont) {
-    // The sound is rendered only as far as the pictures go.
+    // The sound is rendered only as far as the pictures go, a little ahead of the encoder.
     const int64_t soundFrames = settings.to >= 0 ? std::llround((settings.to + 1) * Performance::kSampleRate) : -1;
-    std::future<SongSound> sound = std::async(std::launch::async, [song, soundFont, soundFrames] {
-        pthread_setname_np(pthread_self(), "korvane-sound");
-        SongSound result;
-        renderSongSamples(song, soundFont, nullptr, result.samples, result.error, soundFrames);
-        return result;
-    });
+    auto sound = std::make_unique<SoundStream>(song, soundFont, soundFrames);
     VideoExportSink sink(settings, width, height, std::move(writer), std::move(sound));
     return runShowOffline(settings, width, height, sink);
 }

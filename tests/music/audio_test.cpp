@@ -2,6 +2,7 @@
 // another thread walks it like the tick does, and the offline render to a WAV file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "player/music/music_engine.h"
 #include "player/music/render_audio.h"
 #include "player/music/sdl_audio_driver.h"
+#include "player/music/sound_stream.h"
 
 namespace {
 
@@ -221,6 +223,75 @@ TEST(RenderAudio, WritesTheSongWithItsOnsetsInPlace) {
     std::vector<uint8_t> none;
     std::string ignored;
     EXPECT_FALSE(readWholeFile(badOut, none, ignored));
+}
+
+// A song whose gap between two notes runs for days (a damaged length, say) is refused at once, with
+// its playing time, instead of being rendered for an hour into a file no WAV header can count; a
+// path that cannot be written is named. Neither leaves a file behind.
+TEST(RenderAudio, RefusesASongTooLongForAWavFileAndAPathItCannotWrite) {
+    TrackBytes t;
+    t.tempo(0, 500000).event(0, {0xC0, 0}).event(0, {0x90, 60, 100}).event(0x0FFFFFFF, {0x80, 60, 0}).end();
+    const std::string longSong = writeSong("render_days.mid", midiFile(0, 768, {t}));
+    const std::string out = ::testing::TempDir() + "/render_days.wav";
+    std::remove(out.c_str());
+    std::string error;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(renderAudioToWav(longSong, out, kSoundFont, nullptr, error));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << "refused before rendering";
+    EXPECT_NE(error.find("48 h 32 min, too long for a WAV file"), std::string::npos) << error;
+    std::vector<uint8_t> none;
+    std::string ignored;
+    EXPECT_FALSE(readWholeFile(out, none, ignored));
+    EXPECT_FALSE(readWholeFile(out + ".part", none, ignored));
+
+    const std::string song = writeSong("render_two_notes_again.mid", twoNoteSong());
+    error.clear();
+    EXPECT_FALSE(renderAudioToWav(song, "/nonexistent-folder/song.wav", kSoundFont, nullptr, error));
+    EXPECT_NE(error.find("/nonexistent-folder/song.wav: No such file or directory"), std::string::npos) << error;
+}
+
+// The video export's sound: read in order in uneven stretches, it is the whole render's sound
+// sample for sample, then silence; a song of days is read from its start at once and the stream
+// stops when dropped; a render that fails is reported once and reads as silence.
+TEST(SoundStreamTest, ReadsTheRenderedSoundInOrderAndStopsWhenDropped) {
+    const std::string song = writeSong("stream_two_notes.mid", twoNoteSong());
+    std::vector<int16_t> whole;
+    std::string error;
+    ASSERT_TRUE(renderSongSamples(song, kSoundFont, nullptr, whole, error)) << error;
+    {
+        SoundStream stream(song, kSoundFont, -1, 3000);   // a stretch shorter than the reads
+        std::vector<int16_t> read;
+        int64_t at = 0;
+        for (int64_t count : {1, 4095, 10000, 777, 44100, 300000}) {
+            std::vector<int16_t> part(size_t(2 * count));
+            EXPECT_TRUE(stream.read(at, count, part.data(), error)) << error;
+            read.insert(read.end(), part.begin(), part.end());
+            at += count;
+        }
+        ASSERT_GT(read.size(), whole.size());
+        EXPECT_TRUE(std::equal(whole.begin(), whole.end(), read.begin()));
+        EXPECT_TRUE(std::all_of(read.begin() + long(whole.size()), read.end(), [](int16_t v) { return v == 0; }));
+    }
+
+    TrackBytes days;
+    days.tempo(0, 500000).event(0, {0xC0, 0}).event(0, {0x90, 60, 100}).event(0x0FFFFFFF, {0x80, 60, 0}).end();
+    const std::string longSong = writeSong("stream_days.mid", midiFile(0, 768, {days}));
+    const auto started = std::chrono::steady_clock::now();
+    {
+        SoundStream stream(longSong, kSoundFont, -1);
+        std::vector<int16_t> second(2 * kRate);
+        EXPECT_TRUE(stream.read(0, kRate, second.data(), error)) << error;
+        EXPECT_TRUE(std::any_of(second.begin(), second.end(), [](int16_t v) { return v != 0; }));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+
+    SoundStream broken(song, "/nonexistent.sf2", -1);
+    std::vector<int16_t> part(2 * 100, 1);
+    error.clear();
+    EXPECT_FALSE(broken.read(0, 100, part.data(), error));
+    EXPECT_NE(error.find("SoundFont"), std::string::npos) << error;
+    EXPECT_TRUE(std::all_of(part.begin(), part.end(), [](int16_t v) { return v == 0; }));
+    EXPECT_TRUE(broken.read(100, 100, part.data(), error));
 }
 
 }  // namespace
