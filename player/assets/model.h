@@ -21,6 +21,8 @@
 // writes "caption: text" to standard error.
 using ModelLoadFailureHandler = void (*)(const char* text, const char* caption);
 void setModelLoadFailureHandler(ModelLoadFailureHandler handler);
+// Reports a failure through the current handler (as a model that does not parse does).
+void reportModelLoadFailure(const char* text, const char* caption);
 
 // Cleans a material's texture file name: leading '.' and '\' are skipped, unless the name is made
 // of nothing else (then it is kept whole).

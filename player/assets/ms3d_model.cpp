@@ -18,6 +18,8 @@ void setModelLoadFailureHandler(ModelLoadFailureHandler handler) {
     failureHandler = handler ? handler : reportToStandardError;
 }
 
+void reportModelLoadFailure(const char* text, const char* caption) { failureHandler(text, caption); }
+
 std::string cleanTextureName(const std::string& name) {
     size_t first = name.find_first_not_of(".\\");
     return first == std::string::npos ? name : name.substr(first);

@@ -1,6 +1,7 @@
 #include "player/shell/catalogue.h"
 
 #include <memory>
+#include <system_error>
 
 #include "player/assets/texture.h"
 
@@ -253,6 +254,46 @@ bool compileDeferredLists(std::chrono::microseconds budget) {
         if (std::chrono::steady_clock::now() >= end) break;
     }
     return nextDeferred >= deferredModels.size();
+}
+
+namespace {
+// What failed to parse on the loading thread, reported when the load is finished.
+std::vector<std::pair<std::string, std::string>> backgroundFailures;
+void recordBackgroundFailure(const char* text, const char* caption) { backgroundFailures.emplace_back(text, caption); }
+}  // namespace
+
+BackgroundCatalogueLoad::~BackgroundCatalogueLoad() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void BackgroundCatalogueLoad::start(const std::string& archivePath, const std::vector<ArchiveEntry>& entries) {
+    backgroundFailures.clear();
+    setModelLoadFailureHandler(recordBackgroundFailure);
+    try {
+        thread_ = std::thread([this, archivePath, &entries] {
+            FILE* stream = std::fopen(archivePath.c_str(), "rb");
+            if (!stream) return;
+            result_ = loadCatalogue(stream, entries, missing_, true);
+            loaded_ = true;
+            std::fclose(stream);
+        });
+    } catch (const std::system_error&) {
+        // No thread: finish() loads on its own thread.
+    }
+}
+
+bool BackgroundCatalogueLoad::finish(FILE* stream, const std::vector<ArchiveEntry>& entries,
+                                     ModelLoadFailureHandler handler, std::string& missingName) {
+    if (thread_.joinable()) thread_.join();
+    setModelLoadFailureHandler(handler);
+    if (!loaded_) {
+        backgroundFailures.clear();
+        return loadCatalogue(stream, entries, missingName, true);
+    }
+    for (const auto& [text, caption] : backgroundFailures) reportModelLoadFailure(text.c_str(), caption.c_str());
+    backgroundFailures.clear();
+    missingName = missing_;
+    return result_;
 }
 
 void loadCatalogueTextures(FILE* stream, const std::vector<ArchiveEntry>& entries) {

@@ -6,9 +6,11 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "player/assets/archive_format.h"
+#include "player/assets/model.h"
 #include "player/instruments/models.h"
 
 // The message and caption start-up shows when a required model is missing (the same for every model).
@@ -42,6 +44,31 @@ bool loadCatalogue(FILE* stream, const std::vector<ArchiveEntry>& entries, std::
 // Compiles the display lists left pending by loadCatalogue, in catalogue order, until budget has
 // passed; true when none is left (GL context current).
 bool compileDeferredLists(std::chrono::microseconds budget);
+// Loads the catalogue (display lists left pending) on a thread of its own, from a stream of its
+// own on the archive file, while the caller opens the window and starts the music: parsing needs
+// no GL. A model that does not parse is reported when the load is finished, on the finishing thread.
+class BackgroundCatalogueLoad {
+public:
+    BackgroundCatalogueLoad() = default;
+    ~BackgroundCatalogueLoad();   // waits for the thread (its result is dropped)
+    BackgroundCatalogueLoad(const BackgroundCatalogueLoad&) = delete;
+    BackgroundCatalogueLoad& operator=(const BackgroundCatalogueLoad&) = delete;
+
+    // Starts loading archivePath's models (entries: its directory, kept alive by the caller).
+    void start(const std::string& archivePath, const std::vector<ArchiveEntry>& entries);
+    // Waits for the load, makes handler the model failure handler and reports through it the models
+    // that did not parse, and returns as loadCatalogue does. When the thread could not open the
+    // archive or could not be started, loads here from stream and entries instead.
+    bool finish(FILE* stream, const std::vector<ArchiveEntry>& entries, ModelLoadFailureHandler handler,
+                std::string& missingName);
+
+private:
+    std::thread thread_;
+    bool loaded_ = false;                  // written by the thread; read after the join
+    bool result_ = false;
+    std::string missing_;
+};
+
 // Loads the textures of every model of the catalogue (after the per-song reset); models naming the
 // same picture share one texture.
 void loadCatalogueTextures(FILE* stream, const std::vector<ArchiveEntry>& entries);

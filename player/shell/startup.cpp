@@ -117,6 +117,10 @@ int runPlayer(const PlayerOptions& options) {
     }
 
     resetDrumKitState();
+    // The models are read and parsed meanwhile, on a thread of their own; their display lists are
+    // compiled on this thread once the window's GL context exists.
+    BackgroundCatalogueLoad catalogueLoad;
+    catalogueLoad.start(archivePath, archiveEntries);
 
     // Offline rendering draws into a window of its own size and asks no settings program. Where
     // it writes is checked before anything is drawn.
@@ -164,13 +168,14 @@ int runPlayer(const PlayerOptions& options) {
     setStartViewAndLights();
 
     std::string missingModel;
-    setModelLoadFailureHandler(reportBrokenModel);
-    // A live show compiles the models' display lists after its first frame; an offline render at once.
-    if (!loadCatalogue(archiveStream, archiveEntries, missingModel, !offline)) {
+    if (!catalogueLoad.finish(archiveStream, archiveEntries, reportBrokenModel, missingModel)) {
         printMessageToStderr("missing model " + missingModel, "korvane");
         showMessageBox(kModelLoadMessage, kModelLoadCaption, MessageIcon::Error);
         return failAfterWindow();
     }
+    // A live show compiles the models' display lists after its first frame; an offline render now.
+    if (offline)
+        while (!compileDeferredLists(std::chrono::seconds(1))) {}
 
     seedRandomFromClock();
     installInstrumentHooks();

@@ -10,6 +10,8 @@
 #include "player/assets/bmp_format.h"
 #include "player/assets/ms3d_format.h"
 #include "player/shell/catalogue.h"
+
+#include <thread>
 #include "tests/assets/format_fixtures.h"
 #include "tests/shell/gl_test_context.h"
 #include "tests/shell/test_archive.h"
@@ -179,6 +181,51 @@ TEST_F(CatalogueLoad, DeferredListsAreCompiledLaterInSmallStepsOrAtTheFirstDraw)
         EXPECT_TRUE(e.model->meshes.empty() || e.model->usesDisplayLists()) << e.name;
     }
     EXPECT_TRUE(compileDeferredLists(std::chrono::microseconds(0)));
+}
+
+// A load on its own thread gives what loadCatalogue gives; what failed to parse there is reported
+// through the handler finish() is given, on the finishing thread, and not before.
+std::vector<std::string> reportedHere;
+std::thread::id reportingThread;
+void reportHere(const char* text, const char*) {
+    reportedHere.push_back(text);
+    reportingThread = std::this_thread::get_id();
+}
+
+TEST_F(CatalogueLoad, ABackgroundLoadReportsItsFailuresWhenFinishedOnTheFinishingThread) {
+    struct Case {
+        const char* brokenModel;    // replaced by bytes that do not parse; null: none
+        const char* absentModel;    // left out of the archive; null: none
+        bool loads;
+    };
+    const Case cases[] = {{nullptr, nullptr, true}, {"Harp.ms3d", nullptr, true}, {nullptr, "Stage.ms3d", false}};
+    for (const Case& c : cases) {
+        std::map<std::string, std::vector<uint8_t>> replace;
+        if (c.brokenModel) replace[c.brokenModel] = {'M', 'S', '3', 'D'};
+        const std::string absent = c.absentModel ? c.absentModel : "";
+        TestArchiveFile archive(catalogueFiles([&](const std::string& n) { return n == absent; }, replace));
+        reportedHere.clear();
+        BackgroundCatalogueLoad load;
+        load.start(archive.path, archive.entries);
+        std::string missing;
+        const bool loaded = load.finish(archive.stream, archive.entries, reportHere, missing);
+        EXPECT_EQ(loaded, c.loads) << missing;
+        EXPECT_EQ(missing, absent);
+        if (c.brokenModel) {
+            ASSERT_EQ(reportedHere.size(), 1u);
+            EXPECT_EQ(reportedHere[0], std::string("Couldn't load the model ") + c.brokenModel);
+            EXPECT_EQ(reportingThread, std::this_thread::get_id());
+        } else {
+            EXPECT_TRUE(reportedHere.empty());
+        }
+        if (c.loads) {
+            EXPECT_TRUE(models->piano.casing.hasPendingLists()) << "the lists wait for the GL thread";
+            models->piano.casing.draw();
+            EXPECT_TRUE(models->piano.casing.usesDisplayLists());
+        }
+        destroyCatalogue();
+    }
+    setModelLoadFailureHandler(nullptr);
 }
 
 TEST_F(CatalogueLoad, MissingDrumKitModelsAreOptional) {
