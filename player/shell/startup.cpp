@@ -35,6 +35,8 @@ std::vector<ArchiveEntry> archiveEntries;
 std::string songPath;
 
 namespace {
+// The random seed of every offline render (any fixed value would do).
+constexpr uint32_t kOfflineRandomSeed = 1;
 constexpr const char* kVideoModeMessage = "Video mode not supported, try running CONFIG.EXE first";
 
 void closeArchive() {
@@ -177,7 +179,12 @@ int runPlayer(const PlayerOptions& options) {
     if (offline)
         while (!compileDeferredLists(std::chrono::seconds(1))) {}
 
-    seedRandomFromClock();
+    // Offline renders draw the same numbers (camera cuts, steam puffs) on every run, so that two
+    // renders of a song give the same frames; a live show varies from run to run.
+    if (offline)
+        seedRandom(kOfflineRandomSeed);
+    else
+        seedRandomFromClock();
     installInstrumentHooks();
     resetStage();
     loadCatalogueTextures(archiveStream, archiveEntries);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "platform/process.h"
 #include "player/music/performance.h"
@@ -131,6 +134,37 @@ TEST(OfflineRender, AChosenViewIsHeldAndDiffersFromTheAutomaticCamera) {
     ASSERT_FALSE(closeUp.empty());
     EXPECT_NE(closeUp, automatic);
     EXPECT_EQ(renderOne({"--view", "3"}, "3again"), closeUp);
+}
+
+// Steam puffs and the automatic camera draw random numbers; an offline render draws the same ones
+// every time, so two renders of a puff passage give the same frames. The second render starts in a
+// later second of the clock, so a clock seed would differ.
+TEST(OfflineRender, TwoRendersOfAPuffPassageGiveTheSameFrames) {
+    const std::string bin = KORVANE_BIN_DIR;
+    auto render = [&](const std::string& name) {
+        const std::string out = ::testing::TempDir() + "offline_puffs_test_" + name;
+        fs::remove_all(out);
+        SpawnResult run = spawnProgram(bin + "/korvane", {"--render-frames", out, "--fps", "4", "--size", "160x120",
+                                                          "--from", "0.5", "--to", "3", bin + "/test_small_winds.mid"});
+        EXPECT_TRUE(run.started) << run.error;
+        EXPECT_EQ(waitProgram(run.pid), 0);
+        std::vector<std::vector<uint8_t>> frames;
+        for (int frame = 0; frame <= 10; ++frame) {
+            char file[32];
+            std::snprintf(file, sizeof file, "/frame-%06d.png", frame);
+            int w = 0, h = 0;
+            std::vector<uint8_t> rgb;
+            EXPECT_TRUE(readPng(out + file, w, h, rgb)) << name << file;
+            frames.push_back(std::move(rgb));
+        }
+        fs::remove_all(out);
+        return frames;
+    };
+    const auto first = render("first");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const auto second = render("second");
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t frame = 0; frame < first.size(); ++frame) EXPECT_EQ(first[frame], second[frame]) << "frame " << frame;
 }
 
 }  // namespace
