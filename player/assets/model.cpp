@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "player/assets/archive.h"
+#include "player/assets/draw_counts.h"
 #include "player/assets/texture.h"
 
 static_assert(sizeof(Model::SlotVertex) == 32, "slot vertices are 32 bytes, interleaved");
@@ -69,6 +70,7 @@ void Model::writeCorner(const Triangle& triangle, int corner, SlotVertex& out) c
 }
 
 void Model::buildArrays() {
+    hasBounds = false;
     for (size_t slot = 0; slot < slots.size(); ++slot) {
         if (!slotUsed[slot]) continue;
         MaterialSlot& record = slots[slot];
@@ -84,6 +86,13 @@ void Model::buildArrays() {
         }
         record.arrayBuilt = true;
         record.triangleCount = int32_t(count);
+        for (const SlotVertex& v : record.vertices) {
+            for (int i = 0; i < 3; ++i) {
+                if (!hasBounds || v.position[i] < boundsMin[i]) boundsMin[i] = v.position[i];
+                if (!hasBounds || v.position[i] > boundsMax[i]) boundsMax[i] = v.position[i];
+            }
+            hasBounds = true;
+        }
     }
 }
 
@@ -134,6 +143,43 @@ void Model::compilePendingLists() {
     }
 }
 
+// The box's eight corners go through the projection and model-view matrices; when all of them lie
+// beyond the same one of the six clip planes, so does everything inside the box, and nothing of the
+// model would reach the picture. A box with a corner that is not finite is never left out, nor is a
+// model drawn into a list being compiled (the matrices then are not those the list will run with).
+bool Model::outsideView() const {
+    if (!hasBounds) return false;
+    GLint compiling = 0;
+    glGetIntegerv(GL_LIST_INDEX, &compiling);
+    if (compiling != 0) return false;
+    GLfloat modelView[16], projection[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    GLfloat m[16];   // projection * modelView, column-major like GL's
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k) sum += projection[k * 4 + r] * modelView[c * 4 + k];
+            m[c * 4 + r] = sum;
+        }
+    int outside[6] = {0, 0, 0, 0, 0, 0};   // corners beyond -x, +x, -y, +y, -z, +z
+    for (int corner = 0; corner < 8; ++corner) {
+        const float p[3] = {(corner & 1) ? boundsMax[0] : boundsMin[0], (corner & 2) ? boundsMax[1] : boundsMin[1],
+                            (corner & 4) ? boundsMax[2] : boundsMin[2]};
+        float clip[4];
+        for (int r = 0; r < 4; ++r) clip[r] = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
+        for (float value : clip)
+            if (!std::isfinite(value)) return false;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (clip[axis] < -clip[3]) ++outside[axis * 2];
+            if (clip[axis] > clip[3]) ++outside[axis * 2 + 1];
+        }
+    }
+    for (int count : outside)
+        if (count == 8) return true;
+    return false;
+}
+
 bool Model::usesDisplayLists() const {
     for (size_t slot = 0; slot < slots.size(); ++slot)
         if (slotUsed[slot] && slots[slot].displayList == 0) return false;
@@ -141,6 +187,8 @@ bool Model::usesDisplayLists() const {
 }
 
 void Model::drawMeshImmediate(const Mesh& mesh) const {
+    drawCounts.draws += 1;
+    drawCounts.triangles += int64_t(mesh.triangles.size());
     glBegin(GL_TRIANGLES);
     for (int32_t index : mesh.triangles) {
         for (int corner = 0; corner < 3; ++corner) {
@@ -155,12 +203,21 @@ void Model::drawMeshImmediate(const Mesh& mesh) const {
 }
 
 // Draws one slot through drawPart, which draws a piece of it (the slot's list, or one mesh at a
-// time in immediate mode); the piece may be drawn more than once (the two alpha passes).
+// time in immediate mode); the piece may be drawn more than once (the two alpha passes). A slot not
+// seen still goes through drawPart, with no geometry, so that the state it leaves is the same.
 template <typename DrawPart>
-void Model::drawSlot(int slot, bool lists, DrawPart drawPart) {
-    if (lists) {
+void Model::drawSlot(int slot, bool lists, bool seen, DrawPart drawPart) {
+    if (!seen) {
+        drawCounts.culledTriangles += slots[slot].triangleCount;
+        drawPart([] {});
+    } else if (lists) {
         GLuint list = slots[slot].displayList;
-        drawPart([list] { glCallList(list); });
+        const int32_t triangles = slots[slot].triangleCount;
+        drawPart([list, triangles] {
+            drawCounts.draws += 1;
+            drawCounts.triangles += triangles;
+            glCallList(list);
+        });
     } else {
         for (const Mesh& mesh : meshes)
             if (slotOfMesh(mesh) == slot) drawPart([this, &mesh] { drawMeshImmediate(mesh); });
@@ -168,6 +225,7 @@ void Model::drawSlot(int slot, bool lists, DrawPart drawPart) {
 }
 
 void Model::applyMaterialColours(const Material& material) const {
+    drawCounts.materials += 1;
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, material.ambient);
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, material.diffuse);
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, material.specular);
@@ -177,12 +235,14 @@ void Model::applyMaterialColours(const Material& material) const {
 
 void Model::draw() {
     compilePendingLists();
+    drawCounts.modelDraws += 1;
     bool texturing = glIsEnabled(GL_TEXTURE_2D);
     bool lists = usesDisplayLists();
+    const bool seen = !outsideView();
     auto once = [](auto drawPiece) { drawPiece(); };
     if (!slots.empty() && slotUsed[0]) {
         glDisable(GL_TEXTURE_2D);
-        drawSlot(0, lists, once);
+        drawSlot(0, lists, seen, once);
     }
     for (size_t m = 0; m < materials.size(); ++m) {
         int slot = int(m) + 1;
@@ -198,18 +258,20 @@ void Model::draw() {
                 drawPiece();
                 glBlendFunc(GL_ONE, GL_ONE);
                 glBindTexture(GL_TEXTURE_2D, material.texture);
+                drawCounts.textureBinds += 2;
                 drawPiece();
             };
-            drawSlot(slot, lists, twoPasses);
+            drawSlot(slot, lists, seen, twoPasses);
             glDisable(GL_BLEND);
             glEnable(GL_DEPTH_TEST);
         } else if (material.texture != 0) {
             glBindTexture(GL_TEXTURE_2D, material.texture);
+            drawCounts.textureBinds += 1;
             glEnable(GL_TEXTURE_2D);
-            drawSlot(slot, lists, once);
+            drawSlot(slot, lists, seen, once);
         } else {
             glDisable(GL_TEXTURE_2D);
-            drawSlot(slot, lists, once);
+            drawSlot(slot, lists, seen, once);
         }
     }
     restoreTexturing(texturing);
@@ -230,6 +292,7 @@ bool Model::applyFirstMaterial() {
         const Material& material = materials[slot - 1];
         applyMaterialColours(material);
         glBindTexture(GL_TEXTURE_2D, material.texture);
+        drawCounts.textureBinds += 1;
         glEnable(GL_TEXTURE_2D);
         break;
     }
@@ -238,9 +301,18 @@ bool Model::applyFirstMaterial() {
 
 void Model::drawGeometry() {
     compilePendingLists();
+    drawCounts.modelDraws += 1;
+    if (outsideView()) {
+        for (const MaterialSlot& slot : slots) drawCounts.culledTriangles += slot.triangleCount;
+        return;
+    }
     if (usesDisplayLists()) {
-        for (const MaterialSlot& slot : slots)
-            if (slot.displayList != 0) glCallList(slot.displayList);
+        for (const MaterialSlot& slot : slots) {
+            if (slot.displayList == 0) continue;
+            drawCounts.draws += 1;
+            drawCounts.triangles += slot.triangleCount;
+            glCallList(slot.displayList);
+        }
         return;
     }
     for (const Mesh& mesh : meshes)

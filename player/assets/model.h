@@ -107,6 +107,7 @@ public:
     static void restoreTexturing(bool enabled);  // GL_TEXTURE_2D on or off
 
     bool usesDisplayLists() const;       // every used slot has a display list
+    bool outsideView() const;            // the posed geometry lies wholly outside the current view volume
     int slotOfMesh(const Mesh& mesh) const;  // the mesh's slot, or -1 for a material index >= M
 
     std::vector<Vertex> vertices;
@@ -119,6 +120,8 @@ public:
     // Set before a load: the lists are compiled at the first draw instead of at load, so that a
     // model never drawn costs no list (start-up leaves them to the first frames).
     bool deferLists = false;
+    bool hasBounds = false;              // boundsMin/Max hold the box of every slot's vertices
+    float boundsMin[3] = {}, boundsMax[3] = {};
 
 private:
     void buildArrays();
@@ -127,7 +130,7 @@ private:
     void applyMaterialColours(const Material& material) const;
     void writeCorner(const Triangle& triangle, int corner, SlotVertex& out) const;
     void drawMeshImmediate(const Mesh& mesh) const;
-    template <typename DrawPart> void drawSlot(int slot, bool lists, DrawPart drawPart);
+    template <typename DrawPart> void drawSlot(int slot, bool lists, bool seen, DrawPart drawPart);
 };
 
 class Ms3dModel : public Model {

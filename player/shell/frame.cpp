@@ -30,6 +30,7 @@
 #include "player/instruments/stage_sections.h"
 #include "player/music/band_state.h"
 #include "player/music/music_engine.h"
+#include "player/shell/frame_costs.h"
 #include "player/shell/hud_font.h"
 #include "player/shell/main_loop.h"
 
@@ -134,14 +135,16 @@ bool familyShown(const FamilyDrawHook& hook) {
 void drawFamilies() {
     for (const FamilyDrawHook& hook : familyDrawHooks) {
         if (hook.draw == nullptr || !familyShown(hook)) continue;
+        beginFrameCost(hook.family);
         if (hook.placement == nullptr) {
             hook.draw();
-            continue;
+        } else {
+            glPushMatrix();
+            hook.placement();
+            hook.draw();
+            glPopMatrix();
         }
-        glPushMatrix();
-        hook.placement();
-        hook.draw();
-        glPopMatrix();
+        endFrameCost();
     }
 }
 
@@ -206,16 +209,24 @@ int drawFrame() {
     if (tickEnabled.load(std::memory_order_relaxed) != 1 || models == nullptr) return 1;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glLoadIdentity();
+    beginFrameCost("backdrop");
     drawBackdrop();
+    endFrameCost();
     placeCamera();
+    beginFrameCost("stage");
     drawStage();
+    endFrameCost();
+    beginFrameCost("floor shadows");
     drawFloorShadows();
+    endFrameCost();
     drawFamilies();
 
     char hudText[512];
     formatHudText(hudText, sizeof hudText, songName.c_str(), framesPerSecond);
+    beginFrameCost("fill bar and text");
     drawSongFillBar();
     drawText(kHudX, kHudY, kHudShadow, kHudShadow, hudText, 1, kHudScale, kHudScale);
+    endFrameCost();
 
     if (fadeLevel.load(std::memory_order_relaxed) != 0) {
         glPushMatrix();
@@ -225,6 +236,7 @@ int drawFrame() {
         glPopMatrix();
     }
     glFlush();
+    countFrameCost();
     return 1;
 }
 

@@ -14,6 +14,7 @@
 #include "player/core/tick.h"
 #include "player/music/music_engine.h"
 #include "player/shell/frame.h"
+#include "player/shell/frame_costs.h"
 #include "player/shell/main_loop.h"
 #include "player/shell/png_writer.h"
 
@@ -91,7 +92,8 @@ int runShowOffline(const FrameRenderSettings& settings, int width, int height, F
     ProgressLine progress(sink.label());
     const auto started = std::chrono::steady_clock::now();
     std::string error;
-    if (settings.view >= 0) selectView(settings.view, 0);   // a hand-picked view ends the automatic camera
+    if (settings.view >= 0) selectView(settings.view, 0);
+    enableFrameCosts(frameCostsRequested());   // a hand-picked view ends the automatic camera
     while (quitFlag.load(std::memory_order_relaxed) == 0) {
         const bool wasPlaying = performance->IsPlaying(nullptr) == S_OK;
         performance->advanceSamples(tickStartSample(tick + 1, tickMs) - tickStartSample(tick, tickMs));
@@ -159,6 +161,8 @@ int runShowOffline(const FrameRenderSettings& settings, int width, int height, F
                      "at %.1f s of the song; the first frame %.2f ms\n",
                      width, height, drawMsTotal / (frame - 1), 1000.0 * (frame - 1) / drawMsTotal, slowestMs,
                      1000.0 / slowestMs, slowestAt, firstMs);
+    printFrameCosts(stderr);
+    enableFrameCosts(false);
     return 0;
 }
 

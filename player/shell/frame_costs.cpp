@@ -1,0 +1,95 @@
+#include "player/shell/frame_costs.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "player/assets/draw_counts.h"
+
+namespace {
+
+struct PartCost {
+    const char* name;
+    DrawCounts counts;
+    double pixels = 0;            // fragments that passed the depth test
+};
+
+bool enabled = false;
+long frames = 0;
+std::vector<PartCost> parts;
+const char* currentPart = nullptr;
+DrawCounts partStart;
+GLuint query = 0;
+
+PartCost& partNamed(const char* name) {
+    for (PartCost& part : parts)
+        if (std::strcmp(part.name, name) == 0) return part;
+    parts.push_back(PartCost{name, {}, 0});
+    return parts.back();
+}
+
+}  // namespace
+
+void enableFrameCosts(bool on) {
+    enabled = on;
+    frames = 0;
+    parts.clear();
+    currentPart = nullptr;
+}
+
+bool frameCostsRequested() {
+    const char* value = std::getenv("KORVANE_DRAW_STATS");
+    return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+}
+
+bool frameCostsEnabled() { return enabled; }
+
+void beginFrameCost(const char* part) {
+    if (!enabled) return;
+    currentPart = part;
+    partStart = drawCounts;
+    if (query == 0) glGenQueries(1, &query);
+    glBeginQuery(GL_SAMPLES_PASSED, query);
+}
+
+void endFrameCost() {
+    if (!enabled || currentPart == nullptr) return;
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint samples = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+    PartCost& part = partNamed(currentPart);
+    part.counts += drawCounts - partStart;
+    part.pixels += samples;
+    currentPart = nullptr;
+}
+
+void countFrameCost() {
+    if (enabled) ++frames;
+}
+
+void printFrameCosts(FILE* out) {
+    if (!enabled || frames == 0) return;
+    PartCost total{"total", {}, 0};
+    for (const PartCost& part : parts) {
+        total.counts += part.counts;
+        total.pixels += part.pixels;
+    }
+    std::vector<PartCost> sorted = parts;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const PartCost& a, const PartCost& b) { return a.counts.triangles > b.counts.triangles; });
+    sorted.insert(sorted.begin(), total);
+    const double n = double(frames);
+    std::fprintf(out, "per frame (average of %ld): %-18s %9s %7s %9s %7s %7s %9s %9s\n", frames, "part",
+                 "triangles", "draws", "materials", "binds", "models", "pixels", "culled");
+    for (const PartCost& part : sorted)
+        std::fprintf(out, "per frame:%24s %-18s %9.0f %7.1f %9.1f %7.1f %7.1f %9.0f %9.0f\n", "", part.name,
+                     part.counts.triangles / n, part.counts.draws / n, part.counts.materials / n,
+                     part.counts.textureBinds / n, part.counts.modelDraws / n, part.pixels / n,
+                     part.counts.culledTriangles / n);
+}

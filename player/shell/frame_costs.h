@@ -1,0 +1,21 @@
+// What each part of a frame costs (triangles, draws, material sets, texture binds, pixels
+// written), for benchmarks: switched on by the environment variable KORVANE_DRAW_STATS=1 and printed
+// by the offline render at its end. Off, every call here returns at once. Main thread only.
+#pragma once
+
+#include <cstdio>
+
+// Switches the measuring on or off and forgets what was measured.
+void enableFrameCosts(bool on);
+// True when KORVANE_DRAW_STATS is set to a value other than 0.
+bool frameCostsRequested();
+// True while measuring.
+bool frameCostsEnabled();
+// Starts charging what is drawn to the named part (a string that outlives the measuring).
+void beginFrameCost(const char* part);
+// Stops charging the part begun last.
+void endFrameCost();
+// One whole frame was drawn.
+void countFrameCost();
+// Prints, per frame on average, the totals and the dearest parts.
+void printFrameCosts(FILE* out);
