@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,14 @@ struct PartCost {
 };
 
 bool enabled = false;
+bool countPixels = false;       // occlusion queries per part: they wait for each part's drawing
 long frames = 0;
 std::vector<PartCost> parts;
 const char* currentPart = nullptr;
 DrawCounts partStart;
 GLuint query = 0;
+double cpuMsTotal = 0, cpuMsMost = 0;
+long cpuFrames = 0;
 
 PartCost& partNamed(const char* name) {
     for (PartCost& part : parts)
@@ -38,9 +42,13 @@ PartCost& partNamed(const char* name) {
 
 void enableFrameCosts(bool on) {
     enabled = on;
+    const char* value = std::getenv("KORVANE_DRAW_STATS");
+    countPixels = on && value != nullptr && std::strcmp(value, "pixels") == 0;
     frames = 0;
     parts.clear();
     currentPart = nullptr;
+    cpuMsTotal = cpuMsMost = 0;
+    cpuFrames = 0;
 }
 
 bool frameCostsRequested() {
@@ -54,15 +62,18 @@ void beginFrameCost(const char* part) {
     if (!enabled) return;
     currentPart = part;
     partStart = drawCounts;
+    if (!countPixels) return;
     if (query == 0) glGenQueries(1, &query);
     glBeginQuery(GL_SAMPLES_PASSED, query);
 }
 
 void endFrameCost() {
     if (!enabled || currentPart == nullptr) return;
-    glEndQuery(GL_SAMPLES_PASSED);
     GLuint samples = 0;
-    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+    if (countPixels) {
+        glEndQuery(GL_SAMPLES_PASSED);
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+    }
     PartCost& part = partNamed(currentPart);
     part.counts += drawCounts - partStart;
     part.pixels += samples;
@@ -71,6 +82,19 @@ void endFrameCost() {
 
 void countFrameCost() {
     if (enabled) ++frames;
+}
+
+double processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+void addFrameCpuMs(double ms) {
+    if (!enabled) return;
+    cpuMsTotal += ms;
+    cpuMsMost = std::max(cpuMsMost, ms);
+    ++cpuFrames;
 }
 
 void printFrameCosts(FILE* out) {
@@ -85,6 +109,9 @@ void printFrameCosts(FILE* out) {
               [](const PartCost& a, const PartCost& b) { return a.counts.triangles > b.counts.triangles; });
     sorted.insert(sorted.begin(), total);
     const double n = double(frames);
+    if (cpuFrames > 0)
+        std::fprintf(out, "processor time of a frame's drawing (all threads): %.2f ms on average, at most %.2f ms\n",
+                     cpuMsTotal / double(cpuFrames), cpuMsMost);
     std::fprintf(out, "per frame (average of %ld): %-18s %9s %7s %9s %7s %7s %9s %9s\n", frames, "part",
                  "triangles", "draws", "materials", "binds", "models", "pixels", "culled");
     for (const PartCost& part : sorted)

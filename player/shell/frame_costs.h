@@ -1,6 +1,7 @@
 // What each part of a frame costs (triangles, draws, material sets, texture binds, pixels
-// written), for benchmarks: switched on by the environment variable KORVANE_DRAW_STATS=1 and printed
-// by the offline render at its end. Off, every call here returns at once. Main thread only.
+// written), for benchmarks: switched on by the environment variable KORVANE_DRAW_STATS=1 (pixels are
+// counted only with KORVANE_DRAW_STATS=pixels, as the count waits for each part's drawing) and
+// printed by the offline render at its end. Off, every call here returns at once. Main thread only.
 #pragma once
 
 #include <cstdio>
@@ -17,5 +18,9 @@ void beginFrameCost(const char* part);
 void endFrameCost();
 // One whole frame was drawn.
 void countFrameCost();
+// Processor time of every thread of the process, in milliseconds (the renderer's threads count too).
+double processCpuMs();
+// Adds the processor time one frame's drawing took, for the average and the dearest frame.
+void addFrameCpuMs(double ms);
 // Prints, per frame on average, the totals and the dearest parts.
 void printFrameCosts(FILE* out);

@@ -125,8 +125,10 @@ int runShowOffline(const FrameRenderSettings& settings, int width, int height, F
         nextFrameTime += frameSeconds;
 
         const auto drawStart = std::chrono::steady_clock::now();
+        const double cpuStart = frameCostsEnabled() ? processCpuMs() : 0;
         drawFrame();
-        if (sink.waitsForDrawing()) glFinish();
+        if (sink.waitsForDrawing() || frameCostsEnabled()) glFinish();
+        if (frameCostsEnabled() && frame > 0) addFrameCpuMs(processCpuMs() - cpuStart);
         const double drawMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart).count();
         if (frame == 0) firstMs = drawMs;   // includes the first use of every texture
         else drawMsTotal += drawMs;
