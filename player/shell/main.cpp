@@ -1,4 +1,5 @@
 // korvane: the player's entry point.
+#include "platform/heap.h"
 #include "player/shell/command_line.h"
 #include "player/shell/startup.h"
 #include "player/music/dump_segment.h"
@@ -8,6 +9,7 @@
 #include <iostream>
 
 int main(int argc, char** argv) {
+    keepFreedHeapForReuse();
     PlayerOptions options;
     std::string error;
     if (!parsePlayerCommandLine(argc, argv, options, error)) {
