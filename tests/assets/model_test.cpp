@@ -8,6 +8,7 @@
 
 #include "player/assets/archive.h"
 #include "player/assets/bmp_format.h"
+#include "player/assets/draw_counts.h"
 #include "player/assets/texture.h"
 #include "tests/assets/format_fixtures.h"
 #include "tests/assets/gl_context.h"
@@ -386,6 +387,71 @@ TEST_F(ModelTest, ModelWithoutJointsLoadsAndEmptyNamesLoadNoTexture) {
     model->loadTexturesFromArchive(nullptr, {});
     EXPECT_EQ(model->materials[0].texture, 0u);
     EXPECT_EQ(model->materials[0].alphaTexture, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A model that lies wholly outside the view volume hands no geometry to GL, and leaves the same
+// material and texturing behind as one that is drawn; one that reaches into the view, even with
+// every corner of its box outside, is drawn whole.
+TEST_F(ModelTest, AModelWhollyOutsideTheViewIsLeftOutAndLeavesTheSameStateBehind) {
+    struct Case {
+        const char* name;
+        bool perspective;        // else the fixture's orthographic box: x, y and eye z from -10 to 10
+        float move[3];
+        float scale[3];
+        bool seen;
+    };
+    const Case cases[] = {
+        {"in the middle", false, {0, 0, 0}, {1, 1, 1}, true},
+        {"reaching in from the right", false, {9.5f, 0, 0}, {1, 1, 1}, true},
+        {"right of the view", false, {10.5f, 0, 0}, {1, 1, 1}, false},
+        {"left of the view", false, {-11.5f, 0, 0}, {1, 1, 1}, false},
+        {"above the view", false, {0, 10.5f, 0}, {1, 1, 1}, false},
+        {"below the view", false, {0, -11.5f, 0}, {1, 1, 1}, false},
+        {"nearer than the near plane", false, {0, 0, 10.5f}, {1, 1, 1}, false},
+        {"beyond the far plane", false, {0, 0, -12.5f}, {1, 1, 1}, false},
+        {"larger than the view on every side", false, {-50, -50, -1}, {100, 100, 1}, true},
+        {"in front of the eye", true, {0, 0, -5}, {1, 1, 1}, true},
+        {"behind the eye", true, {0, 0, 5}, {1, 1, 1}, false},
+    };
+    ms3d::File f = quadModel();
+    f.materials[0].diffuse[1] = 0.375f;
+    auto model = parse(f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        if (c.perspective) {
+            glLoadIdentity();
+            glFrustum(-1, 1, -1, 1, 1, 100);
+        }
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(c.move[0], c.move[1], c.move[2]);
+        glScalef(c.scale[0], c.scale[1], c.scale[2]);
+        for (bool full : {true, false}) {
+            const GLfloat grey[4] = {0.5f, 0.5f, 0.5f, 1};
+            glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, grey);
+            glDisable(GL_TEXTURE_2D);
+            const DrawCounts before = drawCounts;
+            const int polygons = captureFeedback([&] { full ? model->draw() : model->drawGeometry(); }).polygons;
+            const DrawCounts counted = drawCounts - before;
+            EXPECT_EQ(polygons > 0, c.seen) << (full ? "draw" : "drawGeometry");
+            EXPECT_EQ(counted.triangles, c.seen ? 3 : 0);
+            EXPECT_EQ(counted.culledTriangles, c.seen ? 0 : 3);
+            GLfloat diffuse[4];
+            glGetMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+            EXPECT_FLOAT_EQ(diffuse[1], full ? 0.375f : 0.5f) << "the material draw sets, seen or not";
+            EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+        }
+        glLoadIdentity();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+    }
 }
 
 }  // namespace
