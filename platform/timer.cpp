@@ -1,6 +1,33 @@
 #include "platform/timer.h"
 
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <system_error>
+
+namespace {
+// Asks the scheduler for short time slices on the calling thread (a hint any thread may give, no
+// privilege needed): a thread that wakes briefly every period then runs at once instead of
+// waiting behind threads that use their whole slices, such as the drawing. Kernels that do not
+// know the hint ignore it.
+void preferPromptWakeUps(std::chrono::microseconds slice) {
+    struct {                     // the kernel's struct sched_attr, first version (48 bytes)
+        uint32_t size;
+        uint32_t sched_policy;
+        uint64_t sched_flags;
+        int32_t sched_nice;
+        uint32_t sched_priority;
+        uint64_t sched_runtime, sched_deadline, sched_period;
+    } attr{};
+    attr.size = sizeof attr;
+    attr.sched_policy = SCHED_OTHER;
+    attr.sched_runtime = uint64_t(std::chrono::nanoseconds(slice).count());
+    syscall(SYS_sched_setattr, 0, &attr, 0);
+}
+}  // namespace
 
 PeriodicTimer::~PeriodicTimer() { stop(); }
 
@@ -41,6 +68,7 @@ PeriodicTimer::Counts PeriodicTimer::counts() const {
 
 void PeriodicTimer::run(std::chrono::microseconds period) {
     using Clock = std::chrono::steady_clock;
+    preferPromptWakeUps(std::min(period / 10, std::chrono::microseconds(500)));
     Clock::time_point deadline = Clock::now() + period;
     for (;;) {
         {

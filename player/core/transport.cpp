@@ -66,7 +66,11 @@ void lifecycleStep() {
     float step = static_cast<float>(tickPeriod.load(relaxed)) * 0.0025f;
     if (fadingIn.load(relaxed) == 1) {
         float level = fadeLevel.load(relaxed) - step;
-        if (level <= 0.0f) {
+        // A SoundFont still loading holds the faded-in stage until the song can be heard, without
+        // holding up the tick.
+        if (level <= 0.0f && !songCanStartAtOnce()) {
+            fadeLevel.store(0.0f, relaxed);
+        } else if (level <= 0.0f) {
             fadeLevel.store(0.0f, relaxed);
             fadingIn.store(0, relaxed);
             songEnding.store(0, relaxed);

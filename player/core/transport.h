@@ -25,8 +25,9 @@ constexpr int kTempoRepeatTicks = 50;
 
 // The key handler: space, Right, Left, the repeat counters, Escape, then the view keys.
 void transportStep();
-// The fades: the opening fade starts the song when it ends; the closing fade requests the quit;
-// a requested quit raises quitFlag.
+// The fades: the opening fade starts the song when it ends (or, while the SoundFont still loads,
+// on the first tick after it is loaded); the closing fade requests the quit; a requested quit
+// raises quitFlag.
 void lifecycleStep();
 // Plays the current song from its start (playSong) and clears songStopRequested.
 void startSong();

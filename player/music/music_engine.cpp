@@ -199,6 +199,8 @@ const std::string& lastSongError() { return songError; }
 
 const std::string& lastSongRecovery() { return songRecovery; }
 
+bool songCanStartAtOnce() { return !musicPerformance || musicPerformance->synthReady(); }
+
 HRESULT playSong() {
     SongSegment* song = currentSong.load(std::memory_order_acquire);
     if (!song || !musicPerformance) return CO_E_NOTINITIALIZED;

@@ -114,3 +114,5 @@ const std::string& lastSongRecovery();
 // Plays currentSong once from its start, after waiting for a SoundFont still loading;
 // playStartTime takes the music time. The result.
 HRESULT playSong();
+// True when playSong would not wait for the SoundFont (any thread; also with no engine).
+bool songCanStartAtOnce();

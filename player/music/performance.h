@@ -78,6 +78,8 @@ public:
     // Blocks until the synthesizer is set up (a driver may load its SoundFont in the background
     // while the device already runs silent). Called before a song starts to play.
     virtual void waitUntilReady() {}
+    // True once waitUntilReady would return at once (any thread; never blocks).
+    virtual bool ready() const { return true; }
     // Frames between a sample handed to the device and that sample heard (the device's buffer);
     // read once the device is open.
     virtual int latencyFrames() const { return 0; }
@@ -130,6 +132,8 @@ public:
     void waitForSynth() {
         if (driver_) driver_->waitUntilReady();
     }
+    // True once waitForSynth would return at once (any thread).
+    bool synthReady() const { return !driver_ || driver_->ready(); }
     // Audio thread: renders the next frames (interleaved stereo floats, may be null for no
     // sound), sending due messages at their exact sample offsets and advancing music time.
     void renderAudio(float* interleavedStereo, int frames);

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <atomic>
 #include <thread>
 
 #include "platform/message_box.h"
@@ -59,7 +60,13 @@ public:
         }
         // The loader starts only now that SDL's audio is up: FluidSynth asks SDL for its audio
         // devices while it makes its settings, which must not overlap SDL's audio start here.
-        if (soundFont) loader_ = std::thread([this] { loadSynth(); });
+        if (soundFont) {
+            loading_.store(true, std::memory_order_relaxed);
+            loader_ = std::thread([this] {
+                loadSynth();
+                loading_.store(false, std::memory_order_release);
+            });
+        }
         SDL_PauseAudioDevice(device_, 0);
         return true;
     }
@@ -77,6 +84,8 @@ public:
     void waitUntilReady() override {
         if (loader_.joinable()) loader_.join();
     }
+
+    bool ready() const override { return !loading_.load(std::memory_order_acquire); }
 
     void close() override {
         waitUntilReady();
@@ -115,6 +124,9 @@ private:
     // Written by the loader thread before it ends; read after it was joined.
     std::unique_ptr<FluidSynthOutput> synth_;
     std::thread loader_;
+    // True while the loader thread runs. Written by the opening thread (before the loader starts)
+    // and by the loader (when done); read by any thread.
+    std::atomic<bool> loading_{false};
     Performance* performance_ = nullptr;
     SDL_AudioDeviceID device_ = 0;
     SDL_AudioSpec have_{};

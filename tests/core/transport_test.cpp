@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 #include "player/core/camera.h"
 #include "player/core/player_flags.h"
 #include "player/core/tick.h"
@@ -29,6 +32,35 @@ TEST(TransportTest, OpeningFadeTakesAboutEightyTicksThenTheSongPlays) {
     EXPECT_NEAR(40 + ticks, 80, 1);
     EXPECT_EQ(fadeLevel.load(), 0.0f);
     EXPECT_TRUE(BandHarness::songPlaying());
+}
+
+// A device whose SoundFont is still loading until the test says it is loaded; nothing is rendered.
+class SoundFontLoadingLate : public AudioDriver {
+public:
+    bool open(Performance&, std::string&) override { return true; }
+    void close() override {}
+    void waitUntilReady() override {
+        if (!loaded.load()) waitedBeforeLoaded = true;   // a real device would block the tick here
+    }
+    bool ready() const override { return loaded.load(); }
+    std::atomic<bool> loaded{false};
+    std::atomic<bool> waitedBeforeLoaded{false};
+};
+
+TEST(TransportTest, ASoundFontStillLoadingHoldsTheSongAfterTheFadeWithoutHoldingUpTheTick) {
+    auto device = std::make_unique<SoundFontLoadingLate>();
+    SoundFontLoadingLate& font = *device;
+    BandHarness harness(std::move(device));
+    ASSERT_TRUE(harness.loadSong(quarterNoteSong(4))) << harness.error();
+    harness.ticks(200);   // well past the fade's 80 ticks
+    EXPECT_EQ(fadeLevel.load(), 0.0f) << "the stage is faded in";
+    EXPECT_FALSE(BandHarness::songPlaying());
+    EXPECT_FALSE(font.waitedBeforeLoaded.load());
+    font.loaded = true;
+    harness.tick();
+    EXPECT_TRUE(BandHarness::songPlaying()) << "the song starts on the first tick after the load";
+    EXPECT_EQ(fadingIn.load(), 0);
+    EXPECT_FALSE(font.waitedBeforeLoaded.load());
 }
 
 TEST(TransportTest, EscapeDuringTheOpeningFadeIsOverriddenWhenTheFadeEnds) {

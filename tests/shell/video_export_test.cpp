@@ -30,10 +30,10 @@ struct ProgramRun {
     std::string errors;   // standard error
 };
 
-// Runs korvane with args, standard error kept.
-ProgramRun runKorvane(const std::vector<std::string>& args) {
+// Runs korvane (or another copy of it) with args, standard error kept.
+ProgramRun runKorvane(const std::vector<std::string>& args, const std::string& program = kBin + "/korvane") {
     const std::string errFile = scratch("video_export_test.err");
-    std::string command = "exec '" + kBin + "/korvane'";
+    std::string command = "exec '" + program + "'";
     for (const std::string& a : args) command += " '" + a + "'";
     SpawnResult run = spawnProgram("/bin/sh", {"-c", command + " 2>'" + errFile + "'"});
     EXPECT_TRUE(run.started) << run.error;
@@ -321,17 +321,12 @@ TEST(VideoExport, WithoutItsEncoderLibraryThePlayerRefusesAVideoBeforeRendering)
     fs::copy_file(kBin + "/korvane", dir + "/bin/korvane");
     fs::create_symlink(kBin + "/Korvane.ZRC", dir + "/bin/Korvane.ZRC");
     const std::string out = dir + "/show.mp4";
-    const std::string command = "exec '" + dir + "/bin/korvane' --export-video '" + out + "' --size 160x120 '" +
-                                kBin + "/test_piano.mid' 2>'" + dir + "/err'";
-    SpawnResult run = spawnProgram("/bin/sh", {"-c", command});
-    ASSERT_TRUE(run.started) << run.error;
-    EXPECT_EQ(waitProgram(run.pid), 1);
-    std::ifstream in(dir + "/err");
-    std::stringstream errors;
-    errors << in.rdbuf();
-    EXPECT_NE(errors.str().find(out + ": the video encoders could not be loaded (korvane-video.so"), std::string::npos)
-        << errors.str();
-    EXPECT_EQ(errors.str().find("exporting"), std::string::npos) << "nothing rendered: " << errors.str();
+    const ProgramRun run =
+        runKorvane({"--export-video", out, "--size", "160x120", kBin + "/test_piano.mid"}, dir + "/bin/korvane");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find(out + ": the video encoders could not be loaded (korvane-video.so"), std::string::npos)
+        << run.errors;
+    EXPECT_EQ(run.errors.find("exporting"), std::string::npos) << "nothing rendered: " << run.errors;
     EXPECT_FALSE(fs::exists(out));
     EXPECT_FALSE(fs::exists(out + ".part"));
     fs::remove_all(dir);
