@@ -1,5 +1,6 @@
 #include "platform/timer.h"
 
+#include <pthread.h>
 #include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -9,11 +10,15 @@
 #include <system_error>
 
 namespace {
-// Asks the scheduler for short time slices on the calling thread (a hint any thread may give, no
-// privilege needed): a thread that wakes briefly every period then runs at once instead of
-// waiting behind threads that use their whole slices, such as the drawing. Kernels that do not
-// know the hint ignore it.
+// Lets the calling thread run as soon as it wakes, as the system's multimedia timers do: a low
+// real-time priority where the user may have one (root, or a real-time limit such as audio users
+// get), else a hint for short time slices (which any thread may give; kernels that do not know it
+// ignore it), so that a thread waking briefly every period does not wait behind threads that use
+// their whole slices, such as the drawing.
 void preferPromptWakeUps(std::chrono::microseconds slice) {
+    sched_param priority{};
+    priority.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) == 0) return;
     struct {                     // the kernel's struct sched_attr, first version (48 bytes)
         uint32_t size;
         uint32_t sched_policy;
