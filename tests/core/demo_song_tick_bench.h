@@ -1,15 +1,23 @@
 // Times the animation tick alone over the demo song, played from its start and looped, with the
 // update hooks that installHooks puts in place; the hooks are cleared afterwards. Each tick is
-// timed on the steady clock by itself (manual time): pausing the benchmark's own timers between
-// ticks would cost more than a quiet tick does.
+// timed by itself (manual time) on the thread's processor clock, so that time the shared machine
+// gives to others is not counted (the two clock reads, well under a microsecond, are); pausing the
+// benchmark's own timers between ticks would cost more than a quiet tick does.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
 
 #include "player/core/tick.h"
 #include "tests/core/band_harness.h"
+
+// The calling thread's processor time in seconds.
+inline double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 inline void timeDemoSongTicks(benchmark::State& state, void (*installHooks)()) {
     bandHooks = BandHooks{};
@@ -22,9 +30,9 @@ inline void timeDemoSongTicks(benchmark::State& state, void (*installHooks)()) {
     harness.playFromStart();
     for (auto _ : state) {
         harness.advanceClockLooping();
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         animationTick();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(threadSeconds() - start);
     }
     bandHooks = BandHooks{};
 }
