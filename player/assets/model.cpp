@@ -259,7 +259,9 @@ void Model::draw() {
                 glBlendFunc(GL_ONE, GL_ONE);
                 glBindTexture(GL_TEXTURE_2D, material.texture);
                 drawCounts.textureBinds += 2;
-                drawPiece();
+                // The colour pass adds the texture times the lit colour: nothing for a black
+                // texture (the floor shadows), so it is left out.
+                if (!textureIsBlack(material.texture)) drawPiece();
             };
             drawSlot(slot, lists, seen, twoPasses);
             glDisable(GL_BLEND);

@@ -1,9 +1,18 @@
 #include "player/assets/texture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "player/assets/archive.h"
 #include "player/assets/bmp_format.h"
+
+namespace {
+// The textures made from all-black pictures (main thread).
+std::unordered_set<GLuint> blackTextures;
+}  // namespace
+
+bool textureIsBlack(GLuint texture) { return texture != 0 && blackTextures.count(texture) != 0; }
 
 GLuint makeTextureFromBmp(const uint8_t* data, size_t size) {
     BmpImage image;
@@ -27,6 +36,11 @@ GLuint makeTextureFromBmp(const uint8_t* data, size_t size) {
     glTexImage2D(GL_TEXTURE_2D, 0, 3, image.width, image.height, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // A name GL hands out again after a delete must not keep an old picture's mark.
+    if (std::all_of(image.rgb.begin(), image.rgb.end(), [](uint8_t v) { return v == 0; }))
+        blackTextures.insert(texture);
+    else
+        blackTextures.erase(texture);
     return texture;
 }
 

@@ -16,6 +16,8 @@
 // texture object, for bytes that are not a BMP or whose sizes do not fit them.
 GLuint makeTextureFromBmp(const uint8_t* data, size_t size);
 GLuint makeTextureFromBmp(const std::vector<uint8_t>& bytes);
+// True for a texture makeTextureFromBmp made whose every pixel is black (0, 0, 0).
+bool textureIsBlack(GLuint texture);
 
 // Looks name up in the open archive and makes a texture of it; 0 when the name is not there or the
 // file is not a usable BMP. Every call makes a new texture object (there is no cache).

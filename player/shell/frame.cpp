@@ -50,10 +50,17 @@ constexpr float kHudScale = 0.5f;
 // The fill bar's left end in eye coordinates; the bar model reaches from 0 to its full length in x.
 constexpr float kFillBarLeft = -122.087f;
 
+// The backdrop lies behind everything (z = -1000 in eye space, with the identity model-view
+// matrix). It is drawn after the stage floor, depth-tested against it and writing no depth, so
+// that only the pixels the floor leaves uncovered are filled: the picture and the depth buffer are
+// those of a backdrop drawn first with no depth test, at a third of the fill.
 void drawBackdrop() {
-    glDisable(GL_DEPTH_TEST);
+    glPushMatrix();
+    glLoadIdentity();
+    glDepthMask(GL_FALSE);
     models->stage.screenGradient.draw();
-    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glPopMatrix();
 }
 
 void placeCamera() {
@@ -209,12 +216,12 @@ int drawFrame() {
     if (tickEnabled.load(std::memory_order_relaxed) != 1 || models == nullptr) return 1;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glLoadIdentity();
-    beginFrameCost("backdrop");
-    drawBackdrop();
-    endFrameCost();
     placeCamera();
     beginFrameCost("stage");
     drawStage();
+    endFrameCost();
+    beginFrameCost("backdrop");
+    drawBackdrop();
     endFrameCost();
     beginFrameCost("floor shadows");
     drawFloorShadows();

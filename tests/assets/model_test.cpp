@@ -323,13 +323,18 @@ TEST_F(ModelTest, FirstMaterialSharedByGeometryDrawsThenTexturingIsRestored) {
     glDeleteTextures(1, &texture);
 }
 
+// The colour pass adds the colour texture times the lit colour; with a black colour texture (the
+// floor shadows) it would add nothing, and is left out.
 TEST_F(ModelTest, AlphaMaterialDrawsTwoPassesAndLeavesBlendOffDepthOn) {
+  for (bool blackColour : {false, true}) {
+    SCOPED_TRACE(blackColour ? "black colour texture" : "grey colour texture");
     ms3d::File f = quadModel();
     f.materials[0].alphaMap = "..\\Mask.bmp";
     std::string error;
     std::vector<uint8_t> archive;
     auto picture = writeBmp24(4, 4, std::vector<uint8_t>(48, 200));
-    ASSERT_TRUE(buildArchive({{"Wood.bmp", picture}, {"mask.bmp", picture}}, archive, error));
+    auto colour = writeBmp24(4, 4, std::vector<uint8_t>(48, blackColour ? 0 : 200));
+    ASSERT_TRUE(buildArchive({{"Wood.bmp", colour}, {"mask.bmp", picture}}, archive, error));
     auto stream = streamWith(archive);
     std::vector<ArchiveEntry> entries;
     ASSERT_TRUE(readArchiveDirectory(stream.get(), entries, error));
@@ -343,8 +348,8 @@ TEST_F(ModelTest, AlphaMaterialDrawsTwoPassesAndLeavesBlendOffDepthOn) {
         for (bool before : {false, true}) {
             if (before) { glEnable(GL_BLEND); glDisable(GL_DEPTH_TEST); }
             else { glDisable(GL_BLEND); glEnable(GL_DEPTH_TEST); }
-            // slot 0: one triangle; slot 1: two triangles, drawn twice
-            EXPECT_EQ(captureFeedback([&] { model->draw(); }).polygons, 1 + 2 * 2) << immediate;
+            // slot 0: one triangle; slot 1: two triangles, drawn twice (once for a black colour)
+            EXPECT_EQ(captureFeedback([&] { model->draw(); }).polygons, 1 + 2 * (blackColour ? 1 : 2)) << immediate;
             EXPECT_FALSE(glIsEnabled(GL_BLEND));
             EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
             EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
@@ -358,6 +363,7 @@ TEST_F(ModelTest, AlphaMaterialDrawsTwoPassesAndLeavesBlendOffDepthOn) {
     model->drawSphereMapped();
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_T));
+  }
 }
 
 TEST_F(ModelTest, ReplaceTextureNameIgnoresCaseAndTouchesOnlyColourNames) {

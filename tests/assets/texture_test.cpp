@@ -125,3 +125,28 @@ TEST(Texture, CacheMakesOneTexturePerArchiveFile) {
     glDeleteTextures(1, &wood);
     glDeleteTextures(1, &brass);
 }
+
+// Only a picture with every byte 0 makes a texture marked black; a texture name made again from
+// another picture loses the mark.
+TEST(Texture, OnlyAnAllBlackPictureIsMarkedBlack) {
+    ASSERT_TRUE(gl().ok()) << gl().error();
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> rgb;
+        bool black;
+    };
+    std::vector<uint8_t> oneBlue(12, 0);
+    oneBlue[11] = 1;
+    const Case cases[] = {
+        {"black", std::vector<uint8_t>(12, 0), true},
+        {"one blue byte of 1", oneBlue, false},
+        {"grey", std::vector<uint8_t>(12, 128), false},
+    };
+    for (const Case& c : cases) {
+        GLuint texture = makeTextureFromBmp(writeBmp24(2, 2, c.rgb));
+        ASSERT_NE(texture, 0u) << c.name;
+        EXPECT_EQ(textureIsBlack(texture), c.black) << c.name;
+        glDeleteTextures(1, &texture);
+    }
+    EXPECT_FALSE(textureIsBlack(0));
+}
