@@ -50,16 +50,18 @@ constexpr float kHudScale = 0.5f;
 // The fill bar's left end in eye coordinates; the bar model reaches from 0 to its full length in x.
 constexpr float kFillBarLeft = -122.087f;
 
-// The backdrop lies behind everything (z = -1000 in eye space, with the identity model-view
-// matrix). It is drawn after the stage floor, depth-tested against it and writing no depth, so
-// that only the pixels the floor leaves uncovered are filled: the picture and the depth buffer are
-// those of a backdrop drawn first with no depth test, at a third of the fill.
+// The backdrop lies behind everything (drawn with the identity model-view matrix). It is drawn
+// after the stage floor, at the farthest depth and writing none, so that it fills only the pixels
+// the floor left empty: the picture and the depth buffer are those of a backdrop drawn first with
+// no depth test, at about a third of the fill.
 void drawBackdrop() {
     glPushMatrix();
     glLoadIdentity();
+    glDepthRange(1.0, 1.0);
     glDepthMask(GL_FALSE);
     models->stage.screenGradient.draw();
     glDepthMask(GL_TRUE);
+    glDepthRange(0.0, 1.0);
     glPopMatrix();
 }
 
