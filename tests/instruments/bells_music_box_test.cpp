@@ -58,7 +58,9 @@ TEST_F(BellsAndBox, StruckBellSwingsAndComesToRest) {
         step(&updateTubularBells, 10 * ticks, 10);
         ++ticks;
         const float angle = angleOf(3);
-        if (tubularBellsMotion[0].swingSpeed[3] != 0.0f) ASSERT_NE(angle, 0.0f) << "tick " << ticks;
+        if (tubularBellsMotion[0].swingSpeed[3] != 0.0f) {
+            ASSERT_NE(angle, 0.0f) << "tick " << ticks;
+        }
         largest = std::max(largest, angle);
         smallest = std::min(smallest, angle);
         signChanges += (previous > 0.0f) != (angle > 0.0f);

@@ -64,8 +64,9 @@ TEST_F(WorldDrums, RollRaisesStrikeEnergyToTheCeilingAndDecayLetsItFade) {
             ++strikes;
         }
         EXPECT_EQ(strikes, c.strikesToCeiling) << c.drum;
-        if (c.drum == kAgogoDrum || c.drum == kWoodblockDrum)
+        if (c.drum == kAgogoDrum || c.drum == kWoodblockDrum) {
             EXPECT_EQ(worldDrumEnergy(c.drum, 0, 5).load(), 0.0f) << "an untouched neighbour stays up";
+        }
         int ticks = 0;
         for (; energy.load() > 0.0f && ticks < 100; ++ticks) percussionDecayStep(kDecayStep);
         EXPECT_EQ(ticks, 48) << c.drum;

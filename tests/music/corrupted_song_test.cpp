@@ -74,7 +74,9 @@ TEST(CorruptedSong, PlaysTheNotesThatCanBeRead) {
         EXPECT_EQ(got, want);
         // An empty tempo map plays at 120 bpm throughout.
         const double bpm = s.tempoMap.empty() ? 120.0 : s.tempoMap.front().bpm;
-        if (!s.tempoMap.empty()) EXPECT_EQ(s.tempoMap.front().time, 0);
+        if (!s.tempoMap.empty()) {
+            EXPECT_EQ(s.tempoMap.front().time, 0);
+        }
         EXPECT_NEAR(bpm, c.bpm, 1e-6);
         for (const TempoPoint& t : s.tempoMap) EXPECT_TRUE(std::isfinite(t.bpm) && t.bpm > 0) << t.bpm;
         const std::string line = recoveryLine("song.mid", recovered);

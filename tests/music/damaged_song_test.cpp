@@ -192,7 +192,9 @@ TEST(DamagedSong, FinderAndPlayerAgree) {
         for (const SegmentEvent& e : s.events)
             if (e.type == SegmentEvent::Patch && e.channel != 9) patches[e.key] = 1;
         for (int p = 0; p < 128; ++p)
-            if (flags[size_t(p)]) EXPECT_TRUE(patches[size_t(p)]) << "program " << p;
+            if (flags[size_t(p)]) {
+                EXPECT_TRUE(patches[size_t(p)]) << "program " << p;
+            }
     }
 }
 
