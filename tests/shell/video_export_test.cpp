@@ -30,10 +30,12 @@ struct ProgramRun {
     std::string errors;   // standard error
 };
 
-// Runs korvane (or another copy of it) with args, standard error kept.
-ProgramRun runKorvane(const std::vector<std::string>& args, const std::string& program = kBin + "/korvane") {
+// Runs korvane (or another copy of it) with args, standard error kept; shellSetUp runs in the
+// shell first (limits, signal dispositions the program inherits).
+ProgramRun runKorvane(const std::vector<std::string>& args, const std::string& program = kBin + "/korvane",
+                      const std::string& shellSetUp = "") {
     const std::string errFile = scratch("video_export_test.err");
-    std::string command = "exec '" + program + "'";
+    std::string command = shellSetUp + "exec '" + program + "'";
     for (const std::string& a : args) command += " '" + a + "'";
     SpawnResult run = spawnProgram("/bin/sh", {"-c", command + " 2>'" + errFile + "'"});
     EXPECT_TRUE(run.started) << run.error;
@@ -43,6 +45,14 @@ ProgramRun runKorvane(const std::vector<std::string>& args, const std::string& p
     text << in.rdbuf();
     result.errors = text.str();
     return result;
+}
+
+// An empty scratch folder of this name, made anew.
+std::string freshFolder(const std::string& name) {
+    const std::string dir = scratch(name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
 }
 
 TEST(VideoExportOptions, AreReadWithTheVideoDefaultsAndBadNamesRefused) {
@@ -95,9 +105,7 @@ std::vector<float> readWavSamples(const std::string& path) {
 }
 
 TEST(VideoExport, TheFileHoldsTheRenderedFramesAndSoundOfTheSameSongTimes) {
-    const std::string dir = scratch("video_export_test");
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const std::string dir = freshFolder("video_export_test");
     const std::string song = kBin + "/test_piano.mid";
     const std::vector<std::string> span = {"--fps", "10", "--size", "160x120", "--from", "0.5", "--to", "2.5",
                                            "--soundfont", kSmallSoundFont, "--view", "1"};
@@ -163,9 +171,7 @@ long changedValues(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 }
 
 TEST(VideoExport, AHitIsSeenAndHeardTogether) {
-    const std::string dir = scratch("video_export_hit");
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const std::string dir = freshFolder("video_export_hit");
     // Eight piano keys struck at once at 1.0 s (120 beats a minute) and held half a second.
     MidiSong song;
     song.tracks.resize(2);
@@ -203,9 +209,7 @@ TEST(VideoExport, AHitIsSeenAndHeardTogether) {
 // the moment its sound begins, in offline renders at 200 frames a second (one frame a tick) and
 // the rendered sound.
 TEST(SightAndSound, KeysSticksAndMalletsAreSeenWithinTenMillisecondsOfTheirSound) {
-    const std::string dir = scratch("sight_and_sound");
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const std::string dir = freshFolder("sight_and_sound");
     struct Case { const char* name; int channel, program, key; const char* view; } cases[] = {
         {"piano", 0, 0, 60, "3"},   // close to the keyboard
         {"snare", 9, 0, 38, "2"},
@@ -257,9 +261,7 @@ TEST(SightAndSound, KeysSticksAndMalletsAreSeenWithinTenMillisecondsOfTheirSound
 }
 
 TEST(VideoExport, ASignalEndsTheExportWithAPlayableFile) {
-    const std::string dir = scratch("video_export_signal");
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const std::string dir = freshFolder("video_export_signal");
     const std::string errFile = dir + "/err";
     SpawnResult run = spawnProgram("/bin/sh", {"-c", "exec '" + kBin + "/korvane' --export-video '" + dir +
                                                          "/show.mkv' --size 160x120 --fps 5 --soundfont " +
@@ -291,9 +293,7 @@ TEST(VideoExport, ASignalEndsTheExportWithAPlayableFile) {
 }
 
 TEST(VideoExport, PathsThatCannotBeWrittenAreRefusedBeforeRendering) {
-    const std::string dir = scratch("video_export_refusals");
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const std::string dir = freshFolder("video_export_refusals");
     struct Case {
         std::string path;
         int status;            // 2: a usage error; 1: start-up failed
@@ -336,22 +336,14 @@ TEST(VideoExport, WithoutItsEncoderLibraryThePlayerRefusesAVideoBeforeRendering)
 // raises ignored so that the write itself fails) ends the export with a message naming the file,
 // a non-zero exit and no partial file left behind.
 TEST(VideoExport, AWriteThatFailsMidwayEndsTheExportAndRemovesThePartialFile) {
-    const std::string dir = scratch("video_export_full");
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const std::string dir = freshFolder("video_export_full");
     const std::string out = dir + "/show.mp4";
-    const std::string errFile = dir + "/err";
-    const std::string command = "trap '' XFSZ; ulimit -f 100; exec '" + kBin + "/korvane' --export-video '" + out +
-                                "' --size 320x240 --to 6 --soundfont " + kSmallSoundFont + " '" + kBin +
-                                "/test_piano.mid' 2>'" + errFile + "'";
-    SpawnResult run = spawnProgram("/bin/sh", {"-c", command});
-    ASSERT_TRUE(run.started) << run.error;
-    EXPECT_EQ(waitProgram(run.pid), 1);
-    std::ifstream in(errFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find(out + ": writing failed"), std::string::npos) << text.str();
-    EXPECT_NE(text.str().find("removed"), std::string::npos) << text.str();
+    const ProgramRun run = runKorvane({"--export-video", out, "--size", "320x240", "--to", "6", "--soundfont",
+                                       kSmallSoundFont, kBin + "/test_piano.mid"},
+                                      kBin + "/korvane", "trap '' XFSZ; ulimit -f 100; ");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find(out + ": writing failed"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("removed"), std::string::npos) << run.errors;
     EXPECT_FALSE(fs::exists(out));
     EXPECT_FALSE(fs::exists(out + ".part"));
     fs::remove_all(dir);
