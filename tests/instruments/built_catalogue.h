@@ -2,6 +2,8 @@
 // its textures, for the picture tests of the instruments.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -40,4 +42,22 @@ struct BuiltStage {
         delete gl;
         gl = nullptr;
     }
+};
+
+// A suite of picture tests drawn on one BuiltStage, which the suite opens in its own
+// SetUpTestSuite(). Each test first finds the stage ready, and starts and ends with the band's
+// state put back by the suite's static resetAll().
+template <class Suite>
+class BuiltStageTest : public ::testing::Test {
+public:
+    static inline BuiltStage stage;
+
+protected:
+    static void TearDownTestSuite() { stage.close(); }
+    void SetUp() override {
+        ASSERT_TRUE(stage.gl->ok()) << stage.gl->error();
+        ASSERT_TRUE(stage.setupError.empty()) << stage.setupError;
+        Suite::resetAll();
+    }
+    void TearDown() override { Suite::resetAll(); }
 };

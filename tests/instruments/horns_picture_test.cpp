@@ -11,10 +11,7 @@
 namespace {
 constexpr int kWidth = 320, kHeight = 240;
 
-// The GL context and catalogue every picture here is drawn with.
-BuiltStage stage;
-
-class HornPictures : public ::testing::Test {
+class HornPictures : public BuiltStageTest<HornPictures> {
 protected:
     static void SetUpTestSuite() {
         stage.open(kWidth, kHeight, [] {   // shiny parts are sphere-mapped as the player sets it up
@@ -22,13 +19,8 @@ protected:
             glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
         });
     }
-    static void TearDownTestSuite() { stage.close(); }
-    void SetUp() override {
-        ASSERT_TRUE(stage.gl->ok()) << stage.gl->error();
-        ASSERT_TRUE(stage.setupError.empty()) << stage.setupError;
-        resetAll();
-    }
-    void TearDown() override { resetAll(); }
+public:
+    // The band's state every test starts and ends with.
     static void resetAll() {
         resetBandStateForTests();
         resetHeldFamilies();
@@ -44,7 +36,7 @@ Picture drawnPicture(void (*draw)(), const View& v) {
     beginPicture(kWidth, kHeight, v.eye[0], v.eye[1], v.eye[2], v.at[0], v.at[1], v.at[2]);
     draw();
     glFinish();
-    return readPicture(*stage.gl);
+    return readPicture(*HornPictures::stage.gl);
 }
 
 // One visible instance of a family, with the given rows sounding at the attack (r = 1).

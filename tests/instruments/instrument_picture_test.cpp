@@ -31,26 +31,21 @@ namespace {
 constexpr int kWidth = 320, kHeight = 240;
 
 // A GL context with the whole catalogue loaded from the archive the build writes.
-class InstrumentPictures : public ::testing::Test {
+class InstrumentPictures : public BuiltStageTest<InstrumentPictures> {
 protected:
     static void SetUpTestSuite() {
         stage.open(kWidth, kHeight);
     }
-    static void TearDownTestSuite() { stage.close(); }
-    void SetUp() override {
-        ASSERT_TRUE(stage.gl->ok()) << stage.gl->error();
-        ASSERT_TRUE(stage.setupError.empty()) << stage.setupError;
+public:
+    // The band's state every test starts and ends with.
+    static void resetAll() {
         resetBandStateForTests();
         resetPianoKeys();
         resetDrumKitState();
         resetWhistlePuffs();
     }
-    void TearDown() override {
-        resetBandStateForTests();
-        resetPianoKeys();
-        resetDrumKitState();
-    }
 
+protected:
     // Clears the picture and looks from eye at target, with one light over the viewer.
     static void beginPicture(float eyeX, float eyeY, float eyeZ, float atX, float atY, float atZ) {
         ::beginPicture(kWidth, kHeight, eyeX, eyeY, eyeZ, atX, atY, atZ);
@@ -86,9 +81,7 @@ protected:
         return readPicture(*stage.gl);
     }
 
-    static BuiltStage stage;
 };
-BuiltStage InstrumentPictures::stage;
 
 TEST_F(InstrumentPictures, KeyDownShowsOnTheKeyboard) {
     addPianos(1);

@@ -17,23 +17,18 @@
 namespace {
 constexpr int kWidth = 320, kHeight = 240;
 
-class RingPictures : public ::testing::Test {
+class RingPictures : public BuiltStageTest<RingPictures> {
 protected:
     static void SetUpTestSuite() { stage.open(kWidth, kHeight); }
-    static void TearDownTestSuite() { stage.close(); }
-    void SetUp() override {
-        ASSERT_TRUE(stage.gl->ok()) << stage.gl->error();
-        ASSERT_TRUE(stage.setupError.empty()) << stage.setupError;
-        resetBandStateForTests();
-        resetSectionRows();
-        resetAccordionMotion();
-    }
-    void TearDown() override {
+public:
+    // The band's state every test starts and ends with.
+    static void resetAll() {
         resetBandStateForTests();
         resetSectionRows();
         resetAccordionMotion();
     }
 
+protected:
     struct Camera {
         float eye[3], target[3];
     };
@@ -50,9 +45,7 @@ protected:
         instances[instances.count() - 1].visible.store(1);
     }
 
-    static BuiltStage stage;
 };
-BuiltStage RingPictures::stage;
 
 struct SectionPicture {
     const char* name;

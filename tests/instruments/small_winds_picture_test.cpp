@@ -30,16 +30,11 @@ constexpr Camera kOcarinaCamera{{14, 33, -2}, {14, 20, -12}};
 constexpr Camera kRecorderHandsCamera{{11, 66, 30}, {6.2f, 50, 17}};
 constexpr Camera kOcarinaHandsCamera{{14, 32, -3}, {14, 20, -11.5f}};
 
-class SmallWindPictures : public ::testing::Test {
+class SmallWindPictures : public BuiltStageTest<SmallWindPictures> {
 protected:
     static void SetUpTestSuite() { stage.open(kWidth, kHeight); }
-    static void TearDownTestSuite() { stage.close(); }
-    void SetUp() override {
-        ASSERT_TRUE(stage.gl->ok()) << stage.gl->error();
-        ASSERT_TRUE(stage.setupError.empty()) << stage.setupError;
-        resetAll();
-    }
-    void TearDown() override { resetAll(); }
+public:
+    // The band's state every test starts and ends with.
     static void resetAll() {
         resetBandStateForTests();
         resetCornerWinds();
@@ -47,6 +42,8 @@ protected:
         resetRecorders();
         lastTickTime.store(0);
     }
+
+protected:
     static Picture picture(void (*draw)(), const Camera& camera) {
         beginPicture(kWidth, kHeight, camera.eye[0], camera.eye[1], camera.eye[2], camera.at[0], camera.at[1],
                      camera.at[2]);
@@ -73,9 +70,7 @@ protected:
         }
     }
     int32_t now_ = 0;
-    static BuiltStage stage;
 };
-BuiltStage SmallWindPictures::stage;
 
 // A blowing kind: one visible instance, a note queued on some of its rows.
 struct PuffPictureCase {

@@ -16,29 +16,23 @@
 namespace {
 constexpr int kWidth = 320, kHeight = 240;
 
-class StringPictures : public ::testing::Test {
+class StringPictures : public BuiltStageTest<StringPictures> {
 protected:
     static void SetUpTestSuite() {
         stage.open(kWidth, kHeight);
         computeHarpStrings();
     }
-    static void TearDownTestSuite() { stage.close(); }
-    void SetUp() override {
-        ASSERT_TRUE(stage.gl->ok()) << stage.gl->error();
-        ASSERT_TRUE(stage.setupError.empty()) << stage.setupError;
+public:
+    // The band's state every test starts and ends with.
+    static void resetAll() {
         resetBandStateForTests();
         resetFrettedStrings();
         resetBowedStrings();
         resetHarpStrings();
         vibrationPhase.store(0);
     }
-    void TearDown() override {
-        resetBandStateForTests();
-        resetFrettedStrings();
-        resetBowedStrings();
-        resetHarpStrings();
-        vibrationPhase.store(0);
-    }
+
+protected:
     // Draws with draw() seen from eye at target and reads the picture back.
     static Picture picture(void (*draw)(), float eyeX, float eyeY, float eyeZ, float atX, float atY, float atZ) {
         beginPicture(kWidth, kHeight, eyeX, eyeY, eyeZ, atX, atY, atZ);
@@ -46,9 +40,7 @@ protected:
         glFinish();
         return readPicture(*stage.gl);
     }
-    static BuiltStage stage;
 };
-BuiltStage StringPictures::stage;
 
 // A guitar or a bass, seen face on from in front of its strings.
 struct FrettedCase {
