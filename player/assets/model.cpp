@@ -233,16 +233,16 @@ void Model::applyMaterialColours(const Material& material) const {
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, material.shininess);
 }
 
-void Model::draw() {
-    compilePendingLists();
-    drawCounts.modelDraws += 1;
-    bool texturing = glIsEnabled(GL_TEXTURE_2D);
-    bool lists = usesDisplayLists();
-    const bool seen = !outsideView();
+// Every used slot in order, each under its material's colours and texturing; drawSlots(slot,
+// passes) draws the slot's geometry through passes, which sets each pass's blending and texture
+// around a piece of it. GL_TEXTURE_2D is restored afterwards.
+template <typename DrawSlots>
+void Model::drawByMaterial(DrawSlots drawSlots) {
+    const bool texturing = glIsEnabled(GL_TEXTURE_2D);
     auto once = [](auto drawPiece) { drawPiece(); };
     if (!slots.empty() && slotUsed[0]) {
         glDisable(GL_TEXTURE_2D);
-        drawSlot(0, lists, seen, once);
+        drawSlots(0, once);
     }
     for (size_t m = 0; m < materials.size(); ++m) {
         int slot = int(m) + 1;
@@ -263,20 +263,85 @@ void Model::draw() {
                 // texture (the floor shadows), so it is left out.
                 if (!textureIsBlack(material.texture)) drawPiece();
             };
-            drawSlot(slot, lists, seen, twoPasses);
+            drawSlots(slot, twoPasses);
             glDisable(GL_BLEND);
             glEnable(GL_DEPTH_TEST);
         } else if (material.texture != 0) {
             glBindTexture(GL_TEXTURE_2D, material.texture);
             drawCounts.textureBinds += 1;
             glEnable(GL_TEXTURE_2D);
-            drawSlot(slot, lists, seen, once);
+            drawSlots(slot, once);
         } else {
             glDisable(GL_TEXTURE_2D);
-            drawSlot(slot, lists, seen, once);
+            drawSlots(slot, once);
         }
     }
     restoreTexturing(texturing);
+}
+
+void Model::draw() {
+    compilePendingLists();
+    drawCounts.modelDraws += 1;
+    const bool lists = usesDisplayLists();
+    const bool seen = !outsideView();
+    drawByMaterial([&](int slot, auto passes) { drawSlot(slot, lists, seen, passes); });
+}
+
+bool Model::hasAlphaMaterial() const {
+    for (size_t m = 0; m < materials.size(); ++m)
+        if (slotUsed[m + 1] && materials[m].alphaTexture != 0) return true;
+    return false;
+}
+
+// Each copy's model-view matrix and whether it is seen are taken once; then every material is set
+// once and the copies' pieces of its slot drawn under their own matrices. The picture is that of
+// the copies drawn one after another, as long as nothing is blended: a model with an alpha-masked
+// material (drawn without the depth test), or one drawn into a list being compiled (the matrices
+// read back would not be those the list runs with) or without lists, is drawn copy by copy.
+void Model::drawCopies(int count, const std::function<void(int)>& place) {
+    if (count <= 0) return;
+    compilePendingLists();
+    GLint compiling = 0;
+    glGetIntegerv(GL_LIST_INDEX, &compiling);
+    if (compiling != 0 || !usesDisplayLists() || hasAlphaMaterial()) {
+        for (int k = 0; k < count; ++k) {
+            glPushMatrix();
+            place(k);
+            draw();
+            glPopMatrix();
+        }
+        return;
+    }
+    copies_.resize(size_t(count));
+    for (int k = 0; k < count; ++k) {
+        glPushMatrix();
+        place(k);
+        glGetFloatv(GL_MODELVIEW_MATRIX, copies_[size_t(k)].matrix);
+        copies_[size_t(k)].seen = !outsideView();
+        glPopMatrix();
+    }
+    drawCounts.modelDraws += count;
+    drawByMaterial([this](int slot, auto passes) {
+        for (const Copy& copy : copies_) {
+            drawSlot(slot, true, copy.seen, [&copy, &passes](auto drawPiece) {
+                if (!copy.seen) return;   // nothing to draw, and no pass sets state of its own here
+                passes([&copy, &drawPiece] {
+                    glPushMatrix();
+                    glLoadMatrixf(copy.matrix);
+                    drawPiece();
+                    glPopMatrix();
+                });
+            });
+        }
+    });
+}
+
+void Model::drawCopiesSphereMapped(int count, const std::function<void(int)>& place) {
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    drawCopies(count, place);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
 }
 
 void Model::drawSphereMapped() {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,10 @@ public:
 
     void draw();                         // full draw with materials; GL_TEXTURE_2D restored
     void drawSphereMapped();             // draw with sphere-map texture generation for S and T
+    // Draws count copies, place(k) moving the model-view matrix to copy k (inside a push and pop):
+    // the picture of count draws under those matrices, with each material set once for all copies.
+    void drawCopies(int count, const std::function<void(int)>& place);
+    void drawCopiesSphereMapped(int count, const std::function<void(int)>& place);  // the same, sphere-mapped
     bool applyFirstMaterial();           // first material slot's colours and texture; returns texturing state
     void drawGeometry();                 // geometry only: no material, texture or enable change
     static void restoreTexturing(bool enabled);  // GL_TEXTURE_2D on or off
@@ -126,6 +131,14 @@ public:
 private:
     void buildArrays();
     bool listsPending_ = false;          // some slot's list is pending
+    struct Copy {
+        GLfloat matrix[16];              // the copy's model-view matrix
+        bool seen;                       // some of it may lie inside the view
+    };
+    std::vector<Copy> copies_;           // drawCopies' scratch, kept to spare an allocation per draw
+
+    bool hasAlphaMaterial() const;       // some used material has an alpha-mask texture
+    template <typename DrawSlots> void drawByMaterial(DrawSlots drawSlots);
 
     void applyMaterialColours(const Material& material) const;
     void writeCorner(const Triangle& triangle, int corner, SlotVertex& out) const;

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <vector>
+
 #include "player/core/startup_tables.h"
 #include "player/core/tick.h"
 #include "player/instruments/models.h"
@@ -31,23 +33,25 @@ void resetBrassSections() { clearHeldNotes(brassSectionHeld); }
 
 void drawBrassSections() {
     if (models == nullptr) return;
-    Model& horn = models->brassSection.horn;
-    glPushMatrix();
-    glTranslatef(kGroupOffset[0], kGroupOffset[1], kGroupOffset[2]);
+    // Each horn's angle, height and fan, read from the tick's records once.
+    struct Horn {
+        float angle, height;
+        int fan;
+    };
+    std::vector<Horn> horns;
     int fan = 0;
     const int count = brassSectionInstances.count();
     for (int i = 0; i < count; ++i) {
         if (brassSectionInstances[i].visible.load(relaxed) != 1) continue;
-        for (int j = 0; j < kStageHorns; ++j) {
-            glPushMatrix();
-            glRotatef(stageHornAngle(j), 0.0f, 1.0f, 0.0f);
-            glTranslatef(0.0f, stageHornHeight(brassSectionHeld[i], j), kRingDistance + kFanBack * static_cast<float>(fan));
-            horn.drawSphereMapped();
-            glPopMatrix();
-        }
+        for (int j = 0; j < kStageHorns; ++j) horns.push_back({stageHornAngle(j), stageHornHeight(brassSectionHeld[i], j), fan});
         ++fan;
     }
-    glPopMatrix();
+    models->brassSection.horn.drawCopiesSphereMapped(int(horns.size()), [&horns](int k) {
+        const Horn& horn = horns[size_t(k)];
+        glTranslatef(kGroupOffset[0], kGroupOffset[1], kGroupOffset[2]);
+        glRotatef(horn.angle, 0.0f, 1.0f, 0.0f);
+        glTranslatef(0.0f, horn.height, kRingDistance + kFanBack * static_cast<float>(horn.fan));
+    });
 }
 
 void installBrassSectionHooks() {

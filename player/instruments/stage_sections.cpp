@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <vector>
+
 #include "player/core/countdown.h"
 #include "player/core/startup_tables.h"
 #include "player/core/tick.h"
@@ -72,74 +74,111 @@ float stringFigureRise(int row) { return 2.0f * float(kSectionRows - row) - 42.0
 float stringFigureAngle(int drawn, int row) {
     return stringsStage33 + stringsStage7_8 * float(drawn) - stringsStage0_6 * float(row);
 }
+// Every choir stands at the same angles; each further one 5 higher and 13 further back.
+float choirFigureAngle(int, int row) { return choirStage8 - choirStage4_2 * float(row); }
 
-// Runs figure(drawn, row) for every row of every visible section of a kind, each under its own
-// rotation to its ring angle, inside the draws' common placement.
-template <class Figure>
-void drawSections(InstanceArray<SectionInstance>& instances, float (*angle)(int, int), Figure&& figure) {
-    if (models == nullptr) return;
-    glPushMatrix();
-    glTranslatef(kSectionsBase[0], kSectionsBase[1], kSectionsBase[2]);
+// One figure of a visible section, with what its draw reads from the tick's records taken once,
+// so that the models a figure is made of, drawn material by material for all figures, agree.
+struct SectionFigure {
+    int instance = 0;     // index in the kind's instance array
+    int drawn = 0;        // visible sections of the kind before this one
+    int row = 0;
+    float angle = 0;      // on the ring, degrees about y
+    bool sounding = false;
+    float ratio = 0;      // how far its note has run (held notes), 0..1
+    int frame = -1;       // the pizzicato string's vibration frame, -1 when still
+};
+
+// The figures of every visible section of a kind, each further section numbered by the sections
+// already listed.
+std::vector<SectionFigure> sectionFigures(InstanceArray<SectionInstance>& instances, float (*angle)(int, int),
+                                          const HeldNotes<kSectionRows>* held) {
+    std::vector<SectionFigure> figures;
     int drawn = 0;
     const int count = instances.count();
     for (int i = 0; i < count; ++i) {
         if (instances[i].visible.load(relaxed) != 1) continue;
         for (int row = 0; row < kSectionRows; ++row) {
-            glPushMatrix();
-            glRotatef(angle(drawn, row), 0.0f, 1.0f, 0.0f);
-            figure(i, drawn, row);
-            glPopMatrix();
+            SectionFigure figure;
+            figure.instance = i;
+            figure.drawn = drawn;
+            figure.row = row;
+            figure.angle = angle(drawn, row);
+            figure.sounding = held[i].sounding(row);
+            figure.ratio = held[i].ratio(row);
+            figures.push_back(figure);
         }
         ++drawn;
     }
-    glPopMatrix();
+    return figures;
 }
+
+// The figures for which wanted(figure) holds.
+template <class Wanted>
+std::vector<const SectionFigure*> figuresWhere(const std::vector<SectionFigure>& figures, Wanted&& wanted) {
+    std::vector<const SectionFigure*> chosen;
+    for (const SectionFigure& figure : figures)
+        if (wanted(figure)) chosen.push_back(&figure);
+    return chosen;
+}
+
+// Draws model once for each of the figures, material by material: each copy at the sections'
+// common placement, turned to its figure's ring angle, then moved by place(figure).
+template <class Place>
+void drawFigures(Model& model, const std::vector<const SectionFigure*>& figures, Place&& place) {
+    model.drawCopies(int(figures.size()), [&](int k) {
+        glTranslatef(kSectionsBase[0], kSectionsBase[1], kSectionsBase[2]);
+        glRotatef(figures[size_t(k)]->angle, 0.0f, 1.0f, 0.0f);
+        place(*figures[size_t(k)]);
+    });
+}
+
+auto everyFigure = [](const SectionFigure&) { return true; };
 }  // namespace
 
 void drawStringEnsembles() {
-    drawSections(stringEnsembleInstances, stringFigureAngle, [](int i, int, int row) {
-        StageStringModels& m = models->stageStrings;
-        const HeldNotes<kSectionRows>& held = ensembleHeld[i];
-        if (held.sounding(row)) {
-            // Sounding: a step forward, the string vibrating, the bow sliding from −4 to +4
-            // along its own axis while the note runs out.
-            glTranslatef(0.0f, stringFigureRise(row), kRing);
-            m.ensembleHolder.draw();
-            m.stringBottom[vibrationPhase.load(relaxed) % 5].draw();
-            glTranslatef(0.0f, 45.0f, 0.0f);
-            glRotatef(-65.0f, 0.0f, 0.0f, 1.0f);
-            glTranslatef(0.0f, 4.0f - 8.0f * held.ratio(row), 0.0f);
-            m.bow.draw();
-        } else {
-            glTranslatef(0.0f, stringFigureRise(row), kRing - 2.0f);
-            m.ensembleHolder.draw();
-            m.string.draw();
-        }
+    if (models == nullptr) return;
+    StageStringModels& m = models->stageStrings;
+    const std::vector<SectionFigure> figures = sectionFigures(stringEnsembleInstances, stringFigureAngle, ensembleHeld);
+    // Sounding: a step forward, the string vibrating, the bow sliding from −4 to +4 along its own
+    // axis while the note runs out.
+    auto stand = [](const SectionFigure& f) {
+        glTranslatef(0.0f, stringFigureRise(f.row), f.sounding ? kRing : kRing - 2.0f);
+    };
+    const auto sounding = figuresWhere(figures, [](const SectionFigure& f) { return f.sounding; });
+    drawFigures(m.ensembleHolder, figuresWhere(figures, everyFigure), stand);
+    drawFigures(m.stringBottom[vibrationPhase.load(relaxed) % 5], sounding, stand);
+    drawFigures(m.string, figuresWhere(figures, [](const SectionFigure& f) { return !f.sounding; }), stand);
+    drawFigures(m.bow, sounding, [&](const SectionFigure& f) {
+        stand(f);
+        glTranslatef(0.0f, 45.0f, 0.0f);
+        glRotatef(-65.0f, 0.0f, 0.0f, 1.0f);
+        glTranslatef(0.0f, 4.0f - 8.0f * f.ratio, 0.0f);
     });
 }
 
 void drawPizzicatoStrings() {
-    drawSections(pizzicatoStringsInstances, stringFigureAngle, [](int i, int, int row) {
-        StageStringModels& m = models->stageStrings;
-        const int frame = pluckFrame(pizzicatoPlucks[i], row);
-        // Shorter strings for the higher rows: 40 of the model's 72 units for A down to 18 for G sharp.
-        const float height = (float(kSectionRows - row) / float(kSectionRows) * 24.0f + 16.0f) / 72.0f;
-        glTranslatef(0.0f, float(row) - 38.0f, frame >= 0 ? kRing + 9.0f : kRing + 7.0f);
+    if (models == nullptr) return;
+    StageStringModels& m = models->stageStrings;
+    std::vector<SectionFigure> figures = sectionFigures(pizzicatoStringsInstances, stringFigureAngle, pizzicatoHeld);
+    for (SectionFigure& figure : figures) figure.frame = pluckFrame(pizzicatoPlucks[figure.instance], figure.row);
+    // Shorter strings for the higher rows: 40 of the model's 72 units for A down to 18 for G sharp.
+    auto stand = [](const SectionFigure& f) {
+        const float height = (float(kSectionRows - f.row) / float(kSectionRows) * 24.0f + 16.0f) / 72.0f;
+        glTranslatef(0.0f, float(f.row) - 38.0f, f.frame >= 0 ? kRing + 9.0f : kRing + 7.0f);
         glScalef(1.0f, height, 1.0f);
-        m.pizzicatoHolder.draw();
-        if (frame >= 0)
-            m.stringBottom[frame].draw();
-        else
-            m.string.draw();
-    });
+    };
+    drawFigures(m.pizzicatoHolder, figuresWhere(figures, everyFigure), stand);
+    for (int frame = -1; frame < 5; ++frame)
+        drawFigures(frame >= 0 ? m.stringBottom[frame] : m.string,
+                    figuresWhere(figures, [frame](const SectionFigure& f) { return f.frame == frame; }), stand);
 }
 
 void drawChoirs() {
-    // Every choir stands at the same angles; each further one 5 higher and 13 further back.
-    auto angle = [](int, int row) { return choirStage8 - choirStage4_2 * float(row); };
-    drawSections(choirInstances, angle, [](int i, int drawn, int row) {
-        const float sink = 10.0f * (1.0f - choirHeld[i].ratio(row));
-        glTranslatef(0.0f, 5.0f * float(drawn) - sink, kRing - 13.0f * float(drawn));
-        models->choir.choir.draw();
+    if (models == nullptr) return;
+    const std::vector<SectionFigure> figures = sectionFigures(choirInstances, choirFigureAngle, choirHeld);
+    drawFigures(models->choir.choir, figuresWhere(figures, everyFigure), [](const SectionFigure& f) {
+        const float sink = 10.0f * (1.0f - f.ratio);
+        glTranslatef(0.0f, 5.0f * float(f.drawn) - sink, kRing - 13.0f * float(f.drawn));
     });
 }

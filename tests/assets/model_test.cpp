@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -458,6 +459,103 @@ TEST_F(ModelTest, AModelWhollyOutsideTheViewIsLeftOutAndLeavesTheSameStateBehind
         glPopMatrix();
         glMatrixMode(GL_MODELVIEW);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The polygons' corners in window coordinates, sorted: the same set whatever order they came in.
+std::vector<std::vector<float>> sortedCorners(const Feedback& fed) {
+    std::vector<std::vector<float>> corners = fed.corners;
+    std::sort(corners.begin(), corners.end());
+    return corners;
+}
+
+// Copies drawn material by material show the same polygons as one draw per copy, with each
+// material set once for all copies instead of once per copy; a copy outside the view is left out;
+// the matrix stack, the last material and texturing are left as the draws leave them. A model with
+// an alpha-masked material (blended, drawn without the depth test) is drawn copy by copy.
+TEST_F(ModelTest, CopiesDrawTheSamePolygonsAsOneDrawEachWithEachMaterialSetOnce) {
+    struct Case {
+        const char* name;
+        std::vector<float> xs;   // each copy's x offset; the fixture's view spans x from -10 to 10
+        bool alphaMasked;
+        int seenCopies;
+    };
+    const Case cases[] = {
+        {"three copies in view", {-6, 0, 5}, false, 3},
+        {"one copy right of the view", {-6, 11, 5}, false, 2},
+        {"every copy outside the view", {-14, 11, 12}, false, 0},
+        {"no copy", {}, false, 0},
+        {"an alpha-masked material", {-6, 0, 5}, true, 3},
+    };
+    // The quad model plus a fourth triangle of a second, untextured material: slots 0, 1 and 2.
+    ms3d::File f = quadModel();
+    ms3d::Triangle extra = f.triangles[1];
+    extra.vertices[0] = 3;
+    extra.vertices[1] = 4;
+    extra.vertices[2] = 0;
+    f.triangles.push_back(extra);
+    ms3d::Group painted;
+    painted.name = "painted";
+    painted.triangles = {3};
+    painted.material = 1;
+    f.groups.push_back(painted);
+    ms3d::Material paint;
+    paint.name = "paint";
+    paint.diffuse[1] = 0.625f;
+    f.materials.push_back(paint);
+    auto model = parse(f);
+    ASSERT_TRUE(model->usesDisplayLists());
+    GLuint mask = 0;
+    glGenTextures(1, &mask);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->materials[0].alphaTexture = c.alphaMasked ? mask : 0;
+        const int count = int(c.xs.size());
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(0, -3, 0);   // a matrix of its own that the copies build on
+        GLfloat before[16], after[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, before);
+        auto place = [&c](int k) { glTranslatef(c.xs[size_t(k)], 0, 0); };
+        const Feedback oneByOne = captureFeedback([&] {
+            for (int k = 0; k < count; ++k) {
+                glPushMatrix();
+                place(k);
+                model->draw();
+                glPopMatrix();
+            }
+        });
+        const GLfloat grey[4] = {0.5f, 0.5f, 0.5f, 1};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, grey);
+        glEnable(GL_TEXTURE_2D);
+        const DrawCounts start = drawCounts;
+        const Feedback copies = captureFeedback([&] { model->drawCopies(count, place); });
+        const DrawCounts counted = drawCounts - start;
+        EXPECT_EQ(copies.polygons, oneByOne.polygons);
+        EXPECT_EQ(sortedCorners(copies), sortedCorners(oneByOne));
+        const int perCopy = c.alphaMasked ? 6 : 4;   // the masked slot's two triangles drawn twice
+        EXPECT_EQ(copies.polygons, perCopy * c.seenCopies);
+        EXPECT_EQ(counted.modelDraws, count);
+        EXPECT_EQ(counted.culledTriangles, 4 * (count - c.seenCopies));
+        const int materialSets = count == 0 ? 0 : (c.alphaMasked ? 2 * count : 2);
+        EXPECT_EQ(counted.materials, materialSets);
+        glGetFloatv(GL_MODELVIEW_MATRIX, after);
+        EXPECT_TRUE(std::equal(before, before + 16, after)) << "the model-view matrix is left as it was";
+        GLfloat diffuse[4];
+        glGetMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+        EXPECT_FLOAT_EQ(diffuse[1], count == 0 ? 0.5f : 0.625f) << "the last material is left set";
+        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    }
+    model->drawCopiesSphereMapped(2, [](int k) { glTranslatef(float(k), 0, 0); });
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_T));
+    glDeleteTextures(1, &mask);
+    glLoadIdentity();
 }
 
 }  // namespace
