@@ -5,10 +5,11 @@
 #include <cmath>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
-
 
 #include "platform/files.h"
 #include "platform/progress_line.h"
@@ -21,6 +22,62 @@ constexpr int kBlock = 4096;                               // frames rendered pe
 constexpr int kMaxTail = 2 * Performance::kSampleRate;     // release tail limit
 constexpr float kSilence = 1.0f / 32768.0f;                // below one 16-bit step
 constexpr uint32_t kMaxWavData = 0xFFFFFFF0u - 36;         // the most sound bytes a WAV header can count
+
+// Processor seconds the calling thread has used.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Adds the processor time of its own lifetime to a cost.
+class CostTimer {
+public:
+    explicit CostTimer(double* cost) : cost_(cost), start_(cost ? threadSeconds() : 0) {}
+    ~CostTimer() {
+        if (cost_) *cost_ += threadSeconds() - start_;
+    }
+    CostTimer(const CostTimer&) = delete;
+    CostTimer& operator=(const CostTimer&) = delete;
+
+private:
+    double* cost_;
+    double start_;
+};
+
+// The synthesizer with the time it takes counted: its events apart from its sound.
+class TimedSynth final : public SynthSink {
+public:
+    TimedSynth(SynthSink& synth, RenderCosts& costs) : synth_(synth), costs_(costs) {}
+    void noteOn(int channel, int key, int velocity) override {
+        CostTimer t(&costs_.synthEvents);
+        synth_.noteOn(channel, key, velocity);
+    }
+    void noteOff(int channel, int key) override {
+        CostTimer t(&costs_.synthEvents);
+        synth_.noteOff(channel, key);
+    }
+    void programChange(int channel, int program) override {
+        CostTimer t(&costs_.synthEvents);
+        synth_.programChange(channel, program);
+    }
+    void channelMessage(int status, int data1, int data2) override {
+        CostTimer t(&costs_.synthEvents);
+        synth_.channelMessage(status, data1, data2);
+    }
+    void allNotesOff() override {
+        CostTimer t(&costs_.synthEvents);
+        synth_.allNotesOff();
+    }
+    void render(float* interleavedStereo, int frames) override {
+        CostTimer t(&costs_.synthesis);
+        synth_.render(interleavedStereo, frames);
+    }
+
+private:
+    SynthSink& synth_;
+    RenderCosts& costs_;
+};
 
 void putLe(std::vector<uint8_t>& out, size_t at, uint32_t v, int n) {
     for (int i = 0; i < n; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
@@ -46,39 +103,62 @@ void writeWavHeader(std::vector<uint8_t>& out, uint32_t dataBytes) {
 bool renderSongSound(const std::string& song, const std::string& soundFont,
                      const std::function<void(double)>& progress,
                      const std::function<bool(const int16_t*, int)>& take, std::string& error,
-                     int64_t maxFrames, const std::function<bool(double)>& accept) {
+                     int64_t maxFrames, const std::function<bool(double)>& accept, RenderCosts* costs) {
     auto segment = std::make_shared<Segment>();
-    if (!loadMidiFile(song, *segment, error)) return false;
+    {
+        CostTimer t(costs ? &costs->songLoad : nullptr);
+        if (!loadMidiFile(song, *segment, error)) return false;
+    }
     if (accept && !accept(segment->seconds())) return false;
-    std::unique_ptr<FluidSynthOutput> synth = FluidSynthOutput::create(soundFont, error);
+    std::unique_ptr<FluidSynthOutput> synth;
+    {
+        CostTimer t(costs ? &costs->soundFontLoad : nullptr);
+        synth = FluidSynthOutput::create(soundFont, error);
+    }
     if (!synth) return false;
 
-    Performance performance;
-    performance.setSynth(synth.get());
-    performance.PlaySegmentEx(segment, 0);
-    double length = std::max(1, segment->length);
     std::vector<float> block(2 * kBlock);
     std::vector<int16_t> converted(2 * kBlock);
+    std::unique_ptr<TimedSynth> timed;   // outlives the performance that sends to it
+    if (costs) timed = std::make_unique<TimedSynth>(*synth, *costs);
+    Performance performance;
+    performance.setSynth(timed ? static_cast<SynthSink*>(timed.get()) : synth.get());
+    performance.PlaySegmentEx(segment, 0);
+    // The performance's own share is what its steps took beyond the synthesizer's.
+    const auto advance = [&] {
+        const double synthBefore = costs ? costs->synthEvents + costs->synthesis : 0;
+        {
+            CostTimer t(costs ? &costs->sequencing : nullptr);
+            performance.advanceSamples(kBlock, block.data());
+        }
+        if (costs) costs->sequencing -= costs->synthEvents + costs->synthesis - synthBefore;
+    };
+    double length = std::max(1, segment->length);
     int64_t framesTaken = 0;
     // Hands the block's first frames over as 16-bit samples; false when the taker gives up.
     auto hand = [&](int frames) {
         if (maxFrames >= 0) frames = int(std::min<int64_t>(frames, maxFrames - framesTaken));
-        for (int i = 0; i < 2 * frames; ++i)
-            converted[size_t(i)] = int16_t(std::lrint(std::clamp(block[size_t(i)], -1.0f, 1.0f) * 32767.0f));
+        {
+            CostTimer t(costs ? &costs->conversion : nullptr);
+            for (int i = 0; i < 2 * frames; ++i)
+                converted[size_t(i)] = int16_t(std::lrint(std::clamp(block[size_t(i)], -1.0f, 1.0f) * 32767.0f));
+        }
         framesTaken += frames;
+        if (costs) costs->frames = framesTaken;
+        CostTimer t(costs ? &costs->handOver : nullptr);
         return take(converted.data(), frames);
     };
     auto enough = [&] { return maxFrames >= 0 && framesTaken >= maxFrames; };
     // The song, block by block, until it has ended (the last block stops at its end).
     MUSIC_TIME start = performance.musicTime();
     while (performance.IsPlaying(segment.get()) == S_OK && !enough()) {
-        performance.advanceSamples(kBlock, block.data());
+        advance();
         if (!hand(kBlock)) return false;
         if (progress) progress(std::min(1.0, double(performance.musicTime() - start) / length));
     }
     // The release tail, until the sound has died away.
     for (int tail = 0; tail < kMaxTail && !enough(); tail += kBlock) {
-        performance.advanceSamples(kBlock, block.data());
+        advance();
         float peak = 0;
         for (float v : block) peak = std::max(peak, std::fabs(v));
         if (!hand(kBlock)) return false;
@@ -99,7 +179,7 @@ bool renderSongSamples(const std::string& song, const std::string& soundFont,
 }
 
 bool renderAudioToWav(const std::string& song, const std::string& out, const std::string& soundFont,
-                      const std::function<void(double)>& progress, std::string& error) {
+                      const std::function<void(double)>& progress, std::string& error, RenderCosts* costs) {
     // A WAV file counts its bytes in 32 bits: about 6 h 45 min of 44.1 kHz stereo 16-bit sound. A
     // longer song (a damaged length field can make one of many hours) is refused before any of it
     // is rendered.
@@ -145,7 +225,7 @@ bool renderAudioToWav(const std::string& song, const std::string& out, const std
         if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size()) return true;
         writeError = out + ": " + std::strerror(errno);
         return false;
-    }, error, -1, fits);
+    }, error, -1, fits, costs);
     if (!rendered) return fail(writeError.empty() ? error : writeError);
     if (!file) {   // nothing was rendered: an empty WAV file
         file.reset(std::fopen(part.c_str(), "wb"));
@@ -164,13 +244,23 @@ bool renderAudioToWav(const std::string& song, const std::string& out, const std
 int renderAudioMain(const std::string& song, const std::string& out, const std::string& soundFontOption) {
     std::string error;
     ProgressLine progress("rendering " + song);
+    const char* stats = std::getenv("KORVANE_AUDIO_STATS");
+    RenderCosts costs;
+    const bool counted = stats && *stats && std::strcmp(stats, "0") != 0;
     bool ok = renderAudioToWav(song, out, chooseSoundFont(soundFontOption),
-                               [&](double done) { progress.show(int(done * 100)); }, error);
+                               [&](double done) { progress.show(int(done * 100)); }, error,
+                               counted ? &costs : nullptr);
     progress.finish();
     if (!ok) {
         std::fprintf(stderr, "korvane: %s\n", error.c_str());
         return 1;
     }
+    if (counted)
+        std::fprintf(stderr,
+                     "korvane: audio render of %.1f s of sound, processor seconds: song %.3f, SoundFont %.3f, "
+                     "sequencing %.3f, synthesizer events %.3f, synthesis %.3f, conversion %.3f, writing %.3f\n",
+                     double(costs.frames) / Performance::kSampleRate, costs.songLoad, costs.soundFontLoad,
+                     costs.sequencing, costs.synthEvents, costs.synthesis, costs.conversion, costs.handOver);
     std::fprintf(stderr, "wrote %s\n", out.c_str());
     return 0;
 }

@@ -225,6 +225,29 @@ TEST(RenderAudio, WritesTheSongWithItsOnsetsInPlace) {
     EXPECT_FALSE(readWholeFile(badOut, none, ignored));
 }
 
+// Counting where the time goes passes every message and every sample through unchanged: a song with
+// program changes, notes and drums renders to the same samples with the costs counted, and the
+// counts add up to a render.
+TEST(RenderAudio, CountingTheCostsLeavesTheSoundAsItIs) {
+    const std::string song = writeSong("render_costs.mid", busySong());
+    std::vector<int16_t> plain, counted;
+    std::string error;
+    ASSERT_TRUE(renderSongSamples(song, kSoundFont, nullptr, plain, error)) << error;
+    RenderCosts costs;
+    ASSERT_TRUE(renderSongSound(song, kSoundFont, nullptr, [&](const int16_t* block, int frames) {
+        counted.insert(counted.end(), block, block + 2 * frames);
+        return true;
+    }, error, -1, nullptr, &costs)) << error;
+    ASSERT_EQ(counted.size(), plain.size());
+    EXPECT_TRUE(counted == plain) << "the counted render sounds different";
+    EXPECT_TRUE(std::any_of(plain.begin(), plain.end(), [](int16_t v) { return v != 0; }));
+    EXPECT_EQ(costs.frames, int64_t(plain.size() / 2));
+    EXPECT_GT(costs.soundFontLoad, 0.0);
+    EXPECT_GT(costs.synthesis, 0.0);
+    EXPECT_GT(costs.synthEvents, 0.0);
+    for (double step : {costs.songLoad, costs.sequencing, costs.conversion, costs.handOver}) EXPECT_GE(step, 0.0);
+}
+
 // A song whose gap between two notes runs for days (a damaged length, say) is refused at once, with
 // its playing time, instead of being rendered for an hour into a file no WAV header can count; a
 // path that cannot be written is named. Neither leaves a file behind.
