@@ -3,14 +3,22 @@
 
 #include <SDL.h>
 
-#include <cstring>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include "platform/message_box.h"
 #include "player/music/fluid_synth_output.h"
 
 namespace {
+
+// The SoundFont loader's niceness (the thread's own; FluidSynth's helper threads inherit it).
+constexpr int kLoaderNice = 10;
 
 class SdlAudioDriver final : public AudioDriver {
 public:
@@ -63,6 +71,11 @@ public:
         if (soundFont) {
             loading_.store(true, std::memory_order_relaxed);
             loader_ = std::thread([this] {
+                pthread_setname_np(pthread_self(), "korvane-sf2");   // named for profiles and benchmarks
+                // The first frame does not wait for the SoundFont, the song does (it starts at the
+                // end of the opening fade): the loader gives way to the threads that make the first
+                // frame while they need the processors.
+                setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), kLoaderNice);
                 loadSynth();
                 loading_.store(false, std::memory_order_release);
             });
