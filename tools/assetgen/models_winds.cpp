@@ -16,8 +16,9 @@ namespace assetgen {
 namespace {
 constexpr float kPi = 3.14159265358979f;
 
-// A bell flare along +y from y0: radius grows from r0 to r1 over length, opening at the end.
-void flare(MeshBuilder& b, float y0, float length, float r0, float r1) {
+// A bell flare along +y from y0: radius grows from r0 to r1 over length, opening at the end;
+// segments facets round.
+void flare(MeshBuilder& b, float y0, float length, float r0, float r1, int segments = 18) {
     std::vector<Vec2> p;
     for (int i = 0; i <= 8; ++i) {
         float t = float(i) / 8;
@@ -25,11 +26,11 @@ void flare(MeshBuilder& b, float y0, float length, float r0, float r1) {
         p.push_back({r, y0 + length * t});
     }
     p.push_back({r1 * 1.04f, y0 + length + 0.15f});
-    b.lathe(p, 18, false, false);
+    b.lathe(p, segments, false, false);
     // Inside of the bell, darker by facing inwards.
     std::vector<Vec2> inside;
     for (auto it = p.rbegin(); it != p.rend(); ++it) inside.push_back({it->x * 0.93f, it->y - 0.05f});
-    b.lathe(inside, 18, false, false);
+    b.lathe(inside, segments, false, false);
 }
 
 // Trumpet: body tubes, valve casings and mouthpiece, the bell from z = 5.58 along +z, the valve
@@ -55,11 +56,11 @@ void trumpetBodyParts(MeshBuilder& b) {
     }
 }
 
-void trumpetBellPart(MeshBuilder& b) {
+void trumpetBellPart(MeshBuilder& b, int segments = 18) {
     b.addMaterial(shiny("bell", "Brass.bmp"));
     b.push();
     b.rotateX(90);
-    flare(b, 0, 8.6f, 0.42f, 2.5f);
+    flare(b, 0, 8.6f, 0.42f, 2.5f, segments);
     b.pop();
 }
 
@@ -247,7 +248,7 @@ Mesh stageHorn() {
     trumpetBodyParts(b);
     b.push();
     b.translate(0, 0, 5.58f);
-    trumpetBellPart(b);
+    trumpetBellPart(b, 12);   // a stage horn's bell is some 15 pixels across in the nearest view
     b.pop();
     for (int i = 0; i < 3; ++i) valveKeyPart(b, trumpetKeyPlace(i), 1.3f, 0.42f);
     b.pop();
@@ -289,6 +290,7 @@ Vec3 saxHinge(const SaxKeyPlace& p) {
 
 // A key: a domed cup with a rolled rim and a leather pad, over its tone hole (down) or lifted
 // clear of it (up), hinged on an arm to the key rod; the main stack's keys carry a pearl touch.
+// A key is at most some 15 pixels across in the nearest view: 12 facets round.
 Mesh saxKeyModel(int k, bool down) {
     MeshBuilder b;
     SaxKeyPlace p = saxKey(k);
@@ -301,8 +303,8 @@ Mesh saxKeyModel(int k, bool down) {
     b.translate(c.x, c.y, c.z);
     b.rotateY(yaw);
     b.rotateX(90);   // y now points out of the body
-    b.lathe({{pad, 0}, {pad * 1.02f, 0.12f}, {pad * 0.8f, 0.24f}, {pad * 0.45f, 0.3f}, {0, 0.32f}}, 16, false, false);
-    b.torus(pad, 0.06f, 16, 4);
+    b.lathe({{pad, 0}, {pad * 1.02f, 0.12f}, {pad * 0.8f, 0.24f}, {pad * 0.45f, 0.3f}, {0, 0.32f}}, 12, false, false);
+    b.torus(pad, 0.06f, 12, 3);
     b.pop();
     b.tube({c + p.normal * 0.2f, saxHinge(p) + p.normal * 0.1f}, 0.07f, 5, true);
     b.addMaterial(coloured("pad", {0.42f, 0.3f, 0.18f}, 5));
@@ -310,11 +312,11 @@ Mesh saxKeyModel(int k, bool down) {
     b.translate(c.x, c.y, c.z);
     b.rotateY(yaw);
     b.rotateX(90);
-    b.cylinder(pad * 0.94f, -0.1f, 0.0f, 16, true);
+    b.cylinder(pad * 0.94f, -0.1f, 0.0f, 12, true);
     b.pop();
     if (k < 10) {
         b.addMaterial(coloured("pearl", {0.93f, 0.9f, 0.84f}, 90));
-        b.ellipsoid(c + p.normal * 0.33f, Vec3{0.28f, 0.28f, 0.28f} * (pad / 0.6f), 10, 5);
+        b.ellipsoid(c + p.normal * 0.33f, Vec3{0.28f, 0.28f, 0.28f} * (pad / 0.6f), 8, 4);
     }
     return b.take();
 }
@@ -349,7 +351,7 @@ Mesh saxBody(Sax kind) {
     b.addMaterial(shiny("chimneys", "Brass.bmp"));
     for (int k = 0; k < 20; ++k) {
         SaxKeyPlace p = saxKey(k);
-        b.tube({p.at - p.normal * 0.1f, p.at + p.normal * 0.1f}, saxPadRadius(p) * 0.8f, 12, false);
+        b.tube({p.at - p.normal * 0.1f, p.at + p.normal * 0.1f}, saxPadRadius(p) * 0.8f, 8, false);
     }
     b.addMaterial(shiny("rods", "Silver.bmp"));
     for (int stack : {0, 5, 10, 15}) {
