@@ -94,12 +94,12 @@ Mesh trumpetMute() {
 }
 
 // A valve button: stem and pearl cap at z.
-void valveKeyPart(MeshBuilder& b, Vec3 at, float stem, float cap) {
+void valveKeyPart(MeshBuilder& b, Vec3 at, float stem, float cap, int capSides = 12) {
     b.addMaterial(shiny("key", "Silver.bmp"));
     b.push();
     b.translate(at.x, at.y, at.z);
     b.cylinder(0.13f, 0, stem, 6, false);
-    b.cylinder(cap, stem, stem + 0.35f, 12, true);
+    b.cylinder(cap, stem, stem + 0.35f, capSides, true);
     b.pop();
 }
 Mesh valveKey(Vec3 at, float stem, float cap) {
@@ -250,14 +250,14 @@ Mesh stageHorn() {
     b.translate(0, 0, 5.58f);
     trumpetBellPart(b, 12);   // a stage horn's bell is some 15 pixels across in the nearest view
     b.pop();
-    for (int i = 0; i < 3; ++i) valveKeyPart(b, trumpetKeyPlace(i), 1.3f, 0.42f);
+    for (int i = 0; i < 3; ++i) valveKeyPart(b, trumpetKeyPlace(i), 1.3f, 0.42f, 8);
     b.pop();
     b.addMaterial(shiny("stand", "Chrome.bmp"));
     b.tube({{0, 1.4f, 0.8f}, {0, -0.2f, 0.2f}, {0, -41, 0.2f}}, 0.3f, 6, true);
     b.tube({{-0.9f, 1.9f, 1.6f}, {0, 1.2f, 0.8f}, {0.9f, 1.9f, 1.6f}}, 0.12f, 5, true);   // cradle
     b.push();   // a clamp ring halfway down the pole
     b.translate(0, -14, 0.2f);
-    b.torus(0.4f, 0.14f, 10, 5);
+    b.torus(0.4f, 0.14f, 8, 3);
     b.pop();
     return b.take();
 }
