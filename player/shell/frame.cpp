@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "player/assets/draw_counts.h"
 #include "player/core/camera.h"
 #include "player/core/player_flags.h"
 #include "player/instruments/accordion.h"
@@ -30,6 +31,7 @@
 #include "player/instruments/stage_sections.h"
 #include "player/music/band_state.h"
 #include "player/music/music_engine.h"
+#include "player/shell/catalogue.h"
 #include "player/shell/frame_costs.h"
 #include "player/shell/hud_font.h"
 #include "player/shell/main_loop.h"
@@ -65,10 +67,14 @@ void drawBackdrop() {
     glPopMatrix();
 }
 
-void placeCamera() {
+void lookFromCamera() {
     const CameraLookAt view = cameraLookAt();
     gluLookAt(view.eye[0], view.eye[1], view.eye[2], view.target[0], view.target[1], view.target[2],
               view.up[0], view.up[1], view.up[2]);
+}
+
+void placeCamera() {
+    lookFromCamera();
     advanceSwing();
 }
 
@@ -141,18 +147,22 @@ bool familyShown(const FamilyDrawHook& hook) {
     return array != nullptr && array->exists();
 }
 
+void drawFamily(const FamilyDrawHook& hook) {
+    if (hook.placement == nullptr) {
+        hook.draw();
+    } else {
+        glPushMatrix();
+        hook.placement();
+        hook.draw();
+        glPopMatrix();
+    }
+}
+
 void drawFamilies() {
     for (const FamilyDrawHook& hook : familyDrawHooks) {
         if (hook.draw == nullptr || !familyShown(hook)) continue;
         beginFrameCost(hook.family);
-        if (hook.placement == nullptr) {
-            hook.draw();
-        } else {
-            glPushMatrix();
-            hook.placement();
-            hook.draw();
-            glPopMatrix();
-        }
+        drawFamily(hook);
         endFrameCost();
     }
 }
@@ -265,4 +275,40 @@ void drawFadeOverlay() {
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
+}
+
+void warmUpFrameDrawing() {
+    if (models == nullptr) return;
+    const DrawCounts counted = drawCounts;
+    const int16_t drawn[] = {pianoDrawnCount, malletsDrawnCount, bassDrawnCount, guitarDrawnCount, harpDrawnCount};
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glViewport(0, 0, 1, 1);
+    glPushMatrix();
+    glLoadIdentity();
+    drawBackdrop();
+    // Every model once, plain and sphere-mapped, far enough ahead to lie in the view.
+    glTranslatef(0, 0, -500);
+    for (const CatalogueEntry& entry : catalogueEntries(*models)) {
+        entry.model->draw();
+        entry.model->drawSphereMapped();
+    }
+    // The families of the song as the next frame places them.
+    glLoadIdentity();
+    lookFromCamera();
+    for (const FamilyDrawHook& hook : familyDrawHooks)
+        if (hook.draw != nullptr && familyShown(hook)) drawFamily(hook);
+    glLoadIdentity();
+    drawSongFillBar();
+    drawText(kHudX, kHudY, kHudShadow, kHudShadow, "warm", 1, kHudScale, kHudScale);
+    gluLookAt(0, 0, 50, 0, 0, 0, 0, 1, 0);
+    drawFadeOverlay();
+    glPopMatrix();
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    pianoDrawnCount = drawn[0];
+    malletsDrawnCount = drawn[1];
+    bassDrawnCount = drawn[2];
+    guitarDrawnCount = drawn[3];
+    harpDrawnCount = drawn[4];
+    drawCounts = counted;
 }

@@ -24,6 +24,12 @@ extern FamilyDrawHook familyDrawHooks[kFamilyCount];
 
 // Draws one frame when the tick is enabled; returns 1 (the main loop ends on 0).
 int drawFrame();
+// Draws once into a 1 x 1 viewport, changing no show state, with every state a frame draws with:
+// the backdrop, every model of the catalogue (plain and sphere-mapped), the song's families, the
+// fill bar, text and fade overlay. The software renderer builds its code for a state at its first
+// draw (tens of milliseconds each), so a show does this before its frames are timed or while it
+// fades in, instead of in the middle of the song. Needs a frame's clear afterwards.
+void warmUpFrameDrawing();
 // Darkens the whole picture by fadeLevel (1 = black, 0 = unchanged).
 void drawFadeOverlay();
 // The HUD line: the song name and the frame rate.

@@ -124,6 +124,8 @@ int runShowOffline(const FrameRenderSettings& settings, int width, int height, F
         if (songTime + 1e-9 < nextFrameTime) continue;
         nextFrameTime += frameSeconds;
 
+        // The renderer's first draw with each state is slow: taken before the first frame is timed.
+        if (frame == 0) warmUpFrameDrawing();
         const auto drawStart = std::chrono::steady_clock::now();
         const double cpuStart = frameCostsEnabled() ? processCpuMs() : 0;
         drawFrame();

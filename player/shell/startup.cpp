@@ -69,10 +69,12 @@ double cpuSeconds(clockid_t clock) {
 }
 
 // A live show's frame state (main thread): whether the first frame is to be reported (unattended
-// runs), whether it was, and whether every list start-up left for later is compiled.
+// runs), whether it was, whether every list start-up left for later is compiled, and whether the
+// renderer was warmed up with every state the show draws with.
 bool reportFirstFrame = false;
 bool firstFrameShown = false;
 bool listsCompiled = false;
+bool warmedUp = false;
 // Per frame after the first, at most this long goes to compiling the display lists that start-up
 // left for later (so that the first frame comes sooner); a model drawn before compiles its own.
 constexpr std::chrono::milliseconds kListCompileBudget{8};
@@ -87,6 +89,12 @@ int drawLiveFrame() {
                          cpuSeconds(CLOCK_PROCESS_CPUTIME_ID), cpuSeconds(CLOCK_THREAD_CPUTIME_ID));
         firstFrameShown = true;
         if (!listsCompiled) listsCompiled = compileDeferredLists(kListCompileBudget);
+        // Once every list is compiled, the renderer prepares every state the show draws with, while
+        // the show is still fading in rather than when a family first appears.
+        if (listsCompiled && !warmedUp && tickEnabled.load(std::memory_order_relaxed) == 1) {
+            warmUpFrameDrawing();
+            warmedUp = true;
+        }
     }
     return drawFrame();
 }
@@ -223,7 +231,7 @@ int runPlayer(const PlayerOptions& options) {
     }
     if (options.batch) printMessageToStderr("main loop running", "korvane");
     reportFirstFrame = options.batch;
-    firstFrameShown = listsCompiled = false;
+    firstFrameShown = listsCompiled = warmedUp = false;
     runMainLoop(drawLiveFrame);
 
     tickTimer.stop();

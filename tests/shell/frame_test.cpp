@@ -290,4 +290,34 @@ TEST_F(FrameTest, PlacedFamiliesGetTheirTransformAndOthersPlaceThemselves) {
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(modelviewAtCall[i], harp[i], 1e-3) << i;
 }
 
+void recordHarpPublishingItsCount() {
+    calls.push_back("harp");
+    harpDrawnCount = 5;
+}
+
+TEST_F(FrameTest, WarmingUpDrawsTheSongsFamiliesAndLeavesTheNextFrameAsItWas) {
+    hookOf("harp")->draw = recordHarpPublishingItsCount;
+    hookOf("piano")->draw = recordPiano;
+    makeInstance(KindHarp);
+    pianoDrawnCount = 1;
+    songProgress.store(0.5f);
+    fadeLevel.store(0.25f);
+    songName = "warm.mid";
+    const Picture before = frame();
+    harpDrawnCount = 0;
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+
+    calls.clear();
+    warmUpFrameDrawing();
+    EXPECT_EQ(calls, std::vector<std::string>{"harp"});
+    EXPECT_EQ(harpDrawnCount, 0) << "the counts the next frame's shadows use are kept";
+    EXPECT_EQ(pianoDrawnCount, 1);
+    GLint after[4];
+    glGetIntegerv(GL_VIEWPORT, after);
+    EXPECT_TRUE(std::equal(viewport, viewport + 4, after));
+    const Picture next = frame();
+    EXPECT_TRUE(next.rgb == before.rgb) << "the frame after a warm-up differs from the one before it";
+}
+
 }  // namespace
