@@ -39,6 +39,26 @@ inline bool countDownSlot(std::atomic<int16_t>& countdown, int32_t elapsed, bool
     return false;
 }
 
+// Counts down every pending slot of one row of a queue (a record's, or the drum kit's) when the row
+// may hold one (RowFlags); a row that cannot is left alone, as a scan would find nothing there.
+// Calls onStart(slot) for each slot that starts. Returns true when any slot was pending.
+template <class Queue, class OnStart>
+bool countDownRow(Queue& queue, int row, int32_t elapsed, OnStart&& onStart) {
+    if (!queue.rowFlags.mayBePending(row)) return false;
+    bool pending = false;
+    bool stillPending = false;
+    for (int slot = 0; slot < kSlotsPerRow; ++slot) {
+        bool slotPending = false;
+        if (countDownSlot(queue.startCountdown[row][slot], elapsed, slotPending))
+            onStart(slot);
+        else
+            stillPending = stillPending || slotPending;
+        pending = pending || slotPending;
+    }
+    queue.rowFlags.settle(row, stillPending);
+    return pending;
+}
+
 // Takes a started slot's length and frees the slot for the note tool.
 inline int32_t takeNoteLength(std::atomic<int32_t>& noteLength) {
     return noteLength.exchange(0, std::memory_order_relaxed);
@@ -98,9 +118,9 @@ template <class Record, class OnStart>
 bool countDownQueue(Record& record, int32_t elapsed, OnStart&& onStart) {
     bool pending = false;
     for (int row = 0; row < Record::rows; ++row)
-        for (int slot = 0; slot < kSlotsPerRow; ++slot)
-            if (countDownSlot(record.startCountdown[row][slot], elapsed, pending))
-                onStart(row, slot, takeNoteLength(record.noteLength[row][slot]));
+        if (countDownRow(record, row, elapsed,
+                         [&](int slot) { onStart(row, slot, takeNoteLength(record.noteLength[row][slot])); }))
+            pending = true;
     return pending;
 }
 

@@ -84,9 +84,10 @@ void drumHitStep(int32_t now) {
     int32_t elapsed = elapsedSince(now);
     bool pending = false;
     for (int note = 0; note < kDrumRows; ++note)
-        for (int slot = 0; slot < kSlotsPerRow; ++slot)
-            if (countDownSlot(drumQueue.startCountdown[note][slot], elapsed, pending) && bandHooks.drumStrike)
-                bandHooks.drumStrike(note, drumQueue.slotVelocity[note][slot].load(relaxed));
+        if (countDownRow(drumQueue, note, elapsed, [&](int slot) {
+                if (bandHooks.drumStrike) bandHooks.drumStrike(note, drumQueue.slotVelocity[note][slot].load(relaxed));
+            }))
+            pending = true;
     if (pending) {
         drumIdleTicks.store(0, relaxed);
         bandActive.store(true, relaxed);

@@ -63,14 +63,11 @@ bool updateAccordions(int32_t now) {
         bool busy = false;
         bool playing = false;
         for (int key = 0; key < kAccordionKeys; ++key) {
-            for (int slot = 0; slot < kSlotsPerRow; ++slot) {
-                bool pending = false;
-                if (countDownSlot(accordion.startCountdown[key][slot], elapsed, pending)) {
+            if (countDownRow(accordion, key, elapsed, [&](int slot) {
                     motion.keyTurn[key].store(kAccordionKeyTurn, relaxed);
                     motion.hold[key] = takeNoteLength(accordion.noteLength[key][slot]);
-                }
-                if (pending) result = busy = true;
-            }
+                }))
+                result = busy = true;
             if (runHold(motion.hold[key], elapsed).running) busy = playing = true;
             float turn = motion.keyTurn[key].load(relaxed);
             if (turn > 0.0f && motion.hold[key] == 0) {

@@ -64,6 +64,7 @@ template <class Record, int Rows, class OnStart = IgnoreStart>
 HeldSlotStep heldSlotStep(Record& record, HeldNotes<Rows>& held, int row, int32_t elapsed, OnStart&& onStart = {}) {
     static_assert(Record::rows == Rows, "the held notes must have the record's rows");
     HeldSlotStep step;
+    if (!record.rowFlags.mayBePending(row)) return step;   // nothing pending on the row
     for (int slot = 0; slot < kSlotsPerRow; ++slot) {
         bool pending = false;
         const bool starts = countDownSlot(record.startCountdown[row][slot], elapsed, pending);
@@ -80,6 +81,7 @@ HeldSlotStep heldSlotStep(Record& record, HeldNotes<Rows>& held, int row, int32_
         ++step.started;
         onStart(slot);
     }
+    record.rowFlags.settle(row, step.nearest != 0);
     return step;
 }
 

@@ -23,15 +23,11 @@ bool updateMallets(int32_t now) {
         MalletBars& bars = malletBars[i];
         StruckStep did;
         for (int bar = 0; bar < kMalletBars; ++bar) {
-            for (int slot = 0; slot < kSlotsPerRow; ++slot) {
-                bool pending = false;
-                if (countDownSlot(mallets.startCountdown[bar][slot], elapsed, pending)) {
-                    bars.displacement[bar].store(strikeDisplacement(mallets.slotVelocity[bar][slot].load(relaxed)),
-                                                 relaxed);
-                    bars.hold[bar] = takeNoteLength(mallets.noteLength[bar][slot]);
-                }
-                if (pending) did.add({true, true});
-            }
+            const bool pending = countDownRow(mallets, bar, elapsed, [&](int slot) {
+                bars.displacement[bar].store(strikeDisplacement(mallets.slotVelocity[bar][slot].load(relaxed)), relaxed);
+                bars.hold[bar] = takeNoteLength(mallets.noteLength[bar][slot]);
+            });
+            if (pending) did.add({true, true});
             // A sounding note keeps the instrument shown; the bar recovers slowly meanwhile.
             const bool sounding = runHold(bars.hold[bar], elapsed).running;
             const DisplacementStep step = decayDisplacement(bars.displacement[bar], sounding);

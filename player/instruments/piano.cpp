@@ -24,14 +24,11 @@ bool updatePianos(int32_t now) {
         PianoKeys& keys = pianoKeys[i];
         bool busy = false;
         for (int key = 0; key < kPianoKeys; ++key) {
-            for (int slot = 0; slot < kSlotsPerRow; ++slot) {
-                bool pending = false;
-                if (countDownSlot(piano.startCountdown[key][slot], elapsed, pending)) {
+            if (countDownRow(piano, key, elapsed, [&](int slot) {
                     keys.keyAngle[key].store(pianoKeyAngle(piano.slotVelocity[key][slot].load(relaxed)), relaxed);
                     keys.hold[key] = takeNoteLength(piano.noteLength[key][slot]);
-                }
-                if (pending) result = busy = true;
-            }
+                }))
+                result = busy = true;
             // A sounding note keeps the piano shown but is not activity of the band by itself.
             if (runHold(keys.hold[key], elapsed).running) busy = true;
             float angle = keys.keyAngle[key].load(relaxed);

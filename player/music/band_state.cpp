@@ -185,6 +185,7 @@ void DrumQueue::clear() {
             startCountdown[r][s].store(0, std::memory_order_relaxed);
             slotVelocity[r][s].store(0, std::memory_order_relaxed);
         }
+    rowFlags.clear();
 }
 
 void resetBandState() {

@@ -71,6 +71,56 @@ struct InstanceHead {
     void clearHead();
 };
 
+// Which key rows of a note queue may hold a pending slot, so that the tick scans only those rows'
+// slots. Every countdown is stored through storeCountdown(), which flags its row; the tick takes
+// the flagged rows into its own set before it scans a row and drops a row once nothing on it is
+// pending. A row outside both sets has no pending slot.
+struct RowFlags {
+    static constexpr int kWords = 2;   // 128 rows, more than any queue has
+    // Rows given a countdown that the tick has not taken yet. Written by the music thread (a bit
+    // set after the countdown, release) and the tick thread (taken, acquire); the reset clears it.
+    std::atomic<uint64_t> flagged[kWords];
+    // Rows the tick scans: taken from `flagged`, kept while a slot on them is pending. Tick thread
+    // (and the reset).
+    std::atomic<uint64_t> scanned[kWords];
+
+    // Music thread: marks the row as given a countdown (after the countdown is stored).
+    void flag(int row) {
+        flagged[row >> 6].fetch_or(uint64_t(1) << (row & 63), std::memory_order_release);
+    }
+    // Tick thread: true when the row may hold a pending slot; takes what was flagged first.
+    bool mayBePending(int row) {
+        const int word = row >> 6;
+        uint64_t rows = scanned[word].load(std::memory_order_relaxed);
+        if (flagged[word].load(std::memory_order_relaxed) != 0) {
+            rows |= flagged[word].exchange(0, std::memory_order_acquire);
+            scanned[word].store(rows, std::memory_order_relaxed);
+        }
+        return (rows >> (row & 63)) & 1;
+    }
+    // Tick thread: after the row's scan; a row with nothing left pending is not scanned again
+    // until the note tool flags it.
+    void settle(int row, bool stillPending) {
+        if (stillPending) return;
+        const int word = row >> 6;
+        scanned[word].store(scanned[word].load(std::memory_order_relaxed) & ~(uint64_t(1) << (row & 63)),
+                            std::memory_order_relaxed);
+    }
+    void clear() {
+        for (int w = 0; w < kWords; ++w) {
+            flagged[w].store(0, std::memory_order_relaxed);
+            scanned[w].store(0, std::memory_order_relaxed);
+        }
+    }
+};
+
+// Hands a note over to the tick: stores the slot's countdown (last, with release order, after its
+// length and velocity) and flags its row. Every countdown is started through here.
+inline void storeCountdown(std::atomic<int16_t>& countdown, RowFlags& rows, int row, int16_t value) {
+    countdown.store(value, std::memory_order_release);
+    rows.flag(row);
+}
+
 // A note queue with lengths: [rows][15] parallel arrays.
 template <int Rows>
 struct LengthQueue {
@@ -81,12 +131,20 @@ struct LengthQueue {
     // and with release order, after noteLength and slotVelocity) and the tick thread (count down);
     // read by the tick and main threads.
     std::atomic<int16_t> startCountdown[Rows][kSlotsPerRow];
+    // The rows that may hold a pending slot (see RowFlags).
+    RowFlags rowFlags;
+    static_assert(Rows <= 64 * RowFlags::kWords, "one flag per row");
+    // Starts the slot's countdown and flags its row (music thread; tests queueing notes).
+    void storeCountdown(int row, int slot, int16_t value) {
+        ::storeCountdown(startCountdown[row][slot], rowFlags, row, value);
+    }
     void clearQueue() {
         for (int r = 0; r < Rows; ++r)
             for (int s = 0; s < kSlotsPerRow; ++s) {
                 noteLength[r][s].store(0, std::memory_order_relaxed);
                 startCountdown[r][s].store(0, std::memory_order_relaxed);
             }
+        rowFlags.clear();
     }
 };
 
@@ -166,7 +224,13 @@ struct NoteQueueView {
     std::atomic<int32_t>* noteLength = nullptr;     // [rows * 15], row-major
     std::atomic<int16_t>* startCountdown = nullptr; // [rows * 15]
     std::atomic<uint8_t>* slotVelocity = nullptr;   // [rows * 15], or null when not kept
+    RowFlags* rowFlags = nullptr;                    // the rows that may hold a pending slot
     int rows = 0;
+
+    // Starts the countdown of slot `slot` of row `row` and flags the row (see storeCountdown).
+    void storeCountdown(int row, int slot, int16_t value) const {
+        ::storeCountdown(startCountdown[row * kSlotsPerRow + slot], *rowFlags, row, value);
+    }
 };
 
 // ---- Instance arrays --------------------------------------------------------------------------
@@ -233,6 +297,7 @@ public:
         v.head = &r;
         v.noteLength = &r.noteLength[0][0];
         v.startCountdown = &r.startCountdown[0][0];
+        v.rowFlags = &r.rowFlags;
         if constexpr (Record::keepsVelocity) v.slotVelocity = &r.slotVelocity[0][0];
         v.rows = Record::rows;
         return v;
@@ -293,6 +358,12 @@ struct DrumQueue {
     std::atomic<int16_t> startCountdown[kDrumRows][kSlotsPerRow];
     // Written by the music thread; read by the tick thread.
     std::atomic<uint8_t> slotVelocity[kDrumRows][kSlotsPerRow];
+    // The rows that may hold a pending slot (see RowFlags).
+    RowFlags rowFlags;
+    // Starts the slot's countdown and flags its row (music thread; tests queueing drum notes).
+    void storeCountdown(int row, int slot, int16_t value) {
+        ::storeCountdown(startCountdown[row][slot], rowFlags, row, value);
+    }
     void clear();
 };
 extern DrumQueue drumQueue;

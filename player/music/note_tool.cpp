@@ -94,7 +94,7 @@ void handleNote(uint32_t channel, int note, int velocity, MUSIC_TIME start, MUSI
             if (drumQueue.startCountdown[row][s].load(std::memory_order_relaxed) != 0) continue;
             drumQueue.slotVelocity[row][s].store(uint8_t(velocity), std::memory_order_relaxed);
             // The countdown goes last: it makes the slot pending, with its velocity in place.
-            drumQueue.startCountdown[row][s].store(countdownTo(start, now), std::memory_order_release);
+            drumQueue.storeCountdown(row, s, countdownTo(start, now));
             if (drumKitActive.load(std::memory_order_relaxed) == 0 && isKitNote(note)) {
                 drumKitActive.store(1, std::memory_order_relaxed);
                 drumKitShown.store(1, std::memory_order_relaxed);
@@ -123,7 +123,7 @@ void handleNote(uint32_t channel, int note, int velocity, MUSIC_TIME start, MUSI
         // its length in place (a note started with length 0 would leave the slot taken forever).
         q.noteLength[slot].store(kept, std::memory_order_relaxed);
         if (q.slotVelocity) q.slotVelocity[slot].store(uint8_t(velocity), std::memory_order_relaxed);
-        q.startCountdown[slot].store(countdownTo(start, now), std::memory_order_release);
+        q.storeCountdown(row, s, countdownTo(start, now));
         return;
     }
     // all 15 slots taken: the note is dropped

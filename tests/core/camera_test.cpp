@@ -119,13 +119,13 @@ TEST_F(CameraTest, CloseUpsAreCandidatesOnlyWhileTheirInstrumentHasQueuedNotes) 
         instances.publishNext();
         auto& record = instances[instances.count() - 1];
         record.visible.store(visible ? 1 : 0);
-        record.startCountdown[30][14].store(countdown);
+        record.storeCountdown(30, 14, countdown);
     };
     addInstance(pianoInstances, true, 0);
     addInstance(pianoInstances, true, 25);     // a second piano has a note queued
     addInstance(bassInstances, false, 25);     // a hidden bass does not count
     addInstance(guitarInstances, true, 0);     // a guitar with nothing queued
-    drumQueue.startCountdown[38][0].store(5);  // pending, but the kit is not active
+    drumQueue.storeCountdown(38, 0, 5);  // pending, but the kit is not active
     EXPECT_TRUE(featuredInstrumentBusy(FeaturedInstrument::Piano));
     EXPECT_FALSE(featuredInstrumentBusy(FeaturedInstrument::Bass));
     EXPECT_FALSE(featuredInstrumentBusy(FeaturedInstrument::Guitar));

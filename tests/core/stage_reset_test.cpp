@@ -53,7 +53,7 @@ TEST(StageResetTest, PutsTheBandAtRestAndKeepsTheRunWideValues) {
     drumKit.strikerShown[40].store(1);
     drumKitActive.store(1);
     songProgress.store(0.7f);
-    drumQueue.startCountdown[40][3].store(99);
+    drumQueue.storeCountdown(40, 3, 99);
     drumQueue.slotVelocity[40][3].store(99);
     channelKindTable[5].store(KindPiano);
     ASSERT_TRUE(pianoInstances.prepareNext());

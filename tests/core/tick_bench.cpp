@@ -22,14 +22,15 @@ void fillEverything(int instancesPerKind) {
         while (instances->count() < instancesPerKind && instances->prepareNext()) instances->publishNext();
         for (int i = 0; i < instances->count(); ++i) {
             NoteQueueView queue = instances->queue(i);
-            for (int s = 0; s < queue.rows * kSlotsPerRow; ++s) {
-                queue.startCountdown[s].store(30000, std::memory_order_relaxed);
-                queue.noteLength[s].store(500, std::memory_order_relaxed);
-            }
+            for (int row = 0; row < queue.rows; ++row)
+                for (int slot = 0; slot < kSlotsPerRow; ++slot) {
+                    queue.noteLength[row * kSlotsPerRow + slot].store(500, std::memory_order_relaxed);
+                    queue.storeCountdown(row, slot, 30000);
+                }
         }
     }
-    for (auto& row : drumQueue.startCountdown)
-        for (auto& slot : row) slot.store(30000, std::memory_order_relaxed);
+    for (int note = 0; note < kDrumRows; ++note)
+        for (int slot = 0; slot < kSlotsPerRow; ++slot) drumQueue.storeCountdown(note, slot, 30000);
     drumKitActive.store(1);
 }
 

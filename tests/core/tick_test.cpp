@@ -133,9 +133,9 @@ TEST_F(TickTest, CountdownStartsWhenElapsedReachesIt) {
     // A whole queue: the started slot's length moves out and the slot is free again.
     auto piano = std::make_unique<PianoInstance>();
     piano->clear();
-    piano->startCountdown[39][2].store(10);
+    piano->storeCountdown(39, 2, 10);
     piano->noteLength[39][2].store(420);
-    piano->startCountdown[40][0].store(25);
+    piano->storeCountdown(40, 0, 25);
     piano->noteLength[40][0].store(100);
     std::vector<std::array<int, 3>> started;
     auto onStart = [&](int row, int slot, int32_t length) { started.push_back({row, slot, length}); };
@@ -180,7 +180,7 @@ TEST_F(TickTest, DrumHitsCountDownStrikeAndTheIdleKitLeavesAfter1001QuietTicks) 
     drumKitActive.store(1);
     drumKitShown.store(1);
     lastTickTime.store(100);
-    drumQueue.startCountdown[38][4].store(10);
+    drumQueue.storeCountdown(38, 4, 10);
     drumQueue.slotVelocity[38][4].store(90);
     bandActive.store(false);
     drumHitStep(109);

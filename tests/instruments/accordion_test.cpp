@@ -73,7 +73,7 @@ protected:
     }
     void queue(int key, int16_t countdown, int32_t length) {
         accordionInstances[0].noteLength[key][0].store(length);
-        accordionInstances[0].startCountdown[key][0].store(countdown);
+        accordionInstances[0].storeCountdown(key, 0, countdown);
     }
     int32_t now_ = 1000;
 };

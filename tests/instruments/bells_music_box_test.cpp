@@ -35,7 +35,7 @@ protected:
     static void queue(Record& record, int row, int slot, int16_t countdown, int32_t length, uint8_t velocity) {
         record.noteLength[row][slot].store(length);
         record.slotVelocity[row][slot].store(velocity);
-        record.startCountdown[row][slot].store(countdown);
+        record.storeCountdown(row, slot, countdown);
     }
     static bool step(bool (*update)(int32_t), int32_t from, int32_t elapsed) {
         lastTickTime.store(from);

@@ -37,7 +37,7 @@ protected:
     // A note of the violin that starts on the next step.
     static void queueViolinNote(int midiNote, int32_t length = 1000) {
         violinInstances[0].noteLength[row(midiNote)][0].store(length);
-        violinInstances[0].startCountdown[row(midiNote)][0].store(5);
+        violinInstances[0].storeCountdown(row(midiNote), 0, 5);
     }
     // Keeps a violin string sounding row's note at position value v.
     void holdViolinString(int s, int v, int midiNote) {
@@ -95,20 +95,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BowedUpdate, ViolaCelloAndDoubleBassUseTheirTunings) {
     lastTickTime.store(0);
     celloInstances[0].noteLength[row(36)][0].store(100);     // C2: the open C string
-    celloInstances[0].startCountdown[row(36)][0].store(5);
+    celloInstances[0].storeCountdown(row(36), 0, 5);
     celloInstances[0].noteLength[row(84)][0].store(100);     // C6: the A string's position value 28
-    celloInstances[0].startCountdown[row(84)][0].store(5);
+    celloInstances[0].storeCountdown(row(84), 0, 5);
     updateCellos(10);
     EXPECT_EQ(celloStrings[0].stringPosition[0].load(), 1);
     EXPECT_EQ(celloStrings[0].stringPosition[3].load(), 28);
 
     violaInstances[0].noteLength[row(48)][0].store(100);     // C3: the open C string
-    violaInstances[0].startCountdown[row(48)][0].store(5);
+    violaInstances[0].storeCountdown(row(48), 0, 5);
     updateViolas(10);
     EXPECT_EQ(violaStrings[0].stringPosition[0].load(), 1);
 
     doubleBassInstances[0].noteLength[row(91)][0].store(100); // G6: the G string's position value 49
-    doubleBassInstances[0].startCountdown[row(91)][0].store(5);
+    doubleBassInstances[0].storeCountdown(row(91), 0, 5);
     updateDoubleBasses(10);
     EXPECT_EQ(doubleBassStrings[0].stringPosition[3].load(), 49);
     EXPECT_FLOAT_EQ(bowedUpperShare(KindDoubleBass, 2), 0.042f);

@@ -35,7 +35,7 @@ protected:
     void queue(int row, int slot, int16_t countdown, int32_t length) {
         NoteQueueView q = family().instances->queue(0);
         q.noteLength[row * kSlotsPerRow + slot].store(length);
-        q.startCountdown[row * kSlotsPerRow + slot].store(countdown);
+        q.storeCountdown(row, slot, countdown);
     }
     bool step(int32_t from, int32_t elapsed) {
         lastTickTime.store(from);
@@ -246,7 +246,7 @@ protected:
     }
     static void queue(int row, int slot, int16_t countdown, int32_t length) {
         tromboneInstances[0].noteLength[row][slot].store(length);
-        tromboneInstances[0].startCountdown[row][slot].store(countdown);
+        tromboneInstances[0].storeCountdown(row, slot, countdown);
     }
     static void step(int32_t from, int32_t elapsed) {
         lastTickTime.store(from);

@@ -138,9 +138,9 @@ TEST_F(DrumKit, TomStickFollowsTheStrikerRule) {
     const DrumEnergy tom = static_cast<DrumEnergy>(kEnergyTom0 + 1);
     auto pose = [&] { return strikerPose(shown, nearestDrumCountdown(48), energyOf(tom)); };
 
-    drumQueue.startCountdown[48][6].store(500);
+    drumQueue.storeCountdown(48, 6, 500);
     EXPECT_FALSE(pose().drawn);   // far ahead and never shown
-    drumQueue.startCountdown[48][2].store(150);
+    drumQueue.storeCountdown(48, 2, 150);
     StrikerPose approach = pose();
     EXPECT_TRUE(approach.drawn);
     EXPECT_EQ(approach.k, 0.75f);
@@ -196,7 +196,7 @@ TEST_F(DrumKit, NotesOfNoPieceAreConsumed) {
     drumKitActive.store(1);
     const int notes[] = {58, 73, 74, 78, 80, 87};
     for (int note : notes) {
-        drumQueue.startCountdown[note][0].store(5);
+        drumQueue.storeCountdown(note, 0, 5);
         drumQueue.slotVelocity[note][0].store(127);
     }
     lastTickTime.store(100);

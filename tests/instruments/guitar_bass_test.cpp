@@ -104,7 +104,7 @@ TEST_F(FrettedUpdate, OnlySixGuitarNotesOfOneTickGetStrings) {
     GuitarInstance& record = guitarInstances[0];
     for (int note = 40; note <= 46; ++note) {
         record.noteLength[row(note)][0].store(500);
-        record.startCountdown[row(note)][0].store(5);
+        record.storeCountdown(row(note), 0, 5);
     }
     lastTickTime.store(100);
     EXPECT_TRUE(updateGuitars(110));

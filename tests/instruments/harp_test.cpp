@@ -51,7 +51,7 @@ TEST(HarpUpdate, StringSoundsUntilItsHoldRunsOut) {
     ASSERT_TRUE(harpInstances.prepareNext());
     harpInstances.publishNext();
     HarpInstance& harp = harpInstances[0];
-    harp.startCountdown[21][3].store(10);
+    harp.storeCountdown(21, 3, 10);
     harp.noteLength[21][3].store(25);
 
     lastTickTime.store(0);

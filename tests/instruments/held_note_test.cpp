@@ -23,7 +23,7 @@ struct Band {
     }
     void queue(int row, int slot, int16_t countdown, int32_t length) {
         record->noteLength[row][slot].store(length, relaxed);
-        record->startCountdown[row][slot].store(countdown, relaxed);
+        record->storeCountdown(row, slot, countdown);
     }
     bool step(int32_t elapsed, bool keepLastRow = true) { return heldNotesStep(*record, *held, elapsed, keepLastRow); }
     int32_t hold(int row) const { return held->hold[row].load(relaxed); }
@@ -92,7 +92,7 @@ TEST(HeldNote, ShowsWhileBusyAndHidesAfterQuiet) {
     instances->publishNext();
     Record& record = (*instances)[0];
     record.noteLength[0][0].store(50, relaxed);
-    record.startCountdown[0][0].store(20, relaxed);
+    record.storeCountdown(0, 0, 20);
 
     lastTickTime.store(1000, relaxed);
     EXPECT_TRUE(updateHeldNotes(*instances, heldOf.get(), 1010, true));

@@ -147,7 +147,7 @@ TEST_F(InstrumentPictures, DrumHitMovesItsDrum) {
 // The hand percussion stands only while it has something to play.
 TEST_F(InstrumentPictures, HandPercussionShowsOnlyWhileItPlays) {
     const Picture rest = kitPicture();
-    drumQueue.startCountdown[63][0].store(1000);   // a conga note queued far ahead
+    drumQueue.storeCountdown(63, 0, 1000);   // a conga note queued far ahead
     const Picture queued = kitPicture();
     keepPicture(queued, "kit_conga_queued");
     EXPECT_GT(differing(rest, queued), 20);
@@ -194,7 +194,7 @@ TEST_F(InstrumentPictures, StruckMalletBarChangesThePicture) {
     malletBars[0].displacement[60 - 21].store(9.0f);
     const Picture struck = picture();
     malletBars[0].displacement[60 - 21].store(0.0f);
-    malletsInstances[0].startCountdown[60 - 21][0].store(150);
+    malletsInstances[0].storeCountdown(60 - 21, 0, 150);
     const Picture coming = picture();
     keepPicture(rest, "mallets_rest");
     keepPicture(struck, "mallets_struck");

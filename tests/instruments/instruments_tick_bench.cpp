@@ -24,14 +24,14 @@ void fillPianosAndKit(int pianos) {
     for (int i = 0; i < pianoInstances.count(); ++i)
         for (int key = 0; key < kPianoKeys; ++key) {
             for (int slot = 0; slot < kSlotsPerRow; ++slot) {
-                pianoInstances[i].startCountdown[key][slot].store(30000, relaxed);
+                pianoInstances[i].storeCountdown(key, slot, 30000);
                 pianoInstances[i].noteLength[key][slot].store(500, relaxed);
                 pianoInstances[i].slotVelocity[key][slot].store(100, relaxed);
             }
             pianoKeys[i].keyAngle[key].store(1e9f, relaxed);   // rising for the whole run
         }
     for (int note = 0; note < kDrumRows; ++note)
-        for (int slot = 0; slot < kSlotsPerRow; ++slot) drumQueue.startCountdown[note][slot].store(30000, relaxed);
+        for (int slot = 0; slot < kSlotsPerRow; ++slot) drumQueue.storeCountdown(note, slot, 30000);
     drumKitActive.store(1);
 }
 

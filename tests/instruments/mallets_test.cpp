@@ -42,7 +42,7 @@ protected:
         MalletsInstance& m = malletsInstances[0];
         m.noteLength[bar][slot].store(length);
         m.slotVelocity[bar][slot].store(velocity);
-        m.startCountdown[bar][slot].store(countdown);
+        m.storeCountdown(bar, slot, countdown);
     }
 };
 

@@ -90,7 +90,7 @@ protected:
 };
 
 TEST_F(PianoUpdate, NoteStartsOnTheTickItsCountdownReachesExactlyZero) {
-    piano().startCountdown[kMiddleC][4].store(10);
+    piano().storeCountdown(kMiddleC, 4, 10);
     piano().noteLength[kMiddleC][4].store(300);
     piano().slotVelocity[kMiddleC][4].store(127);
 

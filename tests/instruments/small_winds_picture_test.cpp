@@ -91,7 +91,7 @@ std::function<void(const std::vector<int>&)> playing(InstanceArray<Record>& inst
         record.visible.store(1);
         for (int row : rows) {
             record.noteLength[row][0].store(400);
-            record.startCountdown[row][0].store(5);
+            record.storeCountdown(row, 0, 5);
         }
     };
 }

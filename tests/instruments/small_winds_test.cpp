@@ -39,7 +39,7 @@ Record& addInstance(InstanceArray<Record>& instances) {
 template <class Record>
 void queueNote(Record& record, int row, int32_t length, int16_t countdown, int slot = 0) {
     record.noteLength[row][slot].store(length);
-    record.startCountdown[row][slot].store(countdown);
+    record.storeCountdown(row, slot, countdown);
 }
 
 // One blowing kind driven by hand: queue a note on a row of its first instance, tick, read the

@@ -84,7 +84,7 @@ protected:
     }
     void queue(int row, int slot, int16_t countdown, int32_t length) {
         record().noteLength[row][slot].store(length);
-        record().startCountdown[row][slot].store(countdown);
+        record().storeCountdown(row, slot, countdown);
     }
     static void SetUpTestSuite() {
         bandHooks = BandHooks{};
@@ -139,7 +139,7 @@ TEST(PizzicatoPluck, TwangsThroughTheSequenceThenStandsStill) {
         SectionInstance& strings = pizzicatoStringsInstances[0];
         const PluckCounts& plucks = pizzicatoPlucks[0];
         strings.noteLength[kRowC][0].store(length);
-        strings.startCountdown[kRowC][0].store(1);
+        strings.storeCountdown(kRowC, 0, 1);
         int32_t now = 1000;
         auto tick = [&] {
             lastTickTime.store(now);
@@ -161,7 +161,7 @@ TEST(PizzicatoPluck, TwangsThroughTheSequenceThenStandsStill) {
     // Replucked halfway: the sequence starts over at its first frame.
     pizzicatoPlucks[0].left[kRowA].store(12);
     pizzicatoStringsInstances[0].noteLength[kRowA][3].store(50);
-    pizzicatoStringsInstances[0].startCountdown[kRowA][3].store(1);
+    pizzicatoStringsInstances[0].storeCountdown(kRowA, 3, 1);
     lastTickTime.store(0);
     updatePizzicatoStrings(8);
     EXPECT_EQ(pluckFrame(pizzicatoPlucks[0], kRowA), kPluckFrames[0]);

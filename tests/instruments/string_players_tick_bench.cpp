@@ -22,7 +22,7 @@ void fillQueues(InstanceArray<Record>& instances, int n) {
     for (int i = 0; i < instances.count(); ++i)
         for (int row = 0; row < Record::rows; ++row)
             for (int slot = 0; slot < kSlotsPerRow; ++slot) {
-                instances[i].startCountdown[row][slot].store(30000, relaxed);
+                instances[i].storeCountdown(row, slot, 30000);
                 instances[i].noteLength[row][slot].store(500, relaxed);
             }
 }

@@ -39,7 +39,7 @@ void refillEveryRow() {
                     const int at = row * kSlotsPerRow + slot;
                     if (queue.noteLength[at].load(relaxed) != 0) continue;
                     queue.noteLength[at].store(kHold, relaxed);
-                    queue.startCountdown[at].store(int16_t(1 + slot * kStagger), relaxed);
+                    queue.storeCountdown(row, slot, int16_t(1 + slot * kStagger));
                     if (queue.slotVelocity) queue.slotVelocity[at].store(100, relaxed);
                 }
         }
@@ -47,7 +47,7 @@ void refillEveryRow() {
     for (int note = 0; note < kDrumRows; ++note)
         for (int slot = 0; slot < kSlotsPerRow; ++slot)
             if (drumQueue.startCountdown[note][slot].load(relaxed) <= 0) {
-                drumQueue.startCountdown[note][slot].store(int16_t(1 + slot * kStagger), relaxed);
+                drumQueue.storeCountdown(note, slot, int16_t(1 + slot * kStagger));
                 drumQueue.slotVelocity[note][slot].store(100, relaxed);
             }
     drumKitActive.store(1);

@@ -34,7 +34,7 @@ protected:
     static void strike(int drum, InstrumentInstance<12, true>& record, int row, uint8_t velocity, int32_t& now) {
         record.noteLength[row][0].store(40);
         record.slotVelocity[row][0].store(velocity);
-        record.startCountdown[row][0].store(5);
+        record.storeCountdown(row, 0, 5);
         lastTickTime.store(now);
         now += 5;
         updateWorldDrum(drum, now);
@@ -80,7 +80,7 @@ TEST_F(WorldDrums, StickSwingsLikeTheMallets) {
     auto& record = addRecord(kTimpaniDrum);
     record.noteLength[7][2].store(20);
     record.slotVelocity[7][2].store(64);
-    record.startCountdown[7][2].store(310);
+    record.storeCountdown(7, 2, 310);
     lastTickTime.store(0);
     EXPECT_TRUE(updateWorldDrum(kTimpaniDrum, 10));
     const WorldDrumMotion& motion = worldDrumMotion[kTimpaniDrum][0];
