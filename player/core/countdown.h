@@ -39,24 +39,31 @@ inline bool countDownSlot(std::atomic<int16_t>& countdown, int32_t elapsed, bool
     return false;
 }
 
+// What the countdown of one row did on this tick.
+struct RowCountdown {
+    bool pending = false;   // some slot was pending at the start of the tick (a starting one too)
+    int16_t nearest = 0;    // smallest countdown still pending after this tick, 0 = none
+};
+
 // Counts down every pending slot of one row of a queue (a record's, or the drum kit's) when the row
 // may hold one (RowFlags); a row that cannot is left alone, as a scan would find nothing there.
-// Calls onStart(slot) for each slot that starts. Returns true when any slot was pending.
+// Calls onStart(slot) for each slot that starts, in slot order.
 template <class Queue, class OnStart>
-bool countDownRow(Queue& queue, int row, int32_t elapsed, OnStart&& onStart) {
-    if (!queue.rowFlags.mayBePending(row)) return false;
-    bool pending = false;
-    bool stillPending = false;
+RowCountdown countDownRow(Queue& queue, int row, int32_t elapsed, OnStart&& onStart) {
+    RowCountdown result;
+    if (!queue.rowFlags.mayBePending(row)) return result;
     for (int slot = 0; slot < kSlotsPerRow; ++slot) {
-        bool slotPending = false;
-        if (countDownSlot(queue.startCountdown[row][slot], elapsed, slotPending))
+        bool pending = false;
+        if (countDownSlot(queue.startCountdown[row][slot], elapsed, pending)) {
             onStart(slot);
-        else
-            stillPending = stillPending || slotPending;
-        pending = pending || slotPending;
+        } else if (pending) {
+            const int16_t left = queue.startCountdown[row][slot].load(std::memory_order_relaxed);
+            if (result.nearest == 0 || left < result.nearest) result.nearest = left;
+        }
+        result.pending = result.pending || pending;
     }
-    queue.rowFlags.settle(row, stillPending);
-    return pending;
+    queue.rowFlags.settle(row, result.nearest != 0);
+    return result;
 }
 
 // Takes a started slot's length and frees the slot for the note tool.
@@ -119,7 +126,8 @@ bool countDownQueue(Record& record, int32_t elapsed, OnStart&& onStart) {
     bool pending = false;
     for (int row = 0; row < Record::rows; ++row)
         if (countDownRow(record, row, elapsed,
-                         [&](int slot) { onStart(row, slot, takeNoteLength(record.noteLength[row][slot])); }))
+                         [&](int slot) { onStart(row, slot, takeNoteLength(record.noteLength[row][slot])); })
+                .pending)
             pending = true;
     return pending;
 }

@@ -86,7 +86,7 @@ void drumHitStep(int32_t now) {
     for (int note = 0; note < kDrumRows; ++note)
         if (countDownRow(drumQueue, note, elapsed, [&](int slot) {
                 if (bandHooks.drumStrike) bandHooks.drumStrike(note, drumQueue.slotVelocity[note][slot].load(relaxed));
-            }))
+            }).pending)
             pending = true;
     if (pending) {
         drumIdleTicks.store(0, relaxed);

@@ -66,7 +66,7 @@ bool updateAccordions(int32_t now) {
             if (countDownRow(accordion, key, elapsed, [&](int slot) {
                     motion.keyTurn[key].store(kAccordionKeyTurn, relaxed);
                     motion.hold[key] = takeNoteLength(accordion.noteLength[key][slot]);
-                }))
+                }).pending)
                 result = busy = true;
             if (runHold(motion.hold[key], elapsed).running) busy = playing = true;
             float turn = motion.keyTurn[key].load(relaxed);

@@ -64,24 +64,15 @@ template <class Record, int Rows, class OnStart = IgnoreStart>
 HeldSlotStep heldSlotStep(Record& record, HeldNotes<Rows>& held, int row, int32_t elapsed, OnStart&& onStart = {}) {
     static_assert(Record::rows == Rows, "the held notes must have the record's rows");
     HeldSlotStep step;
-    if (!record.rowFlags.mayBePending(row)) return step;   // nothing pending on the row
-    for (int slot = 0; slot < kSlotsPerRow; ++slot) {
-        bool pending = false;
-        const bool starts = countDownSlot(record.startCountdown[row][slot], elapsed, pending);
-        if (!pending) continue;
-        step.pending = true;
-        if (!starts) {
-            const int16_t left = record.startCountdown[row][slot].load(std::memory_order_relaxed);
-            if (step.nearest == 0 || left < step.nearest) step.nearest = left;
-            continue;
-        }
+    const RowCountdown slots = countDownRow(record, row, elapsed, [&](int slot) {
         const int32_t length = takeNoteLength(record.noteLength[row][slot]);
         held.length[row].store(length, std::memory_order_relaxed);
         held.hold[row].store(length, std::memory_order_relaxed);
         ++step.started;
         onStart(slot);
-    }
-    record.rowFlags.settle(row, step.nearest != 0);
+    });
+    step.pending = slots.pending;
+    step.nearest = slots.nearest;
     return step;
 }
 

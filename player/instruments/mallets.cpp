@@ -23,11 +23,11 @@ bool updateMallets(int32_t now) {
         MalletBars& bars = malletBars[i];
         StruckStep did;
         for (int bar = 0; bar < kMalletBars; ++bar) {
-            const bool pending = countDownRow(mallets, bar, elapsed, [&](int slot) {
+            const RowCountdown slots = countDownRow(mallets, bar, elapsed, [&](int slot) {
                 bars.displacement[bar].store(strikeDisplacement(mallets.slotVelocity[bar][slot].load(relaxed)), relaxed);
                 bars.hold[bar] = takeNoteLength(mallets.noteLength[bar][slot]);
             });
-            if (pending) did.add({true, true});
+            if (slots.pending) did.add({true, true});
             // A sounding note keeps the instrument shown; the bar recovers slowly meanwhile.
             const bool sounding = runHold(bars.hold[bar], elapsed).running;
             const DisplacementStep step = decayDisplacement(bars.displacement[bar], sounding);

@@ -27,7 +27,7 @@ bool updatePianos(int32_t now) {
             if (countDownRow(piano, key, elapsed, [&](int slot) {
                     keys.keyAngle[key].store(pianoKeyAngle(piano.slotVelocity[key][slot].load(relaxed)), relaxed);
                     keys.hold[key] = takeNoteLength(piano.noteLength[key][slot]);
-                }))
+                }).pending)
                 result = busy = true;
             // A sounding note keeps the piano shown but is not activity of the band by itself.
             if (runHold(keys.hold[key], elapsed).running) busy = true;

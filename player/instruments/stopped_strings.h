@@ -59,20 +59,12 @@ template <class Record, class OnStart>
 bool countDownStringQueue(Record& record, int32_t* hold, int32_t elapsed, bool& stillPending, OnStart&& onStart) {
     bool result = false;
     for (int row = 0; row < Record::rows; ++row) {
-        if (!record.rowFlags.mayBePending(row)) continue;   // nothing pending on the row
-        bool rowStillPending = false;
-        for (int slot = 0; slot < kSlotsPerRow; ++slot) {
-            bool pending = false;
-            if (countDownSlot(record.startCountdown[row][slot], elapsed, pending)) {
-                hold[row] = takeNoteLength(record.noteLength[row][slot]);
-                onStart(row);
-            } else if (pending) {
-                rowStillPending = true;
-            }
-            result = result || pending;
-        }
-        record.rowFlags.settle(row, rowStillPending);
-        stillPending = stillPending || rowStillPending;
+        const RowCountdown slots = countDownRow(record, row, elapsed, [&](int slot) {
+            hold[row] = takeNoteLength(record.noteLength[row][slot]);
+            onStart(row);
+        });
+        result = result || slots.pending;
+        stillPending = stillPending || slots.nearest != 0;
     }
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "player/core/tick_state.h"
 #include "player/music/band_state.h"
 #include "player/music/music_engine.h"
+#include "player/music/note_tool.h"
 #include "tests/core/band_harness.h"
 #include "tests/core/convention_updates.h"
 #include "tests/core/test_songs.h"
@@ -146,6 +148,57 @@ TEST_F(TickTest, CountdownStartsWhenElapsedReachesIt) {
     EXPECT_EQ(started[0], (std::array<int, 3>{39, 2, 420}));
     EXPECT_EQ(piano->noteLength[39][2].load(), 0);
     EXPECT_EQ(piano->startCountdown[40][0].load(), 15);
+}
+
+// The tick scans a row's slots only from the note tool's hand-over until nothing on the row is
+// pending; a note queued on a row left out of the scan (never used, or ticked empty after its
+// notes started) must still start on the tick its countdown runs out, on an instrument's rows
+// and on the drum kit's alike. The note tool queues each note after the tick given, the ticks are
+// 10 music units apart, and every note starts on the first tick that has used up its countdown.
+TEST_F(TickTest, NotesQueuedOnRowsLeftOutOfTheScanStartOnTime) {
+    struct Note { int queuedAfterTick; int note; int16_t countdown; int startsOnTick; };
+    struct Case { const char* what; std::vector<Note> notes; };
+    const Case cases[] = {
+        {"a row ticked empty, then given a note", {{0, 60, 15, 2}, {5, 60, 30, 8}}},
+        {"a later note on the row counts on after the first started", {{0, 60, 5, 1}, {0, 60, 45, 5}}},
+        {"a note queued on a fresh row while another counts down", {{0, 60, 40, 4}, {2, 72, 10, 3}}},
+        {"a row given a note on the tick its last note started", {{0, 60, 20, 2}, {2, 60, 5, 3}}},
+        {"a note already due starts on the next tick", {{3, 64, 0, 4}}},
+        {"two rows in the two halves of the flags", {{1, 30, 25, 4}, {1, 80, 25, 4}, {4, 30, 10, 5}}},
+    };
+    constexpr int32_t kStep = 10;
+    constexpr int kTicks = 10;
+    for (const Case& c : cases) {
+        for (const int channel : {0, 9}) {   // a piano, the drum kit
+            BandHarness harness;
+            handlePatch(channel, 0);
+            ASSERT_EQ(channel == 9 || pianoInstances.count() == 1, true) << c.what;
+            static std::vector<std::pair<int, int>> started;   // (note, tick)
+            static int tick;
+            started.clear();
+            bandHooks.drumStrike = [](int note, int) { started.push_back({note, tick}); };
+            int32_t now = 1000;
+            for (tick = 1; tick <= kTicks; ++tick) {
+                for (const Note& note : c.notes)
+                    if (note.queuedAfterTick == tick - 1) handleNote(channel, note.note, 100, now + note.countdown, 50, now);
+                lastTickTime.store(now);
+                now += kStep;
+                if (channel == 9) {
+                    drumKitActive.store(1);
+                    drumHitStep(now);
+                } else {
+                    countDownQueue(pianoInstances[0], kStep,
+                                   [&](int row, int, int32_t) { started.push_back({row + 21, tick}); });
+                }
+            }
+            std::vector<std::pair<int, int>> expected;
+            for (const Note& note : c.notes) expected.push_back({note.note, note.startsOnTick});
+            std::sort(expected.begin(), expected.end());
+            std::sort(started.begin(), started.end());
+            EXPECT_EQ(started, expected) << c.what << (channel == 9 ? " (drum kit)" : " (piano)");
+            lastTickTime.store(0);
+        }
+    }
 }
 
 TEST_F(TickTest, HoldsRunDownAndQuietInstancesHideAfterAThousandTicks) {
