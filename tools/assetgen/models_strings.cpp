@@ -463,7 +463,8 @@ Mesh stageHolder(bool pizzicato) {
     const BoutShape body = pizzicato ? BoutShape{11, 1.05f, 11, 30, 0.8f, 8, 0.68f}
                                      : BoutShape{8, 1.0f, 8, 22, 0.82f, 6.5f, 0.62f};
     b.addMaterial(lacquered("body", pizzicato ? "RedWood.bmp" : "Wood.bmp"));
-    b.extrude(boutOutline(body, 32), pizzicato ? -6.0f : -4.5f, 0);
+    // They stand on the stage ring, some 50 pixels wide in the nearest view: a coarse outline.
+    b.extrude(boutOutline(body, 20), pizzicato ? -6.0f : -4.5f, 0);
     const float bodyTop = body.upperY + body.upperRy;
     // Fingerboard under the string, neck behind it, pegbox and scroll.
     b.addMaterial(lacquered("board", "Black.bmp"));
@@ -475,7 +476,7 @@ Mesh stageHolder(bool pizzicato) {
     b.push();
     b.translate(0, 72.6f, -0.3f);
     b.rotateZ(90);
-    b.torus(0.9f, 0.38f, 12, 6);
+    b.torus(0.9f, 0.38f, 8, 4);
     b.pop();
     b.addMaterial(coloured("pegs", {0.08f, 0.05f, 0.03f}, 20));
     for (float y : {67.0f, 69.0f}) b.box({-0.9f, y, -0.6f}, {0.9f, y + 0.6f, 0.0f});
