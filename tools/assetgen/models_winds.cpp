@@ -17,11 +17,11 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 
 // A bell flare along +y from y0: radius grows from r0 to r1 over length, opening at the end;
-// segments facets round.
-void flare(MeshBuilder& b, float y0, float length, float r0, float r1, int segments = 18) {
+// segments facets round and steps bands along its length.
+void flare(MeshBuilder& b, float y0, float length, float r0, float r1, int segments = 18, int steps = 8) {
     std::vector<Vec2> p;
-    for (int i = 0; i <= 8; ++i) {
-        float t = float(i) / 8;
+    for (int i = 0; i <= steps; ++i) {
+        float t = float(i) / float(steps);
         float r = r0 + (r1 - r0) * std::pow(t, 3.0f);
         p.push_back({r, y0 + length * t});
     }
@@ -56,11 +56,11 @@ void trumpetBodyParts(MeshBuilder& b) {
     }
 }
 
-void trumpetBellPart(MeshBuilder& b, int segments = 18) {
+void trumpetBellPart(MeshBuilder& b, int segments = 18, int steps = 8) {
     b.addMaterial(shiny("bell", "Brass.bmp"));
     b.push();
     b.rotateX(90);
-    flare(b, 0, 8.6f, 0.42f, 2.5f, segments);
+    flare(b, 0, 8.6f, 0.42f, 2.5f, segments, steps);
     b.pop();
 }
 
@@ -248,7 +248,7 @@ Mesh stageHorn() {
     trumpetBodyParts(b);
     b.push();
     b.translate(0, 0, 5.58f);
-    trumpetBellPart(b, 12);   // a stage horn's bell is some 15 pixels across in the nearest view
+    trumpetBellPart(b, 12, 5);   // a stage horn's bell is some 15 pixels across in the nearest view
     b.pop();
     for (int i = 0; i < 3; ++i) valveKeyPart(b, trumpetKeyPlace(i), 1.3f, 0.42f, 8);
     b.pop();
@@ -304,7 +304,7 @@ Mesh saxKeyModel(int k, bool down) {
     b.rotateY(yaw);
     b.rotateX(90);   // y now points out of the body
     b.lathe({{pad, 0}, {pad * 1.02f, 0.12f}, {pad * 0.8f, 0.24f}, {pad * 0.45f, 0.3f}, {0, 0.32f}}, 12, false, false);
-    b.torus(pad, 0.06f, 12, 3);
+    b.torus(pad, 0.06f, 8, 3);
     b.pop();
     b.tube({c + p.normal * 0.2f, saxHinge(p) + p.normal * 0.1f}, 0.07f, 5, true);
     b.addMaterial(coloured("pad", {0.42f, 0.3f, 0.18f}, 5));
@@ -312,7 +312,7 @@ Mesh saxKeyModel(int k, bool down) {
     b.translate(c.x, c.y, c.z);
     b.rotateY(yaw);
     b.rotateX(90);
-    b.cylinder(pad * 0.94f, -0.1f, 0.0f, 12, true);
+    b.cylinder(pad * 0.94f, -0.1f, 0.0f, 8, true);
     b.pop();
     if (k < 10) {
         b.addMaterial(coloured("pearl", {0.93f, 0.9f, 0.84f}, 90));
