@@ -535,11 +535,11 @@ Mesh choirSinger() {
     b.addMaterial(coloured("collar", {0.97f, 0.95f, 0.9f}, 10));
     b.push();
     b.translate(0, 0.2f, 0);
-    b.torus(2.2f, 0.6f, 14, 4);
+    b.torus(2.2f, 0.6f, 12, 4);
     b.pop();
     b.addMaterial(matte("skin", "Skin.bmp"));
     b.cylinder(1.1f, 0, 2, 8, false);
-    b.ellipsoid({0, 4, 0}, {2.6f, 3.1f, 2.7f}, 14, 8);
+    b.ellipsoid({0, 4, 0}, {2.6f, 3.1f, 2.7f}, 12, 7);
     b.ellipsoid({0, 3.55f, 2.65f}, {0.38f, 0.6f, 0.45f}, 6, 4);   // nose
     for (float x : {-2.55f, 2.55f}) b.ellipsoid({x, 4.0f, 0.1f}, {0.35f, 0.75f, 0.5f}, 6, 4);   // ears
     b.ellipsoid({-1.5f, -12, 4.4f}, {0.7f, 0.6f, 0.7f}, 6, 3);
@@ -547,23 +547,23 @@ Mesh choirSinger() {
     b.addMaterial(coloured("cheeks", {0.95f, 0.58f, 0.52f}, 0));
     for (float x : {-1.45f, 1.45f}) b.ellipsoid({x, 3.1f, 2.0f}, {0.6f, 0.42f, 0.3f}, 6, 3);
     b.addMaterial(coloured("hair", {0.25f, 0.14f, 0.07f}, 10));
-    b.ellipsoid({0, 5.35f, -0.45f}, {2.8f, 2.35f, 2.7f}, 14, 7);
-    b.ellipsoid({0, 3.6f, -1.3f}, {2.5f, 2.6f, 1.6f}, 10, 5);   // back of the head
-    b.ellipsoid({0.3f, 6.45f, 1.3f}, {2.1f, 0.7f, 1.25f}, 8, 4);  // fringe
+    b.ellipsoid({0, 5.35f, -0.45f}, {2.8f, 2.35f, 2.7f}, 12, 6);
+    b.ellipsoid({0, 3.6f, -1.3f}, {2.5f, 2.6f, 1.6f}, 8, 4);   // back of the head
+    b.ellipsoid({0.3f, 6.45f, 1.3f}, {2.1f, 0.7f, 1.25f}, 6, 3);  // fringe
     b.addMaterial(coloured("eyes", {0.98f, 0.98f, 0.96f}, 30));
-    for (float x : {-0.95f, 0.95f}) b.ellipsoid({x, 4.6f, 2.2f}, {0.48f, 0.36f, 0.35f}, 8, 4);
+    for (float x : {-0.95f, 0.95f}) b.ellipsoid({x, 4.6f, 2.2f}, {0.48f, 0.36f, 0.35f}, 6, 3);
     b.addMaterial(coloured("pupils", {0.1f, 0.08f, 0.12f}, 60));
     for (float x : {-0.95f, 0.95f}) b.ellipsoid({x, 4.55f, 2.5f}, {0.22f, 0.25f, 0.12f}, 6, 3);
     b.addMaterial(coloured("brows", {0.2f, 0.1f, 0.05f}, 0));
     for (float side : {-1.0f, 1.0f})
         b.tube({{side * 0.45f, 5.4f, 2.5f}, {side * 0.95f, 5.62f, 2.45f}, {side * 1.45f, 5.45f, 2.15f}}, 0.12f, 4, true);
     b.addMaterial(coloured("mouth", {0.25f, 0.04f, 0.05f}, 0));
-    b.ellipsoid({0, 2.3f, 2.4f}, {0.48f, 0.5f, 0.3f}, 8, 4);   // open, singing
+    b.ellipsoid({0, 2.3f, 2.4f}, {0.48f, 0.5f, 0.3f}, 6, 3);   // open, singing
     b.addMaterial(coloured("lips", {0.78f, 0.42f, 0.4f}, 20));
     b.push();
     b.translate(0, 2.3f, 2.52f);
     b.rotateX(90);
-    b.torus(0.5f, 0.1f, 10, 4);
+    b.torus(0.5f, 0.1f, 8, 3);
     b.pop();
     b.addMaterial(coloured("folder", {0.08f, 0.08f, 0.12f}, 20));
     b.push();
