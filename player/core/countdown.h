@@ -39,19 +39,45 @@ inline bool countDownSlot(std::atomic<int16_t>& countdown, int32_t elapsed, bool
     return false;
 }
 
+// The tick's scan of one note queue on one tick: takes the rows the note tool flagged, tells which
+// rows may hold a pending slot, drops the rows found with nothing pending, and keeps the others
+// for the next tick when it ends. One per queue and tick, on the tick thread.
+class RowScan {
+public:
+    explicit RowScan(RowFlags& flags) : flags_(flags) {
+        for (int w = 0; w < RowFlags::kWords; ++w) rows_[w] = flags.take(w);
+    }
+    ~RowScan() {
+        for (int w = 0; w < RowFlags::kWords; ++w) flags_.keep(w, rows_[w]);
+    }
+    RowScan(const RowScan&) = delete;
+    RowScan& operator=(const RowScan&) = delete;
+
+    // True when the row may hold a pending slot.
+    bool mayBePending(int row) const { return (rows_[row >> 6] >> (row & 63)) & 1; }
+    // After the row's scan: a row with nothing left pending is not scanned again until it is flagged.
+    void settle(int row, bool stillPending) {
+        if (!stillPending) rows_[row >> 6] &= ~(uint64_t(1) << (row & 63));
+    }
+
+private:
+    RowFlags& flags_;
+    uint64_t rows_[RowFlags::kWords];
+};
+
 // What the countdown of one row did on this tick.
 struct RowCountdown {
     bool pending = false;   // some slot was pending at the start of the tick (a starting one too)
     int16_t nearest = 0;    // smallest countdown still pending after this tick, 0 = none
 };
 
-// Counts down every pending slot of one row of a queue (a record's, or the drum kit's) when the row
-// may hold one (RowFlags); a row that cannot is left alone, as a scan would find nothing there.
-// Calls onStart(slot) for each slot that starts, in slot order.
+// Counts down every pending slot of one row of a queue (a record's, or the drum kit's) when the
+// queue's scan says the row may hold one; a row that cannot is left alone, as a scan of its slots
+// would find nothing there. Calls onStart(slot) for each slot that starts, in slot order.
 template <class Queue, class OnStart>
-RowCountdown countDownRow(Queue& queue, int row, int32_t elapsed, OnStart&& onStart) {
+RowCountdown countDownRow(Queue& queue, RowScan& scan, int row, int32_t elapsed, OnStart&& onStart) {
     RowCountdown result;
-    if (!queue.rowFlags.mayBePending(row)) return result;
+    if (!scan.mayBePending(row)) return result;
     for (int slot = 0; slot < kSlotsPerRow; ++slot) {
         bool pending = false;
         if (countDownSlot(queue.startCountdown[row][slot], elapsed, pending)) {
@@ -62,7 +88,7 @@ RowCountdown countDownRow(Queue& queue, int row, int32_t elapsed, OnStart&& onSt
         }
         result.pending = result.pending || pending;
     }
-    queue.rowFlags.settle(row, result.nearest != 0);
+    scan.settle(row, result.nearest != 0);
     return result;
 }
 
@@ -124,8 +150,9 @@ inline void idleStep(InstanceHead& head) {
 template <class Record, class OnStart>
 bool countDownQueue(Record& record, int32_t elapsed, OnStart&& onStart) {
     bool pending = false;
+    RowScan scan(record.rowFlags);
     for (int row = 0; row < Record::rows; ++row)
-        if (countDownRow(record, row, elapsed,
+        if (countDownRow(record, scan, row, elapsed,
                          [&](int slot) { onStart(row, slot, takeNoteLength(record.noteLength[row][slot])); })
                 .pending)
             pending = true;

@@ -83,8 +83,9 @@ void percussionDecayStep(float step) {
 void drumHitStep(int32_t now) {
     int32_t elapsed = elapsedSince(now);
     bool pending = false;
+    RowScan scan(drumQueue.rowFlags);
     for (int note = 0; note < kDrumRows; ++note)
-        if (countDownRow(drumQueue, note, elapsed, [&](int slot) {
+        if (countDownRow(drumQueue, scan, note, elapsed, [&](int slot) {
                 if (bandHooks.drumStrike) bandHooks.drumStrike(note, drumQueue.slotVelocity[note][slot].load(relaxed));
             }).pending)
             pending = true;

@@ -62,8 +62,9 @@ bool updateAccordions(int32_t now) {
         AccordionMotion& motion = accordionMotion[i];
         bool busy = false;
         bool playing = false;
+        RowScan scan(accordion.rowFlags);
         for (int key = 0; key < kAccordionKeys; ++key) {
-            if (countDownRow(accordion, key, elapsed, [&](int slot) {
+            if (countDownRow(accordion, scan, key, elapsed, [&](int slot) {
                     motion.keyTurn[key].store(kAccordionKeyTurn, relaxed);
                     motion.hold[key] = takeNoteLength(accordion.noteLength[key][slot]);
                 }).pending)

@@ -26,8 +26,9 @@ template <class Record>
 bool cornerWindStep(Record& record, HeldNotes<kCornerWindRows>& held, PuffRing* rings, int32_t elapsed,
                     PuffBaseHeight baseHeight) {
     bool busy = false;
+    RowScan scan(record.rowFlags);
     for (int row = 0; row < kCornerWindRows; ++row) {
-        if (heldSlotStep(record, held, row, elapsed).pending) {
+        if (heldSlotStep(record, scan, held, row, elapsed).pending) {
             busy = true;
             if (rings != nullptr) rings[row].spawnCountdown.store(0, relaxed);   // first puff on the note's first tick
         }

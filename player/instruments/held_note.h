@@ -59,12 +59,14 @@ struct IgnoreStart {
 // The slot step of one row: counts every pending slot down by elapsed; a slot that runs out
 // starts its note (hold and length become its length, the slot is freed), then onStart(slot) is
 // called while the slot still holds the note's velocity (struck kinds strike there). It also
-// reports the nearest note still pending (the trombone's slide travels towards it).
+// reports the nearest note still pending (the trombone's slide travels towards it). scan is the
+// record's RowScan of this tick.
 template <class Record, int Rows, class OnStart = IgnoreStart>
-HeldSlotStep heldSlotStep(Record& record, HeldNotes<Rows>& held, int row, int32_t elapsed, OnStart&& onStart = {}) {
+HeldSlotStep heldSlotStep(Record& record, RowScan& scan, HeldNotes<Rows>& held, int row, int32_t elapsed,
+                          OnStart&& onStart = {}) {
     static_assert(Record::rows == Rows, "the held notes must have the record's rows");
     HeldSlotStep step;
-    const RowCountdown slots = countDownRow(record, row, elapsed, [&](int slot) {
+    const RowCountdown slots = countDownRow(record, scan, row, elapsed, [&](int slot) {
         const int32_t length = takeNoteLength(record.noteLength[row][slot]);
         held.length[row].store(length, std::memory_order_relaxed);
         held.hold[row].store(length, std::memory_order_relaxed);
@@ -91,8 +93,9 @@ HoldStep heldHoldStep(HeldNotes<Rows>& held, int row, int32_t elapsed, bool keep
 template <class Record, int Rows>
 bool heldNotesStep(Record& record, HeldNotes<Rows>& held, int32_t elapsed, bool keepLastRow) {
     bool busy = false;
+    RowScan scan(record.rowFlags);
     for (int row = 0; row < Rows; ++row) {
-        if (heldSlotStep(record, held, row, elapsed).pending) busy = true;
+        if (heldSlotStep(record, scan, held, row, elapsed).pending) busy = true;
         const HoldStep hold = heldHoldStep(held, row, elapsed, keepLastRow);
         if (hold.running && !hold.ended) busy = true;
     }

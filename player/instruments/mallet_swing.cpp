@@ -13,22 +13,3 @@ MalletSwing malletSwing(int16_t nearest, float displacement) {
     }
     return swing;
 }
-
-DisplacementStep decayDisplacement(std::atomic<float>& displacement, bool sounding) {
-    DisplacementStep step;
-    float value = displacement.load(std::memory_order_relaxed);
-    if (sounding) {
-        value -= kDisplacementHoldStep;
-    } else if (value > 0.0f) {
-        value -= kDisplacementReleaseStep;
-        step.released = true;
-    } else {
-        return step;
-    }
-    if (value > 0.0f)
-        step.moving = true;
-    else
-        value = 0.0f;
-    displacement.store(value, std::memory_order_relaxed);
-    return step;
-}

@@ -39,5 +39,22 @@ struct DisplacementStep {
     bool moving = false;     // it is still above 0 (the instrument stays shown)
 };
 // One tick of a row's displacement: −0.15 while its note sounds, −0.3 once it has ended, never
-// below 0. Tick thread.
-DisplacementStep decayDisplacement(std::atomic<float>& displacement, bool sounding);
+// below 0. Tick thread; inline, as every row of every struck instrument takes it every tick.
+inline DisplacementStep decayDisplacement(std::atomic<float>& displacement, bool sounding) {
+    DisplacementStep step;
+    float value = displacement.load(std::memory_order_relaxed);
+    if (sounding) {
+        value -= kDisplacementHoldStep;
+    } else if (value > 0.0f) {
+        value -= kDisplacementReleaseStep;
+        step.released = true;
+    } else {
+        return step;
+    }
+    if (value > 0.0f)
+        step.moving = true;
+    else
+        value = 0.0f;
+    displacement.store(value, std::memory_order_relaxed);
+    return step;
+}

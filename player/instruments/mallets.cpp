@@ -22,8 +22,9 @@ bool updateMallets(int32_t now) {
     return updateStruckInstances(malletsInstances, [&](int i, MalletsInstance& mallets) {
         MalletBars& bars = malletBars[i];
         StruckStep did;
+        RowScan scan(mallets.rowFlags);
         for (int bar = 0; bar < kMalletBars; ++bar) {
-            const RowCountdown slots = countDownRow(mallets, bar, elapsed, [&](int slot) {
+            const RowCountdown slots = countDownRow(mallets, scan, bar, elapsed, [&](int slot) {
                 bars.displacement[bar].store(strikeDisplacement(mallets.slotVelocity[bar][slot].load(relaxed)), relaxed);
                 bars.hold[bar] = takeNoteLength(mallets.noteLength[bar][slot]);
             });

@@ -41,8 +41,10 @@ bool updateMusicBoxes(int32_t now) {
         if (cylinder > 360.0f) cylinder -= 360.0f;
         motion.cylinderAngle.store(cylinder, relaxed);
         StruckStep did;
+        RowScan scan(box.rowFlags);
         for (int row = 0; row < kMusicBoxRows; ++row) {
-            int16_t remaining[kSlotsPerRow];
+            const bool mayStart = scan.mayBePending(row);
+            int16_t remaining[kSlotsPerRow] = {};
             for (int slot = 0; slot < kSlotsPerRow; ++slot) {
                 std::atomic<float>& pin = motion.pinAngle[row][slot];
                 float angle = pin.load(relaxed);
@@ -51,9 +53,9 @@ bool updateMusicBoxes(int32_t now) {
                     pin.store(angle < kPinGone ? 0.0f : angle, relaxed);
                 }
                 // Where a starting note's pin stands: the music time it is already past the comb.
-                remaining[slot] = countDown16(box.startCountdown[row][slot].load(relaxed), elapsed);
+                if (mayStart) remaining[slot] = countDown16(box.startCountdown[row][slot].load(relaxed), elapsed);
             }
-            did.add(struckRowStep(box, motion.held, motion.displacement, row, elapsed, [&](int slot, int) {
+            did.add(struckRowStep(box, scan, motion.held, motion.displacement, row, elapsed, [&](int slot, int) {
                 motion.pinAngle[row][slot].store(remaining[slot] == 0 ? kPinAtComb : static_cast<float>(remaining[slot]),
                                                  relaxed);
             }));

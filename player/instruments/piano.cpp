@@ -23,8 +23,9 @@ bool updatePianos(int32_t now) {
         PianoInstance& piano = pianoInstances[i];
         PianoKeys& keys = pianoKeys[i];
         bool busy = false;
+        RowScan scan(piano.rowFlags);
         for (int key = 0; key < kPianoKeys; ++key) {
-            if (countDownRow(piano, key, elapsed, [&](int slot) {
+            if (countDownRow(piano, scan, key, elapsed, [&](int slot) {
                     keys.keyAngle[key].store(pianoKeyAngle(piano.slotVelocity[key][slot].load(relaxed)), relaxed);
                     keys.hold[key] = takeNoteLength(piano.noteLength[key][slot]);
                 }).pending)

@@ -33,8 +33,9 @@ bool recorderStep(RecorderInstance& record, HeldNotes<kRecorderRows>& held, Puff
     bool busy = false;
     int started = 0, sounding = 0;
     bool startedNow[kRecorderRows] = {};
+    RowScan scan(record.rowFlags);
     for (int row = 0; row < kRecorderRows; ++row) {
-        const HeldSlotStep slots = heldSlotStep(record, held, row, elapsed);
+        const HeldSlotStep slots = heldSlotStep(record, scan, held, row, elapsed);
         if (slots.pending) busy = true;
         started += slots.started;
         startedNow[row] = slots.started > 0;

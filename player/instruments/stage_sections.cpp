@@ -35,11 +35,12 @@ bool updatePizzicatoStrings(int32_t now) {
     return updateEachInstance(pizzicatoStringsInstances, [&](int i, SectionInstance& record) {
         PluckCounts& plucks = pizzicatoPlucks[i];
         bool busy = false;
+        RowScan scan(record.rowFlags);
         for (int row = 0; row < kSectionRows; ++row) {
             const int16_t left = plucks.left[row].load(relaxed);
             if (left > 0) plucks.left[row].store(int16_t(left - 1), relaxed);
             auto pluck = [&](int) { plucks.left[row].store(kPluckTicks, relaxed); };
-            if (heldSlotStep(record, pizzicatoHeld[i], row, elapsed, pluck).pending) busy = true;
+            if (heldSlotStep(record, scan, pizzicatoHeld[i], row, elapsed, pluck).pending) busy = true;
             const HoldStep hold = heldHoldStep(pizzicatoHeld[i], row, elapsed, false);
             if (hold.running && !hold.ended) busy = true;
         }

@@ -58,8 +58,9 @@ inline int freeSilentStrings(int32_t* hold, int32_t* noteString, std::atomic<int
 template <class Record, class OnStart>
 bool countDownStringQueue(Record& record, int32_t* hold, int32_t elapsed, bool& stillPending, OnStart&& onStart) {
     bool result = false;
+    RowScan scan(record.rowFlags);
     for (int row = 0; row < Record::rows; ++row) {
-        const RowCountdown slots = countDownRow(record, row, elapsed, [&](int slot) {
+        const RowCountdown slots = countDownRow(record, scan, row, elapsed, [&](int slot) {
             hold[row] = takeNoteLength(record.noteLength[row][slot]);
             onStart(row);
         });

@@ -22,12 +22,12 @@ struct StruckStep {
 };
 
 // One row's step. For every slot that starts, displacement[row] takes the strike of its velocity
-// and onStrike(slot, velocity) is called (strike energy, swing, pins).
+// and onStrike(slot, velocity) is called (strike energy, swing, pins). scan is the record's RowScan.
 template <class Record, int Rows, class OnStrike>
-StruckStep struckRowStep(Record& record, HeldNotes<Rows>& held, std::atomic<float>* displacement, int row,
-                            int32_t elapsed, OnStrike&& onStrike) {
+StruckStep struckRowStep(Record& record, RowScan& scan, HeldNotes<Rows>& held, std::atomic<float>* displacement,
+                         int row, int32_t elapsed, OnStrike&& onStrike) {
     StruckStep step;
-    const HeldSlotStep slots = heldSlotStep(record, held, row, elapsed, [&](int slot) {
+    const HeldSlotStep slots = heldSlotStep(record, scan, held, row, elapsed, [&](int slot) {
         const int velocity = record.slotVelocity[row][slot].load(std::memory_order_relaxed);
         displacement[row].store(strikeDisplacement(velocity), std::memory_order_relaxed);
         onStrike(slot, velocity);

@@ -32,8 +32,9 @@ bool tromboneStep(TromboneInstance& record, int index, int32_t elapsed) {
     HeldNotes<kTromboneRows>& held = tromboneHeld[index];
     NextNote next;
     bool busy = false;
+    RowScan scan(record.rowFlags);
     for (int row = 0; row < kTromboneRows; ++row) {
-        const HeldSlotStep slots = heldSlotStep(record, held, row, elapsed);
+        const HeldSlotStep slots = heldSlotStep(record, scan, held, row, elapsed);
         if (slots.pending) busy = true;
         if (slots.nearest >= 1 && slots.nearest < next.countdown) {
             next.countdown = slots.nearest;

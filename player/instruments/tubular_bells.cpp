@@ -65,8 +65,9 @@ bool updateTubularBells(int32_t now) {
         TubularBellsMotion& motion = tubularBellsMotion[i];
         std::atomic<float>& energy = strikeEnergy(KindTubularBells, i);
         StruckStep did;
+        RowScan scan(bells.rowFlags);
         for (int row = 0; row < kTubularBellRows; ++row) {
-            did.add(struckRowStep(bells, motion.held, motion.displacement, row, elapsed, [&](int, int velocity) {
+            did.add(struckRowStep(bells, scan, motion.held, motion.displacement, row, elapsed, [&](int, int velocity) {
                 raiseEnergy(energy, hitStrength(velocity));
                 strikeBell(motion, row);
             }));

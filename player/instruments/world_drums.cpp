@@ -53,8 +53,9 @@ bool updateWorldDrum(int drum, int32_t now) {
     return updateStruckInstances(*kDrums[drum].records, [&](int i, InstrumentInstance<kWorldDrumRows, true>& record) {
         WorldDrumMotion& motion = worldDrumMotion[drum][i];
         StruckStep did;
+        RowScan scan(record.rowFlags);
         for (int row = 0; row < kWorldDrumRows; ++row)
-            did.add(struckRowStep(record, motion.held, motion.displacement, row, elapsed, [&](int, int velocity) {
+            did.add(struckRowStep(record, scan, motion.held, motion.displacement, row, elapsed, [&](int, int velocity) {
                 raiseEnergy(worldDrumEnergy(drum, i, row), worldDrumStrikeGain(drum, velocity));
             }));
         return did;

@@ -73,8 +73,8 @@ struct InstanceHead {
 
 // Which key rows of a note queue may hold a pending slot, so that the tick scans only those rows'
 // slots. Every countdown is stored through storeCountdown(), which flags its row; the tick takes
-// the flagged rows into its own set before it scans a row and drops a row once nothing on it is
-// pending. A row outside both sets has no pending slot.
+// the flagged rows into its own set when it scans the queue (RowScan) and drops a row once nothing
+// on it is pending. A row outside both sets has no pending slot.
 struct RowFlags {
     static constexpr int kWords = 2;   // 128 rows, more than any queue has
     // Rows given a countdown that the tick has not taken yet. Written by the music thread (a bit
@@ -88,24 +88,15 @@ struct RowFlags {
     void flag(int row) {
         flagged[row >> 6].fetch_or(uint64_t(1) << (row & 63), std::memory_order_release);
     }
-    // Tick thread: true when the row may hold a pending slot; takes what was flagged first.
-    bool mayBePending(int row) {
-        const int word = row >> 6;
+    // Tick thread: the rows of one word to scan now, the flagged ones taken into them.
+    uint64_t take(int word) {
         uint64_t rows = scanned[word].load(std::memory_order_relaxed);
-        if (flagged[word].load(std::memory_order_relaxed) != 0) {
+        if (flagged[word].load(std::memory_order_relaxed) != 0)
             rows |= flagged[word].exchange(0, std::memory_order_acquire);
-            scanned[word].store(rows, std::memory_order_relaxed);
-        }
-        return (rows >> (row & 63)) & 1;
+        return rows;
     }
-    // Tick thread: after the row's scan; a row with nothing left pending is not scanned again
-    // until the note tool flags it.
-    void settle(int row, bool stillPending) {
-        if (stillPending) return;
-        const int word = row >> 6;
-        scanned[word].store(scanned[word].load(std::memory_order_relaxed) & ~(uint64_t(1) << (row & 63)),
-                            std::memory_order_relaxed);
-    }
+    // Tick thread: the rows of one word to scan again on the next tick.
+    void keep(int word, uint64_t rows) { scanned[word].store(rows, std::memory_order_relaxed); }
     void clear() {
         for (int w = 0; w < kWords; ++w) {
             flagged[w].store(0, std::memory_order_relaxed);
