@@ -3,6 +3,9 @@
 // moving, both whistles blowing; and the demo song played tick by tick.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <utility>
+
 #include "player/core/player_flags.h"
 #include "player/core/tick.h"
 #include "player/instruments/corner_winds.h"
@@ -63,6 +66,50 @@ BENCHMARK(BM_TickPianosAndKitWorstCase)->Arg(1)->Arg(16)->Unit(benchmark::kMicro
 // The demo song (piano, drums and more; kinds without a unit yet have no update).
 void BM_TickDemoSongPianoAndKit(benchmark::State& state) { timeDemoSongTicks(state, installInstrumentHooks); }
 BENCHMARK(BM_TickDemoSongPianoAndKit)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The same ticks split by update: each instrument update is timed on its own (steady clock, as the
+// thread's processor clock costs more than a small update) and its average per tick, in µs, is
+// printed as a counter; what the whole tick costs beside them is the drum hits, the decay, the
+// transport and the camera. The clock reads make this run's ticks slower than the one above.
+const char* const kUpdateNames[kUpdateSlotCount] = {
+    "accordion", "harp", "piano", "mallets", "violin", "viola", "cello", "double_bass", "bass", "guitar",
+    "brass_section", "whistle", "drum_puffs", "pan_flute", "harmonica", "blown_bottle", "agogo", "woodblock",
+    "trombone", "tuba", "french_horn", "ocarina", "baritone_sax", "tenor_sax", "soprano_sax", "alto_sax",
+    "recorder", "trumpet", "choir", "music_box", "melodic_tom", "synth_drum", "steel_drum", "timpani", "taiko",
+    "tubular_bells", "string_ensemble", "pizzicato_strings",
+};
+InstrumentUpdate untimedUpdate[kUpdateSlotCount];
+double updateNanos[kUpdateSlotCount];
+
+template <int Slot>
+bool timedUpdate(int32_t now) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool active = untimedUpdate[Slot](now);
+    updateNanos[Slot] += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    return active;
+}
+
+template <int... Slots>
+void timeEachUpdate(std::integer_sequence<int, Slots...>) {
+    ((untimedUpdate[Slots] = bandHooks.update[Slots],
+      bandHooks.update[Slots] = untimedUpdate[Slots] ? &timedUpdate<Slots> : nullptr),
+     ...);
+}
+
+void installTimedInstrumentHooks() {
+    installInstrumentHooks();
+    timeEachUpdate(std::make_integer_sequence<int, kUpdateSlotCount>{});
+}
+
+void BM_TickDemoSongByUpdate(benchmark::State& state) {
+    for (double& nanos : updateNanos) nanos = 0.0;
+    timeDemoSongTicks(state, installTimedInstrumentHooks);
+    const double ticks = static_cast<double>(state.iterations());
+    for (int slot = 0; slot < kUpdateSlotCount; ++slot)
+        if (updateNanos[slot] > 0.0 && ticks > 0.0)
+            state.counters[kUpdateNames[slot]] = updateNanos[slot] / 1000.0 / ticks;
+}
+BENCHMARK(BM_TickDemoSongByUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Every row of n whistles, pan flutes, blown bottles, harmonicas and recorders sounding for the
 // whole run, each row blowing its puffs (about 26 alive per row once the rings are full).
