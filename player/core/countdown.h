@@ -24,19 +24,22 @@ inline int16_t countDown16(int16_t countdown, int32_t elapsed) {
     return static_cast<int16_t>(static_cast<uint16_t>(countdown) - static_cast<uint16_t>(elapsed));
 }
 
+// Counts a pending slot (its countdown `value` above 0) down: returns what is left, 0 when the
+// note starts on this tick (the countdown is then 0).
+inline int16_t countDownPending(std::atomic<int16_t>& countdown, int16_t value, int32_t elapsed) {
+    value = countDown16(value, elapsed);
+    if (value < 1) value = 0;
+    countdown.store(value, std::memory_order_relaxed);
+    return value;
+}
+
 // Counts one slot down if it is pending. Returns true when the note starts on this tick; the
 // countdown is then 0. `pending` is set when the slot was pending at all.
 inline bool countDownSlot(std::atomic<int16_t>& countdown, int32_t elapsed, bool& pending) {
-    int16_t value = countdown.load(std::memory_order_relaxed);
+    const int16_t value = countdown.load(std::memory_order_relaxed);
     if (value <= 0) return false;
     pending = true;
-    value = countDown16(value, elapsed);
-    if (value < 1) {
-        countdown.store(0, std::memory_order_relaxed);
-        return true;
-    }
-    countdown.store(value, std::memory_order_relaxed);
-    return false;
+    return countDownPending(countdown, value, elapsed) == 0;
 }
 
 // The tick's scan of one note queue on one tick: takes the rows the note tool flagged, tells which
@@ -79,14 +82,15 @@ RowCountdown countDownRow(Queue& queue, RowScan& scan, int row, int32_t elapsed,
     RowCountdown result;
     if (!scan.mayBePending(row)) return result;
     for (int slot = 0; slot < kSlotsPerRow; ++slot) {
-        bool pending = false;
-        if (countDownSlot(queue.startCountdown[row][slot], elapsed, pending)) {
+        std::atomic<int16_t>& countdown = queue.startCountdown[row][slot];
+        const int16_t value = countdown.load(std::memory_order_relaxed);
+        if (value <= 0) continue;
+        result.pending = true;
+        const int16_t left = countDownPending(countdown, value, elapsed);
+        if (left == 0)
             onStart(slot);
-        } else if (pending) {
-            const int16_t left = queue.startCountdown[row][slot].load(std::memory_order_relaxed);
-            if (result.nearest == 0 || left < result.nearest) result.nearest = left;
-        }
-        result.pending = result.pending || pending;
+        else if (result.nearest == 0 || left < result.nearest)
+            result.nearest = left;
     }
     scan.settle(row, result.nearest != 0);
     return result;
