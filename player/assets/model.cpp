@@ -248,7 +248,6 @@ void Model::drawByMaterial(DrawSlots drawSlots) {
         int slot = int(m) + 1;
         if (!slotUsed[slot]) continue;
         const Material& material = materials[m];
-        if (material.alphaTexture != 0 && beforeBlending != nullptr) beforeBlending();
         applyMaterialColours(material);
         if (material.alphaTexture != 0) {
             glDisable(GL_DEPTH_TEST);

@@ -110,9 +110,6 @@ public:
     bool applyFirstMaterial();           // first material slot's colours and texture; returns texturing state
     void drawGeometry();                 // geometry only: no material, texture or enable change
     static void restoreTexturing(bool enabled);  // GL_TEXTURE_2D on or off
-    // Called by draw before a blended (alpha-mapped) material, so that what such a part blends
-    // with can be drawn first; null = nothing. Main thread.
-    static inline void (*beforeBlending)() = nullptr;
 
     bool usesDisplayLists() const;       // every used slot has a display list
     bool outsideView() const;            // the posed geometry lies wholly outside the current view volume

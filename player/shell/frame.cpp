@@ -85,36 +85,24 @@ void drawStage() {
     glPopMatrix();
 }
 
-// What the floor shadows are drawn for: the counts the families' draws of the previous frame left
-// and whether the drum kit is shown, taken as the frame starts.
-struct ShadowCounts {
-    int16_t piano = 0, mallets = 0, bass = 0, guitar = 0, harp = 0;
-    bool drumKit = false;
-};
-
-ShadowCounts shadowCountsNow() {
-    return {pianoDrawnCount, malletsDrawnCount, bassDrawnCount, guitarDrawnCount, harpDrawnCount,
-            drumKitShown.load(std::memory_order_relaxed) > 0};
-}
-
 // The floor shadows of the families drawn in the previous frame.
-void drawFloorShadows(const ShadowCounts& drawn) {
+void drawFloorShadows() {
     ShadowModels& shadow = models->shadows;
-    if (drawn.piano > 0) {
+    if (pianoDrawnCount > 0) {
         glPushMatrix();
         glTranslatef(-50, -32, -20);
         glRotatef(45, 0, 1, 0);
         glTranslatef(0, 0, 5);
-        if (drawn.piano > 1) glScalef(1, 1, 1 + (drawn.piano - 1) * 0.5f);
+        if (pianoDrawnCount > 1) glScalef(1, 1, 1 + (pianoDrawnCount - 1) * 0.5f);
         shadow.piano.draw();
         glPopMatrix();
     }
-    if (drawn.mallets > 0) {
+    if (malletsDrawnCount > 0) {
         glPushMatrix();
         glTranslatef(-22, -32, 10);
         glRotatef(32, 0, 1, 0);
         glScalef(0.65f, 0.65f, 0.65f);
-        for (int i = 0; i < drawn.mallets; ++i) {
+        for (int i = 0; i < malletsDrawnCount; ++i) {
             if (i > 0) {   // each further instrument stands behind the one before
                 glTranslatef(-2, 0, 0);
                 glRotatef(-18, 0, 1, 0);
@@ -124,27 +112,27 @@ void drawFloorShadows(const ShadowCounts& drawn) {
         }
         glPopMatrix();
     }
-    for (int i = 0; i < drawn.bass; ++i) {
+    for (int i = 0; i < bassDrawnCount; ++i) {
         glPushMatrix();
         glTranslatef(50 + 5.0f * i, -32, -25 - 5.0f * i);
         glRotatef(-45, 0, 1, 0);
         shadow.bass.draw();
         glPopMatrix();
     }
-    for (int i = 0; i < drawn.guitar; ++i) {
+    for (int i = 0; i < guitarDrawnCount; ++i) {
         glPushMatrix();
         glTranslatef(43 + 5.0f * i, -32, -5 - 5.0f * i);
         glRotatef(-50, 0, 1, 0);
         shadow.guitar.draw();
         glPopMatrix();
     }
-    if (drawn.drumKit) {
+    if (drumKitShown.load(std::memory_order_relaxed) > 0) {
         glPushMatrix();
         glTranslatef(0, -32, -95);
         shadow.drum.draw();
         glPopMatrix();
     }
-    for (int i = 0; i < drawn.harp; ++i) {
+    for (int i = 0; i < harpDrawnCount; ++i) {
         glPushMatrix();
         glTranslatef(7 + 16.0f * i, -32, 5);
         glRotatef(-33, 0, 1, 0);
@@ -170,104 +158,13 @@ void drawFamily(const FamilyDrawHook& hook) {
     }
 }
 
-// The ground: stage floor, backdrop and floor shadows. With a stencil buffer of two bits or more
-// the frame draws it after the instruments, or at the latest just before the first blended part
-// (a steam puff blends with what lies under it), so that the floor pixels an instrument hides fail
-// the depth test instead of being textured, lit and shaded first. The picture is that of the
-// ground drawn first: instrument pixels set stencil bit 0. The stage is drawn where none is, as
-// the first thing drawn there; and where one is, only where it is nearer (an instrument drawn after
-// the floor won ties), setting bit 1. The backdrop fills what nothing covered; the shadows darken
-// the pixels where the floor is seen (stencil 0 or 3), in their order.
-struct GroundState {
-    bool deferred = false;               // this frame draws the ground after the instruments
-    bool drawn = true;                   // the ground of this frame is drawn (true outside frames)
-    GLfloat camera[16] = {};             // the camera's model-view matrix of this frame
-    const char* family = nullptr;        // the family being drawn, whose cost resumes after the ground
-    ShadowCounts shadows;                // as the frame started, before this frame's families count
-};
-GroundState ground;
-bool groundFirst = false;   // set for tests: the ground before the instruments, as without stencil
-
-bool stencilAvailable() {
-    static GLint bits = -1;
-    if (bits < 0) glGetIntegerv(GL_STENCIL_BITS, &bits);
-    return bits >= 2;
-}
-
-void drawGround() {
-    ground.drawn = true;
-    if (ground.family != nullptr) endFrameCost();
-    if (ground.deferred) {
-        glPushMatrix();
-        glLoadMatrixf(ground.camera);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-        glStencilFunc(GL_EQUAL, 0, 3);
-    }
-    beginFrameCost("stage");
-    drawStage();
-    if (ground.deferred) {
-        glStencilFunc(GL_EQUAL, 3, 1);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-        glStencilMask(2);
-        glDepthFunc(GL_LESS);
-        drawStage();
-        glDepthFunc(GL_LEQUAL);
-        glStencilMask(~0u);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-        glStencilFunc(GL_ALWAYS, 0, 3);
-    }
-    endFrameCost();
-    beginFrameCost("backdrop");
-    drawBackdrop();
-    endFrameCost();
-    beginFrameCost("floor shadows");
-    if (ground.deferred) {
-        glStencilFunc(GL_EQUAL, 0, 3);
-        drawFloorShadows(ground.shadows);
-        glStencilFunc(GL_EQUAL, 3, 3);
-    }
-    drawFloorShadows(ground.shadows);
-    endFrameCost();
-    if (ground.deferred) {
-        glDisable(GL_STENCIL_TEST);
-        glPopMatrix();
-    }
-    glFlush();   // its pixels are filled while the families are set up
-    if (ground.family != nullptr) beginFrameCost(ground.family);
-}
-
-void drawGroundBeforeBlending() {
-    if (!ground.drawn) drawGround();
-}
-
-// Draws the scene under the current camera matrix: the ground and every family of the song.
-void drawScene() {
-    ground = GroundState{};
-    ground.drawn = false;
-    ground.deferred = !groundFirst && stencilAvailable();
-    ground.shadows = shadowCountsNow();
-    if (ground.deferred) {
-        glGetFloatv(GL_MODELVIEW_MATRIX, ground.camera);
-        glEnable(GL_STENCIL_TEST);
-        glStencilFunc(GL_ALWAYS, 1, 3);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-        Model::beforeBlending = drawGroundBeforeBlending;
-    } else {
-        drawGround();
-    }
+void drawFamilies() {
     for (const FamilyDrawHook& hook : familyDrawHooks) {
         if (hook.draw == nullptr || !familyShown(hook)) continue;
         beginFrameCost(hook.family);
-        ground.family = hook.family;
         drawFamily(hook);
-        ground.family = nullptr;
         endFrameCost();
-        // Handed to the renderer at once: its threads fill these pixels while this thread goes
-        // on with the next family. The picture is the same.
-        glFlush();
     }
-    if (!ground.drawn) drawGround();
-    Model::beforeBlending = nullptr;
 }
 
 void drawSongFillBar() {
@@ -332,7 +229,16 @@ int drawFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glLoadIdentity();
     placeCamera();
-    drawScene();
+    beginFrameCost("stage");
+    drawStage();
+    endFrameCost();
+    beginFrameCost("backdrop");
+    drawBackdrop();
+    endFrameCost();
+    beginFrameCost("floor shadows");
+    drawFloorShadows();
+    endFrameCost();
+    drawFamilies();
 
     char hudText[512];
     formatHudText(hudText, sizeof hudText, songName.c_str(), framesPerSecond);
@@ -371,14 +277,10 @@ void drawFadeOverlay() {
     glEnable(GL_TEXTURE_2D);
 }
 
-void setGroundDrawnFirst(bool first) { groundFirst = first; }
-
 void warmUpFrameDrawing() {
     if (models == nullptr) return;
-    const bool measuring = frameCostsEnabled();
-    enableFrameCosts(false);
     const DrawCounts counted = drawCounts;
-    const ShadowCounts drawn = shadowCountsNow();
+    const int16_t drawn[] = {pianoDrawnCount, malletsDrawnCount, bassDrawnCount, guitarDrawnCount, harpDrawnCount};
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     glViewport(0, 0, 1, 1);
@@ -391,10 +293,11 @@ void warmUpFrameDrawing() {
         entry.model->draw();
         entry.model->drawSphereMapped();
     }
-    // The scene as the next frame draws it.
+    // The families of the song as the next frame places them.
     glLoadIdentity();
     lookFromCamera();
-    drawScene();
+    for (const FamilyDrawHook& hook : familyDrawHooks)
+        if (hook.draw != nullptr && familyShown(hook)) drawFamily(hook);
     glLoadIdentity();
     drawSongFillBar();
     drawText(kHudX, kHudY, kHudShadow, kHudShadow, "warm", 1, kHudScale, kHudScale);
@@ -402,11 +305,10 @@ void warmUpFrameDrawing() {
     drawFadeOverlay();
     glPopMatrix();
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    pianoDrawnCount = drawn.piano;
-    malletsDrawnCount = drawn.mallets;
-    bassDrawnCount = drawn.bass;
-    guitarDrawnCount = drawn.guitar;
-    harpDrawnCount = drawn.harp;
+    pianoDrawnCount = drawn[0];
+    malletsDrawnCount = drawn[1];
+    bassDrawnCount = drawn[2];
+    guitarDrawnCount = drawn[3];
+    harpDrawnCount = drawn[4];
     drawCounts = counted;
-    enableFrameCosts(measuring);
 }

@@ -24,9 +24,6 @@ extern FamilyDrawHook familyDrawHooks[kFamilyCount];
 
 // Draws one frame when the tick is enabled; returns 1 (the main loop ends on 0).
 int drawFrame();
-// While on, the ground (stage floor, backdrop, floor shadows) is drawn before the instruments, as
-// without a stencil buffer, instead of after them: for comparing the two orders' pictures.
-void setGroundDrawnFirst(bool first);
 // Draws once into a 1 x 1 viewport, changing no show state, with every state a frame draws with:
 // the backdrop, every model of the catalogue (plain and sphere-mapped), the song's families, the
 // fill bar, text and fade overlay. The software renderer builds its code for a state at its first

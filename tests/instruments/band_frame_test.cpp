@@ -135,42 +135,6 @@ TEST_F(BandFrames, DrumHitMovesItsDrum) {
     EXPECT_GT(c.pixels, 30);
 }
 
-// The ground (floor, backdrop, shadows) drawn after the band, to spare the floor pixels the band
-// hides, gives the picture of the ground drawn first, byte for byte: with the pan flute's and the
-// kit whistle's puffs blending over the floor, shadows under the piano, guitar and bass, and the
-// instruments standing on the floor, from the default and close-up views.
-TEST_F(BandFrames, GroundDrawnAfterTheBandGivesTheSamePicture) {
-    GLint stencilBits = 0;
-    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
-    ASSERT_GE(stencilBits, 2) << "the ground is drawn first without two stencil bits";
-    std::vector<SongNote> notes;
-    for (int beat = 2; beat < 10; ++beat) {
-        for (int n : {48, 60, 64}) notes.push_back({uint32_t(480 * beat), 400, 0, n, 100});
-        notes.push_back({uint32_t(480 * beat), 400, 2, 52, 100});          // guitar
-        notes.push_back({uint32_t(480 * beat), 400, 3, 40, 100});          // bass
-        notes.push_back({uint32_t(480 * beat), 120, 9, beat % 2 ? 38 : 36, 110});
-        if (beat < 6) continue;   // puffs only from beat 6 on
-        notes.push_back({uint32_t(480 * beat), 400, 1, 67 + beat, 100});   // pan flute
-        notes.push_back({uint32_t(480 * beat + 240), 200, 9, 71, 100});     // short whistle
-    }
-    play(songOf({{0, 0}, {1, 75}, {2, 24}, {3, 33}, {9, 0}}, notes));
-    harness->tickUntil([] { return drumKit.energy[kEnergyBassDrum].load() > 0.0f; }, 4000);
-    for (int moment = 0; moment < 2; ++moment) {
-        harness->ticks(moment == 0 ? 150 : 600);   // beat 3 (no puff), then beat 7
-        for (int v : {0, 3, 5, 7, 9}) {
-            holdView(v);
-            frame();   // this view's first frame: the drawn counts of the shadows settle
-            setGroundDrawnFirst(true);
-            const Picture first = frame();
-            setGroundDrawnFirst(false);
-            const Picture after = frame();
-            keep(after, "frame_ground_after_view_" + std::to_string(v));
-            EXPECT_EQ(change(first, after).pixels, 0) << "view " << v;
-            EXPECT_TRUE(first.rgb == after.rgb) << "view " << v << " at moment " << moment;
-        }
-    }
-}
-
 // A piano-and-drums song seen from the default and close-up views, kept for a person to look at.
 TEST_F(BandFrames, PianoAndDrumsFromTheViews) {
     if (std::getenv("KORVANE_PICTURE_DIR") == nullptr) GTEST_SKIP() << "KORVANE_PICTURE_DIR not set";
