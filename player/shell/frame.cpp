@@ -164,6 +164,9 @@ void drawFamilies() {
         beginFrameCost(hook.family);
         drawFamily(hook);
         endFrameCost();
+        // Handed to the renderer at once: the software renderer's threads fill these pixels while
+        // this thread sets up the next family, instead of waiting for the whole frame.
+        glFlush();
     }
 }
 
@@ -238,6 +241,7 @@ int drawFrame() {
     beginFrameCost("floor shadows");
     drawFloorShadows();
     endFrameCost();
+    glFlush();   // the floor, backdrop and shadows are filled while the families are set up
     drawFamilies();
 
     char hudText[512];
