@@ -70,15 +70,22 @@ private:
 
 // What the countdown of one row did on this tick.
 struct RowCountdown {
-    bool pending = false;   // some slot was pending at the start of the tick (a starting one too)
-    int16_t nearest = 0;    // smallest countdown still pending after this tick, 0 = none
+    bool pending = false;        // some slot was pending at the start of the tick (a starting one too)
+    bool stillPending = false;   // some slot is still pending after it
+};
+
+// What a row's countdown does besides with a slot still pending after this tick: nothing.
+struct IgnoreWaiting {
+    void operator()(int16_t /*left*/) const {}
 };
 
 // Counts down every pending slot of one row of a queue (a record's, or the drum kit's) when the
 // queue's scan says the row may hold one; a row that cannot is left alone, as a scan of its slots
-// would find nothing there. Calls onStart(slot) for each slot that starts, in slot order.
-template <class Queue, class OnStart>
-RowCountdown countDownRow(Queue& queue, RowScan& scan, int row, int32_t elapsed, OnStart&& onStart) {
+// would find nothing there. Calls onStart(slot) for each slot that starts, in slot order, and
+// onWaiting(left) with the countdown left of each slot still pending.
+template <class Queue, class OnStart, class OnWaiting = IgnoreWaiting>
+RowCountdown countDownRow(Queue& queue, RowScan& scan, int row, int32_t elapsed, OnStart&& onStart,
+                          OnWaiting&& onWaiting = {}) {
     RowCountdown result;
     if (!scan.mayBePending(row)) return result;
     for (int slot = 0; slot < kSlotsPerRow; ++slot) {
@@ -87,12 +94,14 @@ RowCountdown countDownRow(Queue& queue, RowScan& scan, int row, int32_t elapsed,
         if (value <= 0) continue;
         result.pending = true;
         const int16_t left = countDownPending(countdown, value, elapsed);
-        if (left == 0)
+        if (left == 0) {
             onStart(slot);
-        else if (result.nearest == 0 || left < result.nearest)
-            result.nearest = left;
+        } else {
+            result.stillPending = true;
+            onWaiting(left);
+        }
     }
-    scan.settle(row, result.nearest != 0);
+    scan.settle(row, result.stillPending);
     return result;
 }
 

@@ -66,15 +66,19 @@ HeldSlotStep heldSlotStep(Record& record, RowScan& scan, HeldNotes<Rows>& held, 
                           OnStart&& onStart = {}) {
     static_assert(Record::rows == Rows, "the held notes must have the record's rows");
     HeldSlotStep step;
-    const RowCountdown slots = countDownRow(record, scan, row, elapsed, [&](int slot) {
-        const int32_t length = takeNoteLength(record.noteLength[row][slot]);
-        held.length[row].store(length, std::memory_order_relaxed);
-        held.hold[row].store(length, std::memory_order_relaxed);
-        ++step.started;
-        onStart(slot);
-    });
-    step.pending = slots.pending;
-    step.nearest = slots.nearest;
+    step.pending = countDownRow(
+                       record, scan, row, elapsed,
+                       [&](int slot) {
+                           const int32_t length = takeNoteLength(record.noteLength[row][slot]);
+                           held.length[row].store(length, std::memory_order_relaxed);
+                           held.hold[row].store(length, std::memory_order_relaxed);
+                           ++step.started;
+                           onStart(slot);
+                       },
+                       [&](int16_t left) {
+                           if (step.nearest == 0 || left < step.nearest) step.nearest = left;
+                       })
+                       .pending;
     return step;
 }
 

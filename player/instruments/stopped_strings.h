@@ -65,7 +65,7 @@ bool countDownStringQueue(Record& record, int32_t* hold, int32_t elapsed, bool& 
             onStart(row);
         });
         result = result || slots.pending;
-        stillPending = stillPending || slots.nearest != 0;
+        stillPending = stillPending || slots.stillPending;
     }
     return result;
 }
