@@ -39,7 +39,7 @@ PeriodicTimer::~PeriodicTimer() { stop(); }
 bool PeriodicTimer::start(std::chrono::microseconds period, std::function<void()> callback) {
     if (running() || period.count() <= 0 || !callback) return false;
     callback_ = std::move(callback);
-    for (auto* count : {&calls_, &late_, &skipped_, &latestMicros_}) count->store(0, std::memory_order_relaxed);
+    for (auto* count : {&calls_, &late_, &skipped_, &latestMicros_, &lastMissedMicros_}) count->store(0, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = false;
@@ -68,20 +68,30 @@ PeriodicTimer::Counts PeriodicTimer::counts() const {
     counts.late = late_.load(std::memory_order_relaxed);
     counts.skipped = skipped_.load(std::memory_order_relaxed);
     counts.latest = std::chrono::microseconds(latestMicros_.load(std::memory_order_relaxed));
+    counts.lastMissed = std::chrono::microseconds(lastMissedMicros_.load(std::memory_order_relaxed));
     return counts;
 }
 
 void PeriodicTimer::run(std::chrono::microseconds period) {
     using Clock = std::chrono::steady_clock;
     preferPromptWakeUps(std::min(period / 10, std::chrono::microseconds(500)));
-    Clock::time_point deadline = Clock::now() + period;
+    const Clock::time_point started = Clock::now();
+    Clock::time_point deadline = started + period;
+    // Notes the deadline of a call that came late or overran, as time from the start.
+    const auto missedAt = [&](Clock::time_point at) {
+        lastMissedMicros_.store(std::chrono::duration_cast<std::chrono::microseconds>(at - started).count(),
+                                std::memory_order_relaxed);
+    };
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(mutex_);
             if (wake_.wait_until(lock, deadline, [this] { return stopping_; })) return;
         }
         const auto lateness = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - deadline);
-        if (lateness > period / 2) late_.fetch_add(1, std::memory_order_relaxed);
+        if (lateness > period / 2) {
+            late_.fetch_add(1, std::memory_order_relaxed);
+            missedAt(deadline);
+        }
         if (lateness.count() > latestMicros_.load(std::memory_order_relaxed))
             latestMicros_.store(lateness.count(), std::memory_order_relaxed);
         callback_();
@@ -91,6 +101,7 @@ void PeriodicTimer::run(std::chrono::microseconds period) {
         if (now >= deadline) {
             // The call overran one or more periods: skip the missed deadlines, keep the phase.
             auto missed = (now - deadline) / period + 1;
+            missedAt(deadline);
             deadline += missed * period;
             skipped_.fetch_add(missed, std::memory_order_relaxed);
         }

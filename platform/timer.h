@@ -12,13 +12,15 @@
 class PeriodicTimer {
 public:
     // What the timer did since it was last started: calls made, calls that began more than half a
-    // period after their deadline, deadlines skipped because a call overran them, and the latest
-    // start of any call after its deadline.
+    // period after their deadline, deadlines skipped because a call overran them, the latest
+    // start of any call after its deadline, and when the last late call or skip came (from the
+    // start; 0 when none did), which tells whether a passage of the show lost any.
     struct Counts {
         long long calls = 0;
         long long late = 0;
         long long skipped = 0;
         std::chrono::microseconds latest{0};
+        std::chrono::microseconds lastMissed{0};
     };
 
     PeriodicTimer() = default;
@@ -46,5 +48,5 @@ private:
     std::condition_variable wake_;
     bool stopping_ = false;                    // guarded by mutex_
     // Written by the timer thread, read by any thread through counts().
-    std::atomic<long long> calls_{0}, late_{0}, skipped_{0}, latestMicros_{0};
+    std::atomic<long long> calls_{0}, late_{0}, skipped_{0}, latestMicros_{0}, lastMissedMicros_{0};
 };

@@ -241,8 +241,12 @@ int runPlayer(const PlayerOptions& options) {
     if (options.batch) {
         const PeriodicTimer::Counts ticks = tickTimer.counts();
         std::printf("korvane: %ld frames\n", framesSwappedTotal);
-        std::printf("korvane: %lld ticks, %lld late, %lld skipped (latest %.1f ms after its time)\n", ticks.calls,
+        std::printf("korvane: %lld ticks, %lld late, %lld skipped (latest %.1f ms after its time", ticks.calls,
                     ticks.late, ticks.skipped, double(ticks.latest.count()) / 1000.0);
+        if (ticks.late + ticks.skipped > 0)
+            std::printf("; the last late or skipped one %.1f s after the ticks began",
+                        double(ticks.lastMissed.count()) / 1e6);
+        std::printf(")\n");
     }
     return brokenModelFound ? kStartupFailedStatus : 0;
 }

@@ -71,6 +71,9 @@ TEST(PeriodicTimer, AnOverrunningCallSkipsMissedDeadlinesInsteadOfBursting) {
     const PeriodicTimer::Counts counts = timer.counts();
     EXPECT_EQ(counts.calls, calls.load());
     EXPECT_GE(counts.skipped, 9);
+    // And they say when: the first deadline the long call overran came 4 ms after the start (or a
+    // later one, should a busy machine make a later call late too).
+    EXPECT_GE(counts.lastMissed.count(), 4000);
 }
 
 TEST(PeriodicTimer, CountsStartAfreshOnEveryStart) {
@@ -87,4 +90,5 @@ TEST(PeriodicTimer, CountsStartAfreshOnEveryStart) {
     EXPECT_EQ(fresh.late, 0);
     EXPECT_EQ(fresh.skipped, 0);
     EXPECT_EQ(fresh.latest.count(), 0);
+    EXPECT_EQ(fresh.lastMissed.count(), 0);
 }
