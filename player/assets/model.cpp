@@ -336,20 +336,24 @@ void Model::drawCopies(int count, const std::function<void(int)>& place) {
     });
 }
 
-void Model::drawCopiesSphereMapped(int count, const std::function<void(int)>& place) {
-    glEnable(GL_TEXTURE_GEN_S);
-    glEnable(GL_TEXTURE_GEN_T);
-    drawCopies(count, place);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-}
-
-void Model::drawSphereMapped() {
+namespace {
+// Runs a draw with sphere-map texture generation for S and T switched on.
+template <typename Draw>
+void sphereMapped(Draw draw) {
     glEnable(GL_TEXTURE_GEN_S);
     glEnable(GL_TEXTURE_GEN_T);
     draw();
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
+}
+}  // namespace
+
+void Model::drawCopiesSphereMapped(int count, const std::function<void(int)>& place) {
+    sphereMapped([&] { drawCopies(count, place); });
+}
+
+void Model::drawSphereMapped() {
+    sphereMapped([&] { draw(); });
 }
 
 bool Model::applyFirstMaterial() {
