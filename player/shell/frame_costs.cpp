@@ -30,6 +30,7 @@ DrawCounts partStart;
 GLuint query = 0;
 double cpuMsTotal = 0, cpuMsMost = 0;
 long cpuFrames = 0;
+FILE* frameTimes = nullptr;
 
 PartCost& partNamed(const char* name) {
     for (PartCost& part : parts)
@@ -119,4 +120,22 @@ void printFrameCosts(FILE* out) {
                      part.counts.triangles / n, part.counts.draws / n, part.counts.materials / n,
                      part.counts.textureBinds / n, part.counts.modelDraws / n, part.pixels / n,
                      part.counts.culledTriangles / n);
+}
+
+void openFrameTimes() {
+    closeFrameTimes();
+    const char* path = std::getenv("KORVANE_FRAME_TIMES");
+    if (path == nullptr || *path == '\0') return;
+    frameTimes = std::fopen(path, "w");
+    if (frameTimes == nullptr) std::fprintf(stderr, "korvane: cannot write the frame times to %s\n", path);
+}
+
+void logFrameTime(long frame, double songSeconds, double ms) {
+    if (frameTimes != nullptr) std::fprintf(frameTimes, "%ld %.3f %.3f\n", frame, songSeconds, ms);
+}
+
+void closeFrameTimes() {
+    if (frameTimes == nullptr) return;
+    if (std::fclose(frameTimes) != 0) std::fprintf(stderr, "korvane: the frame times were not all written\n");
+    frameTimes = nullptr;
 }

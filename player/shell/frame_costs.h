@@ -24,3 +24,11 @@ double processCpuMs();
 void addFrameCpuMs(double ms);
 // Prints, per frame on average, the totals and the dearest parts.
 void printFrameCosts(FILE* out);
+
+// Each frame's drawing time, for benchmarks that compare the same frames over several renders:
+// when the environment variable KORVANE_FRAME_TIMES names a file, openFrameTimes() creates it and
+// every logFrameTime() adds a line "FRAME SONG_SECONDS MILLISECONDS". A file that cannot be written
+// is reported once and the render goes on. Main thread only.
+void openFrameTimes();
+void logFrameTime(long frame, double songSeconds, double ms);
+void closeFrameTimes();

@@ -94,6 +94,10 @@ int runShowOffline(const FrameRenderSettings& settings, int width, int height, F
     std::string error;
     if (settings.view >= 0) selectView(settings.view, 0);
     enableFrameCosts(frameCostsRequested());   // a hand-picked view ends the automatic camera
+    struct FrameTimesFile {
+        FrameTimesFile() { openFrameTimes(); }
+        ~FrameTimesFile() { closeFrameTimes(); }
+    } frameTimesFile;
     while (quitFlag.load(std::memory_order_relaxed) == 0) {
         const bool wasPlaying = performance->IsPlaying(nullptr) == S_OK;
         performance->advanceSamples(tickStartSample(tick + 1, tickMs) - tickStartSample(tick, tickMs));
@@ -132,6 +136,7 @@ int runShowOffline(const FrameRenderSettings& settings, int width, int height, F
         if (sink.waitsForDrawing() || frameCostsEnabled()) glFinish();
         if (frameCostsEnabled() && frame > 0) addFrameCpuMs(processCpuMs() - cpuStart);
         const double drawMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart).count();
+        logFrameTime(frame, songTime, drawMs);
         if (frame == 0) firstMs = drawMs;   // includes the first use of every texture
         else drawMsTotal += drawMs;
         if (frame > 0 && drawMs > slowestMs) {

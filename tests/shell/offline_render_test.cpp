@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "platform/process.h"
@@ -109,6 +111,45 @@ TEST(OfflineRender, ThePlayerWritesOneFramePerStepOfSongTime) {
     for (uint8_t v : rgb) lit += v > 40;
     EXPECT_GT(lit, 1000) << "the faded-in stage is there";
     fs::remove_all(out);
+}
+
+// KORVANE_FRAME_TIMES names a file that gets a line per frame: its number, its song time and the
+// milliseconds its drawing took. A file that cannot be written is reported and the frames still are.
+TEST(OfflineRender, FrameTimesGoToTheNamedFileAndAnUnwritableOneDoesNotStopTheRender) {
+    const std::string bin = KORVANE_BIN_DIR;
+    const std::string dir = ::testing::TempDir() + "offline_frame_times_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto render = [&](const std::string& timesFile) {
+        const std::string command = "KORVANE_FRAME_TIMES='" + timesFile + "' exec '" + bin + "/korvane' --render-frames '" +
+                                    dir + "/frames' --fps 10 --size 160x120 --from 0.5 --to 1.5 '" + bin +
+                                    "/test_piano.mid' 2>'" + dir + "/stderr'";
+        SpawnResult run = spawnProgram("/bin/sh", {"-c", command});
+        EXPECT_TRUE(run.started) << run.error;
+        return run.started ? waitProgram(run.pid) : -1;
+    };
+
+    ASSERT_EQ(render(dir + "/times.txt"), 0);
+    std::FILE* file = std::fopen((dir + "/times.txt").c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    long frame = 0;
+    double songSeconds = 0, ms = 0;
+    int lines = 0;
+    while (std::fscanf(file, "%ld %lf %lf", &frame, &songSeconds, &ms) == 3) {
+        EXPECT_EQ(frame, lines);
+        EXPECT_NEAR(songSeconds, 0.5 + 0.1 * lines, 0.01);
+        EXPECT_GT(ms, 0.0);
+        ++lines;
+    }
+    std::fclose(file);
+    EXPECT_EQ(lines, 11);
+
+    ASSERT_EQ(render("/nonexistent-folder/times.txt"), 0);
+    EXPECT_TRUE(fs::exists(dir + "/frames/frame-000010.png"));
+    std::ifstream err(dir + "/stderr");
+    const std::string said((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    EXPECT_NE(said.find("cannot write the frame times to /nonexistent-folder/times.txt"), std::string::npos) << said;
+    fs::remove_all(dir);
 }
 
 TEST(OfflineRender, AChosenViewIsHeldAndDiffersFromTheAutomaticCamera) {
