@@ -248,5 +248,6 @@ int runPlayer(const PlayerOptions& options) {
                         double(ticks.lastMissed.count()) / 1e6);
         std::printf(")\n");
     }
-    return brokenModelFound ? kStartupFailedStatus : 0;
+    // The show ended normally, but a song that could not be played is still a failure to the caller.
+    return brokenModelFound || songFailed ? kStartupFailedStatus : 0;
 }

@@ -111,13 +111,25 @@ TEST_F(PlayerRunTest, RunsHeadlessCountsFramesAndEndsCleanlyOnSigterm) {
     }
 }
 
-TEST_F(PlayerRunTest, ASongThatDoesNotLoadEndsTheRunNormally) {
+// The run shuts down as usual (the frame and tick report is printed), says why the song did not
+// load and ends with the failure status, so that a caller can tell.
+TEST_F(PlayerRunTest, ASongThatDoesNotLoadEndsTheRunNormallyWithTheFailureStatus) {
     std::string error;
     ASSERT_TRUE(writeArchive(dir + "/Korvane.ZRC", catalogueOfQuads(), error)) << error;
-    std::chrono::milliseconds took{};
-    EXPECT_EQ(waitEnd(start("--window --batch " + kSmallSoundFont + " " + dir + "/none.MID"), 30s, took), 0)
-        << output("err");
-    EXPECT_NE(output("err").find("none.MID"), std::string::npos) << output("err");
+    const std::vector<uint8_t> notMidi = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+    ASSERT_TRUE(writeWholeFile(dir + "/wave.MID", notMidi.data(), notMidi.size(), error)) << error;
+    fs::create_directories(dir + "/folder.MID");
+    const struct {
+        std::string song, reason;
+    } cases[] = {{"none.MID", "No such file or directory"}, {"wave.MID", "wave.MID: "}, {"folder.MID", "Is a directory"}};
+    for (const auto& c : cases) {
+        std::chrono::milliseconds took{};
+        EXPECT_EQ(waitEnd(start("--window --batch " + kSmallSoundFont + " " + dir + "/" + c.song), 30s, took), 1)
+            << output("err");
+        EXPECT_NE(output("err").find(c.song), std::string::npos) << output("err");
+        EXPECT_NE(output("err").find(c.reason), std::string::npos) << output("err");
+        EXPECT_NE(output("out").find("korvane: 0 frames"), std::string::npos) << output("out");
+    }
 }
 
 TEST_F(PlayerRunTest, ArchiveWithoutTheModelsStopsStartUpWithTheModelMessage) {
