@@ -40,6 +40,7 @@ bool PeriodicTimer::start(std::chrono::microseconds period, std::function<void()
     if (running() || period.count() <= 0 || !callback) return false;
     callback_ = std::move(callback);
     for (auto* count : {&calls_, &late_, &skipped_, &latestMicros_, &lastMissedMicros_}) count->store(0, std::memory_order_relaxed);
+    missedKept_.store(0, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = false;
@@ -69,6 +70,9 @@ PeriodicTimer::Counts PeriodicTimer::counts() const {
     counts.skipped = skipped_.load(std::memory_order_relaxed);
     counts.latest = std::chrono::microseconds(latestMicros_.load(std::memory_order_relaxed));
     counts.lastMissed = std::chrono::microseconds(lastMissedMicros_.load(std::memory_order_relaxed));
+    const int kept = missedKept_.load(std::memory_order_acquire);
+    for (int i = 0; i < kept; ++i)
+        counts.firstMissed.emplace_back(firstMissedMicros_[size_t(i)].load(std::memory_order_relaxed));
     return counts;
 }
 
@@ -79,8 +83,13 @@ void PeriodicTimer::run(std::chrono::microseconds period) {
     Clock::time_point deadline = started + period;
     // Notes the deadline of a call that came late or overran, as time from the start.
     const auto missedAt = [&](Clock::time_point at) {
-        lastMissedMicros_.store(std::chrono::duration_cast<std::chrono::microseconds>(at - started).count(),
-                                std::memory_order_relaxed);
+        const long long micros = std::chrono::duration_cast<std::chrono::microseconds>(at - started).count();
+        lastMissedMicros_.store(micros, std::memory_order_relaxed);
+        const int kept = missedKept_.load(std::memory_order_relaxed);
+        if (kept < kKeptMisses && (kept == 0 || firstMissedMicros_[size_t(kept - 1)].load(std::memory_order_relaxed) != micros)) {
+            firstMissedMicros_[size_t(kept)].store(micros, std::memory_order_relaxed);
+            missedKept_.store(kept + 1, std::memory_order_release);   // the time is there before it is counted
+        }
     };
     for (;;) {
         {

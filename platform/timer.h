@@ -2,25 +2,30 @@
 // steady clock, so that late wake-ups never add up to drift.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class PeriodicTimer {
 public:
     // What the timer did since it was last started: calls made, calls that began more than half a
     // period after their deadline, deadlines skipped because a call overran them, the latest
     // start of any call after its deadline, and when the last late call or skip came (from the
-    // start; 0 when none did), which tells whether a passage of the show lost any.
+    // start; 0 when none did) and when the first kKeptMisses did, which tell whether a passage of
+    // the show lost any.
+    static constexpr int kKeptMisses = 32;
     struct Counts {
         long long calls = 0;
         long long late = 0;
         long long skipped = 0;
         std::chrono::microseconds latest{0};
         std::chrono::microseconds lastMissed{0};
+        std::vector<std::chrono::microseconds> firstMissed;   // in order, at most kKeptMisses
     };
 
     PeriodicTimer() = default;
@@ -49,4 +54,6 @@ private:
     bool stopping_ = false;                    // guarded by mutex_
     // Written by the timer thread, read by any thread through counts().
     std::atomic<long long> calls_{0}, late_{0}, skipped_{0}, latestMicros_{0}, lastMissedMicros_{0};
+    std::array<std::atomic<long long>, kKeptMisses> firstMissedMicros_{};   // the first missedKept_ are set
+    std::atomic<int> missedKept_{0};
 };

@@ -243,9 +243,14 @@ int runPlayer(const PlayerOptions& options) {
         std::printf("korvane: %ld frames\n", framesSwappedTotal);
         std::printf("korvane: %lld ticks, %lld late, %lld skipped (latest %.1f ms after its time", ticks.calls,
                     ticks.late, ticks.skipped, double(ticks.latest.count()) / 1000.0);
-        if (ticks.late + ticks.skipped > 0)
-            std::printf("; the last late or skipped one %.1f s after the ticks began",
-                        double(ticks.lastMissed.count()) / 1e6);
+        if (ticks.late + ticks.skipped > 0) {
+            // When each came, so that a reader can tell which passages of the show lost one.
+            std::printf("; late or skipped at");
+            for (size_t i = 0; i < ticks.firstMissed.size(); ++i)
+                std::printf("%s %.1f", i == 0 ? "" : ",", double(ticks.firstMissed[i].count()) / 1e6);
+            if (ticks.firstMissed.size() == size_t(PeriodicTimer::kKeptMisses)) std::printf(" ...");
+            std::printf(" s, the last at %.1f s after the ticks began", double(ticks.lastMissed.count()) / 1e6);
+        }
         std::printf(")\n");
     }
     // The show ended normally, but a song that could not be played is still a failure to the caller.

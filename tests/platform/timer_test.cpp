@@ -74,6 +74,12 @@ TEST(PeriodicTimer, AnOverrunningCallSkipsMissedDeadlinesInsteadOfBursting) {
     // And they say when: the first deadline the long call overran came 4 ms after the start (or a
     // later one, should a busy machine make a later call late too).
     EXPECT_GE(counts.lastMissed.count(), 4000);
+    // The first misses are kept in order: the first of them is that deadline at 4 ms or later.
+    ASSERT_FALSE(counts.firstMissed.empty());
+    EXPECT_GE(counts.firstMissed.front().count(), 4000);
+    EXPECT_LE(counts.firstMissed.size(), size_t(PeriodicTimer::kKeptMisses));
+    for (size_t i = 1; i < counts.firstMissed.size(); ++i) EXPECT_GT(counts.firstMissed[i], counts.firstMissed[i - 1]);
+    EXPECT_LE(counts.firstMissed.back(), counts.lastMissed);
 }
 
 TEST(PeriodicTimer, CountsStartAfreshOnEveryStart) {
@@ -91,4 +97,5 @@ TEST(PeriodicTimer, CountsStartAfreshOnEveryStart) {
     EXPECT_EQ(fresh.skipped, 0);
     EXPECT_EQ(fresh.latest.count(), 0);
     EXPECT_EQ(fresh.lastMissed.count(), 0);
+    EXPECT_TRUE(fresh.firstMissed.empty());
 }
