@@ -71,8 +71,10 @@ PeriodicTimer::Counts PeriodicTimer::counts() const {
     counts.latest = std::chrono::microseconds(latestMicros_.load(std::memory_order_relaxed));
     counts.lastMissed = std::chrono::microseconds(lastMissedMicros_.load(std::memory_order_relaxed));
     const int kept = missedKept_.load(std::memory_order_acquire);
-    for (int i = 0; i < kept; ++i)
-        counts.firstMissed.emplace_back(firstMissedMicros_[size_t(i)].load(std::memory_order_relaxed));
+    for (int i = 0; i < kept; ++i) {
+        const long long stored = firstMissedMicros_[size_t(i)].load(std::memory_order_relaxed);
+        counts.firstMissed.push_back({std::chrono::microseconds(stored < 0 ? -stored : stored), stored < 0});
+    }
     return counts;
 }
 
@@ -82,12 +84,12 @@ void PeriodicTimer::run(std::chrono::microseconds period) {
     const Clock::time_point started = Clock::now();
     Clock::time_point deadline = started + period;
     // Notes the deadline of a call that came late or overran, as time from the start.
-    const auto missedAt = [&](Clock::time_point at) {
+    const auto missedAt = [&](Clock::time_point at, bool skipped) {
         const long long micros = std::chrono::duration_cast<std::chrono::microseconds>(at - started).count();
         lastMissedMicros_.store(micros, std::memory_order_relaxed);
         const int kept = missedKept_.load(std::memory_order_relaxed);
-        if (kept < kKeptMisses && (kept == 0 || firstMissedMicros_[size_t(kept - 1)].load(std::memory_order_relaxed) != micros)) {
-            firstMissedMicros_[size_t(kept)].store(micros, std::memory_order_relaxed);
+        if (kept < kKeptMisses) {
+            firstMissedMicros_[size_t(kept)].store(skipped ? -micros : micros, std::memory_order_relaxed);
             missedKept_.store(kept + 1, std::memory_order_release);   // the time is there before it is counted
         }
     };
@@ -99,7 +101,7 @@ void PeriodicTimer::run(std::chrono::microseconds period) {
         const auto lateness = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - deadline);
         if (lateness > period / 2) {
             late_.fetch_add(1, std::memory_order_relaxed);
-            missedAt(deadline);
+            missedAt(deadline, false);
         }
         if (lateness.count() > latestMicros_.load(std::memory_order_relaxed))
             latestMicros_.store(lateness.count(), std::memory_order_relaxed);
@@ -110,7 +112,7 @@ void PeriodicTimer::run(std::chrono::microseconds period) {
         if (now >= deadline) {
             // The call overran one or more periods: skip the missed deadlines, keep the phase.
             auto missed = (now - deadline) / period + 1;
-            missedAt(deadline);
+            missedAt(deadline, true);
             deadline += missed * period;
             skipped_.fetch_add(missed, std::memory_order_relaxed);
         }

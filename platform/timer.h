@@ -25,7 +25,11 @@ public:
         long long skipped = 0;
         std::chrono::microseconds latest{0};
         std::chrono::microseconds lastMissed{0};
-        std::vector<std::chrono::microseconds> firstMissed;   // in order, at most kKeptMisses
+        struct Miss {
+            std::chrono::microseconds at{0};   // the deadline, from the start
+            bool skipped = false;              // overrun by a call (not called), else called late
+        };
+        std::vector<Miss> firstMissed;         // in order, at most kKeptMisses
     };
 
     PeriodicTimer() = default;
@@ -54,6 +58,7 @@ private:
     bool stopping_ = false;                    // guarded by mutex_
     // Written by the timer thread, read by any thread through counts().
     std::atomic<long long> calls_{0}, late_{0}, skipped_{0}, latestMicros_{0}, lastMissedMicros_{0};
-    std::array<std::atomic<long long>, kKeptMisses> firstMissedMicros_{};   // the first missedKept_ are set
+    // The first missedKept_ misses: the deadline in microseconds from the start, negated for a skip.
+    std::array<std::atomic<long long>, kKeptMisses> firstMissedMicros_{};
     std::atomic<int> missedKept_{0};
 };

@@ -247,7 +247,8 @@ int runPlayer(const PlayerOptions& options) {
             // When each came, so that a reader can tell which passages of the show lost one.
             std::printf("; late or skipped at");
             for (size_t i = 0; i < ticks.firstMissed.size(); ++i)
-                std::printf("%s %.1f", i == 0 ? "" : ",", double(ticks.firstMissed[i].count()) / 1e6);
+                std::printf("%s %.1f%s", i == 0 ? "" : ",", double(ticks.firstMissed[i].at.count()) / 1e6,
+                            ticks.firstMissed[i].skipped ? " (skipped)" : "");
             if (ticks.firstMissed.size() == size_t(PeriodicTimer::kKeptMisses)) std::printf(" ...");
             std::printf(" s, the last at %.1f s after the ticks began", double(ticks.lastMissed.count()) / 1e6);
         }

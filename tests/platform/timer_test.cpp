@@ -74,12 +74,20 @@ TEST(PeriodicTimer, AnOverrunningCallSkipsMissedDeadlinesInsteadOfBursting) {
     // And they say when: the first deadline the long call overran came 4 ms after the start (or a
     // later one, should a busy machine make a later call late too).
     EXPECT_GE(counts.lastMissed.count(), 4000);
-    // The first misses are kept in order: the first of them is that deadline at 4 ms or later.
+    // The first misses are kept in order: among them that deadline at 4 ms or later, marked as
+    // skipped (a late call just before it, on a busy machine, would come first and is not).
     ASSERT_FALSE(counts.firstMissed.empty());
-    EXPECT_GE(counts.firstMissed.front().count(), 4000);
     EXPECT_LE(counts.firstMissed.size(), size_t(PeriodicTimer::kKeptMisses));
-    for (size_t i = 1; i < counts.firstMissed.size(); ++i) EXPECT_GT(counts.firstMissed[i], counts.firstMissed[i - 1]);
-    EXPECT_LE(counts.firstMissed.back(), counts.lastMissed);
+    bool skipSeen = false;
+    for (size_t i = 0; i < counts.firstMissed.size(); ++i) {
+        if (i > 0) EXPECT_GE(counts.firstMissed[i].at, counts.firstMissed[i - 1].at);
+        if (counts.firstMissed[i].skipped) {
+            EXPECT_GE(counts.firstMissed[i].at.count(), 4000);
+            skipSeen = true;
+        }
+    }
+    EXPECT_TRUE(skipSeen);
+    EXPECT_LE(counts.firstMissed.back().at, counts.lastMissed);
 }
 
 TEST(PeriodicTimer, CountsStartAfreshOnEveryStart) {
