@@ -21,7 +21,11 @@ constexpr int kSlotKinds[kUpdateSlotCount] = {
     KindFrenchHorn, KindOcarina, KindBaritoneSax, KindTenorSax, KindSopranoSax, KindAltoSax,
     KindRecorder, KindTrumpet, KindChoir, KindMusicBox, KindMelodicTom, KindSynthDrum, KindSteelDrum,
     KindTimpani, KindTaiko, KindTubularBells, KindStringEnsemble, KindPizzicatoStrings,
+    KindSitar, KindBanjo, KindShamisen, KindKoto, KindKalimba,
+    KindReverseCymbal, KindFretNoise, KindBreathNoise, KindSeashore, KindBirdTweet, KindTelephone,
+    KindHelicopter, KindApplause, KindGunshot,
 };
+static_assert(kUpdateLastEffect - kUpdateFirstEffect + 1 == kEffectKinds, "one slot per effect kind");
 
 // Calls the updates in slot order, each only when its kind's array exists; returns the activity
 // of the counted ones.

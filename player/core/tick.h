@@ -58,6 +58,13 @@ enum UpdateSlot : int {
     kUpdateTubularBells,
     kUpdateStringEnsemble,
     kUpdatePizzicatoStrings,
+    kUpdateSitar,
+    kUpdateBanjo,
+    kUpdateShamisen,
+    kUpdateKoto,
+    kUpdateKalimba,
+    kUpdateFirstEffect,      // the nine sound-effect props, in kind order
+    kUpdateLastEffect = kUpdateFirstEffect + 8,
     kUpdateSlotCount
 };
 

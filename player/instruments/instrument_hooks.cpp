@@ -5,8 +5,10 @@
 #include "player/instruments/brass_section.h"
 #include "player/instruments/corner_winds.h"
 #include "player/instruments/drum_kit.h"
+#include "player/instruments/effect_props.h"
 #include "player/instruments/guitar_bass.h"
 #include "player/instruments/harp.h"
+#include "player/instruments/koto_kalimba.h"
 #include "player/instruments/mallets.h"
 #include "player/instruments/music_box.h"
 #include "player/instruments/ocarina.h"
@@ -17,6 +19,7 @@
 #include "player/instruments/tubular_bells.h"
 #include "player/instruments/valved_brass.h"
 #include "player/instruments/world_drums.h"
+#include "player/instruments/world_strings.h"
 #include "player/instruments/stage_sections.h"
 
 void installInstrumentHooks() {
@@ -38,4 +41,7 @@ void installInstrumentHooks() {
     installSaxophoneHooks();
     installHarpHooks();
     installAccordionHooks();
+    installEffectPropHooks();
+    installWorldStringHooks();
+    installKotoKalimbaHooks();
 }

@@ -149,6 +149,30 @@ struct PianoModels {
     Ms3dModel keyWhiteFront, keyWhiteBack, keyWhiteFrontDown, keyWhiteBackDown;
 };
 
+// Sitar, banjo and shamisen (their strings and finger are the guitar's).
+struct WorldStringModels {
+    Ms3dModel sitar, banjo, shamisen, plectrum;   // plectrum: the shamisen's
+};
+
+struct KotoKalimbaModels {
+    Ms3dModel koto, bridge, hand;                        // strings: the harp's white ones
+    Ms3dModel box, tine, thumbLeft, thumbRight;          // kalimba
+};
+
+// The sound-effect props on their shelf (the puffs are the small winds' plain steam cloud).
+struct EffectModels {
+    Ms3dModel plinth;                              // every prop stands on one
+    Ms3dModel cymbal, cymbalStand;                 // reverse cymbal
+    Ms3dModel fretNeck, fretHand;                  // guitar fret noise
+    Ms3dModel breathPipe;                          // breath noise
+    Ms3dModel seaFlat, seaWave;                    // seashore
+    Ms3dModel bird, birdBeak, birdPerch;           // bird tweet
+    Ms3dModel telephone, telephoneBell, telephoneReceiver;
+    Ms3dModel helicopter, helicopterRotor;
+    Ms3dModel clapHandLeft, clapHandRight;         // applause
+    Ms3dModel pistol, pistolFlash;                 // gunshot
+};
+
 // The whole catalogue.
 struct ModelCatalogue {
     DrumKitModels drumKit;
@@ -175,6 +199,9 @@ struct ModelCatalogue {
     BassModels bass;
     GuitarModels guitar;
     PianoModels piano;
+    EffectModels effects;
+    WorldStringModels worldStrings;
+    KotoKalimbaModels kotoKalimba;
 };
 
 // The loaded catalogue: set by the shell's catalogue loader at start-up (null before), then read

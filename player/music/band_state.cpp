@@ -9,6 +9,17 @@ constexpr KindShape offset(int rows, int first, int last, bool shortened, bool v
 constexpr KindShape pitchClass(bool velocity) {
     return KindShape{12, RowRule::PitchClass, 0, 127, false, velocity};
 }
+constexpr KindShape folded(int first, int last) {
+    return KindShape{int16_t(last - first + 1), RowRule::Folded, int16_t(first), int16_t(last), true, false};
+}
+constexpr KindShape tuned(int rows, const int8_t* tuning, int last, bool shortened, bool velocity) {
+    return KindShape{int16_t(rows), RowRule::Tuned, tuning[0], int16_t(last), shortened, velocity, tuning};
+}
+constexpr KindShape kSingleRow{1, RowRule::Single, 0, 127, false, true};
+// The koto's thirteen strings: a pentatonic tuning on D (D G A B-flat E-flat).
+constexpr int8_t kKotoTuning[13] = {50, 55, 57, 58, 62, 63, 67, 69, 70, 74, 75, 79, 81};
+// The kalimba's seventeen tines: C major from C4 to E6.
+constexpr int8_t kKalimbaTuning[17] = {60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79, 81, 83, 84, 86, 88};
 // The harp's string within an octave for each semitone from C; sharps share the string below.
 constexpr int kHarpStep[12] = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
 }  // namespace
@@ -54,6 +65,16 @@ const KindShape kKindShapes[kKindCount] = {
     offset(88, 21, 108, true, false),                      // 37 cello
     offset(88, 21, 108, true, false),                      // 38 double bass
     offset(61, 36, 96, false, false),                      // 39 recorder
+    kNoQueue, kNoQueue, kNoQueue, kNoQueue, kNoQueue,      // 40..44 woodwinds
+    kNoQueue, kNoQueue, kNoQueue, kNoQueue,                // 45..48 woodwinds
+    folded(48, 90),                                        // 49 sitar
+    folded(50, 84),                                        // 50 banjo
+    folded(48, 81),                                        // 51 shamisen
+    tuned(13, kKotoTuning, 81, true, false),               // 52 koto
+    tuned(17, kKalimbaTuning, 88, false, true),            // 53 kalimba
+    kSingleRow, kSingleRow, kSingleRow,                    // 54 reverse cymbal, 55 fret noise, 56 breath
+    kSingleRow, kSingleRow, kSingleRow,                    // 57 seashore, 58 bird tweet, 59 telephone
+    kSingleRow, kSingleRow, kSingleRow,                    // 60 helicopter, 61 applause, 62 gunshot
 };
 
 int keyRowOf(int kind, int note) {
@@ -71,6 +92,14 @@ int keyRowOf(int kind, int note) {
         return 7 * (key / 12) + kHarpStep[key % 12];
     }
     case RowRule::Accordion: return ((note + 12) % 24) + 1;
+    case RowRule::Folded: return foldIntoRange(note, k.firstNote, k.lastNote) - k.firstNote;
+    case RowRule::Tuned: {
+        const int n = foldIntoRange(note, k.firstNote, k.lastNote);
+        int row = 0;
+        while (row + 1 < k.rows && k.tuning[row + 1] <= n) ++row;
+        return row;
+    }
+    case RowRule::Single: return 0;
     }
     return -1;
 }
@@ -126,6 +155,12 @@ InstanceArray<BowedStringInstance> violaInstances;
 InstanceArray<BowedStringInstance> celloInstances;
 InstanceArray<DoubleBassInstance> doubleBassInstances;
 InstanceArray<RecorderInstance> recorderInstances;
+InstanceArray<SitarInstance> sitarInstances;
+InstanceArray<BanjoInstance> banjoInstances;
+InstanceArray<ShamisenInstance> shamisenInstances;
+InstanceArray<KotoInstance> kotoInstances;
+InstanceArray<KalimbaInstance> kalimbaInstances;
+InstanceArray<EffectInstance> effectInstances[kEffectKinds];
 
 InstanceArrayBase* instanceArrayOf(int kind) {
     switch (kind) {
@@ -167,7 +202,15 @@ InstanceArrayBase* instanceArrayOf(int kind) {
     case KindCello: return &celloInstances;
     case KindDoubleBass: return &doubleBassInstances;
     case KindRecorder: return &recorderInstances;
-    default: return nullptr;
+    case KindSitar: return &sitarInstances;
+    case KindBanjo: return &banjoInstances;
+    case KindShamisen: return &shamisenInstances;
+    case KindKoto: return &kotoInstances;
+    case KindKalimba: return &kalimbaInstances;
+    default:
+        if (kind >= kFirstEffectKind && kind < kFirstEffectKind + kEffectKinds)
+            return &effectInstances[kind - kFirstEffectKind];
+        return nullptr;
     }
 }
 

@@ -19,7 +19,7 @@
 constexpr int kChannelCount = 300;   // performance channels the band follows (0..299)
 constexpr int kSlotsPerRow = 15;     // note slots per key row
 constexpr int kMaxInstances = 300;   // records per kind; a patch that would make one more is ignored
-constexpr int kKindCount = 40;       // instrument kinds 0..39
+constexpr int kKindCount = 63;       // instrument kinds 0..62
 constexpr int kDrumRows = 88;        // rows of the drum kit's queue, indexed by MIDI note 0..87
 
 // Instrument kinds: what is shown for a channel.
@@ -33,7 +33,16 @@ enum InstrumentKind : int16_t {
     KindOcarina = 28, KindWhistle = 29, KindPanFlute = 30, KindBlownBottle = 31, KindAgogo = 32,
     KindWoodblock = 33, KindHarmonica = 34, KindViolin = 35, KindViola = 36, KindCello = 37,
     KindDoubleBass = 38, KindRecorder = 39,
+    // 40..48: the woodwinds.
+    KindSitar = 49, KindBanjo = 50, KindShamisen = 51, KindKoto = 52, KindKalimba = 53,
+    // The sound effects, 54..62: one prop each.
+    KindReverseCymbal = 54, KindFretNoise = 55, KindBreathNoise = 56, KindSeashore = 57, KindBirdTweet = 58,
+    KindTelephone = 59, KindHelicopter = 60, KindApplause = 61, KindGunshot = 62,
 };
+
+// The sound-effect kinds: a contiguous block, one prop each.
+constexpr int kFirstEffectKind = KindReverseCymbal;
+constexpr int kEffectKinds = KindGunshot - KindReverseCymbal + 1;
 
 // How a kind's key row is found from a MIDI note number.
 enum class RowRule : uint8_t {
@@ -43,6 +52,9 @@ enum class RowRule : uint8_t {
     Harp,        // k = n - 24: row = 7 * (k div 12) + step(k mod 12), notes 24..103
     Accordion,   // row = ((n + 12) mod 24) + 1, every note
     Drum,        // the drum kit's queue: row = n, notes 0..87
+    Folded,      // n folded by octaves into firstNote..lastNote, row = n - firstNote
+    Tuned,       // n folded into firstNote..lastNote, row = the highest tuning pitch at or below it
+    Single,      // one row: every note lands on row 0
 };
 
 // The note-queue shape of one kind.
@@ -53,7 +65,15 @@ struct KindShape {
     int16_t lastNote;     // highest note taken
     bool shortened;       // noteLength is the note's length less lengthLead
     bool keepsVelocity;   // slotVelocity is kept
+    const int8_t* tuning = nullptr;   // Tuned: the pitch of each row, rising, tuning[0] = firstNote
 };
+
+// A note moved by octaves into first..last (a range of at least an octave).
+constexpr int foldIntoRange(int note, int first, int last) {
+    while (note < first) note += 12;
+    while (note > last) note -= 12;
+    return note;
+}
 
 // The shape of every kind, indexed by kind.
 extern const KindShape kKindShapes[kKindCount];
@@ -208,6 +228,12 @@ using WoodblockInstance = InstrumentInstance<12, true>;
 using HarmonicaInstance = InstrumentInstance<12, false>;
 using BowedStringInstance = InstrumentInstance<88, false>;   // violin, viola, cello
 using RecorderInstance = InstrumentInstance<61, false>;
+using SitarInstance = InstrumentInstance<43, false>;      // notes 48..90
+using BanjoInstance = InstrumentInstance<35, false>;      // notes 50..84
+using ShamisenInstance = InstrumentInstance<34, false>;   // notes 48..81
+using KotoInstance = InstrumentInstance<13, false>;       // one row per string
+using KalimbaInstance = InstrumentInstance<17, true>;     // one row per tine
+using EffectInstance = InstrumentInstance<1, true>;       // one row for every note
 
 // A view of one record's note queue, for code that handles every kind alike (the note tool).
 struct NoteQueueView {
@@ -297,7 +323,7 @@ public:
 
 // ---- The band's process-wide state ------------------------------------------------------------
 
-// One instance array per kind 1 and 3..39; trumpet and muted trumpet share one.
+// One instance array per kind 1, 3..39 and 49..62; trumpet and muted trumpet share one.
 extern InstanceArray<PianoInstance> pianoInstances;
 extern InstanceArray<BassInstance> bassInstances;
 extern InstanceArray<MalletsInstance> malletsInstances;
@@ -335,6 +361,13 @@ extern InstanceArray<BowedStringInstance> violaInstances;
 extern InstanceArray<BowedStringInstance> celloInstances;
 extern InstanceArray<DoubleBassInstance> doubleBassInstances;
 extern InstanceArray<RecorderInstance> recorderInstances;
+extern InstanceArray<SitarInstance> sitarInstances;
+extern InstanceArray<BanjoInstance> banjoInstances;
+extern InstanceArray<ShamisenInstance> shamisenInstances;
+extern InstanceArray<KotoInstance> kotoInstances;
+extern InstanceArray<KalimbaInstance> kalimbaInstances;
+// One array per sound-effect kind, by kind - kFirstEffectKind.
+extern InstanceArray<EffectInstance> effectInstances[kEffectKinds];
 
 // The instance array of a kind (kind 12 gives the trumpets'), or null for kinds 0, 2 and others.
 InstanceArrayBase* instanceArrayOf(int kind);

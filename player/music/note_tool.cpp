@@ -18,9 +18,9 @@ const int16_t programToKind[128] = {
     1, 1, 30, 1, 1, 9, 1, 1,         // 80-87 leads
     1, 1, 1, 9, 6, 1, 1, 1,          // 88-95 pads
     1, 1, 22, 1, 1, 1, 1, 1,         // 96-103 effects
-    0, 0, 0, 0, 0, 0, 35, 0,         // 104-109 ethnic, 110 fiddle, 111 shanai
-    22, 32, 27, 33, 23, 25, 26, 0,   // 112 tinkle bell .. 119 reverse cymbal
-    8, 9, 0, 0, 0, 0, 9, 0,          // 120 fret noise, 121 breath, 122-125, 126 applause, 127
+    49, 50, 51, 52, 53, 0, 35, 0,    // 104 sitar .. 108 kalimba, 109 bag pipe, 110 fiddle, 111 shanai
+    22, 32, 27, 33, 23, 25, 26, 54,  // 112 tinkle bell .. 118 synth drum, 119 reverse cymbal
+    55, 56, 57, 58, 59, 60, 61, 62,  // 120 fret noise .. 127 gunshot: one prop each
 };
 
 namespace {

@@ -33,7 +33,7 @@ private:
 
 std::vector<CatalogueEntry> catalogueEntries(ModelCatalogue& c) {
     std::vector<CatalogueEntry> list;
-    list.reserve(269);
+    list.reserve(300);
     EntryList e(list);
 
     DrumKitModels& d = c.drumKit;
@@ -217,6 +217,34 @@ std::vector<CatalogueEntry> catalogueEntries(ModelCatalogue& c) {
     e.numbered("GuitarLowStringBottom", 0, 4, g.lowStringBottom);
     e.numbered("GuitarHighStringBottom", 0, 4, g.highStringBottom);
     e.required("GuitarNoteFinger.ms3d", g.noteFinger);
+
+    EffectModels& fx = c.effects;
+    const std::pair<const char*, Ms3dModel*> effects[] = {
+        {"EffectPlinth.ms3d", &fx.plinth}, {"ReverseCymbal.ms3d", &fx.cymbal},
+        {"ReverseCymbalStand.ms3d", &fx.cymbalStand}, {"FretNoiseNeck.ms3d", &fx.fretNeck},
+        {"FretNoiseHand.ms3d", &fx.fretHand}, {"BreathPipe.ms3d", &fx.breathPipe}, {"SeaFlat.ms3d", &fx.seaFlat},
+        {"SeaWave.ms3d", &fx.seaWave}, {"Bird.ms3d", &fx.bird}, {"BirdBeak.ms3d", &fx.birdBeak},
+        {"BirdPerch.ms3d", &fx.birdPerch}, {"Telephone.ms3d", &fx.telephone},
+        {"TelephoneBell.ms3d", &fx.telephoneBell}, {"TelephoneReceiver.ms3d", &fx.telephoneReceiver},
+        {"Helicopter.ms3d", &fx.helicopter}, {"HelicopterRotor.ms3d", &fx.helicopterRotor},
+        {"ClapHandLeft.ms3d", &fx.clapHandLeft}, {"ClapHandRight.ms3d", &fx.clapHandRight},
+        {"StarterPistol.ms3d", &fx.pistol}, {"PistolFlash.ms3d", &fx.pistolFlash},
+    };
+    for (const auto& [name, slot] : effects) e.required(name, *slot);
+
+    WorldStringModels& ws = c.worldStrings;
+    e.required("Sitar.ms3d", ws.sitar);
+    e.required("Banjo.ms3d", ws.banjo);
+    e.required("Shamisen.ms3d", ws.shamisen);
+    e.required("ShamisenPlectrum.ms3d", ws.plectrum);
+    KotoKalimbaModels& kk = c.kotoKalimba;
+    e.required("Koto.ms3d", kk.koto);
+    e.required("KotoBridge.ms3d", kk.bridge);
+    e.required("KotoHand.ms3d", kk.hand);
+    e.required("KalimbaBox.ms3d", kk.box);
+    e.required("KalimbaTine.ms3d", kk.tine);
+    e.required("KalimbaThumbLeft.ms3d", kk.thumbLeft);
+    e.required("KalimbaThumbRight.ms3d", kk.thumbRight);
 
     PianoModels& p = c.piano;
     e.required("PianoCase.ms3d", p.casing);

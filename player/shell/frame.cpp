@@ -15,8 +15,10 @@
 #include "player/instruments/corner_winds.h"
 #include "player/instruments/drawn_counts.h"
 #include "player/instruments/drum_kit.h"
+#include "player/instruments/effect_props.h"
 #include "player/instruments/guitar_bass.h"
 #include "player/instruments/harp.h"
+#include "player/instruments/koto_kalimba.h"
 #include "player/instruments/mallets.h"
 #include "player/instruments/music_box.h"
 #include "player/instruments/models.h"
@@ -28,6 +30,7 @@
 #include "player/instruments/tubular_bells.h"
 #include "player/instruments/valved_brass.h"
 #include "player/instruments/world_drums.h"
+#include "player/instruments/world_strings.h"
 #include "player/instruments/stage_sections.h"
 #include "player/music/band_state.h"
 #include "player/music/music_engine.h"
@@ -219,6 +222,20 @@ FamilyDrawHook familyDrawHooks[kFamilyCount] = {
     {"timpani", KindTimpani, false, nullptr, drawTimpani},
     {"taiko", KindTaiko, false, nullptr, drawTaiko},
     {"tubular bells", KindTubularBells, false, nullptr, drawTubularBells},
+    {"sitar", KindSitar, false, placeSitar, drawSitars},
+    {"banjo", KindBanjo, false, placeBanjo, drawBanjos},
+    {"shamisen", KindShamisen, false, placeShamisen, drawShamisens},
+    {"koto", KindKoto, false, placeKoto, drawKotos},
+    {"kalimba", KindKalimba, false, placeKalimba, drawKalimbas},
+    {"reverse cymbal", KindReverseCymbal, false, placeEffectShelf, drawEffectProp<0>},
+    {"guitar fret noise", KindFretNoise, false, placeEffectShelf, drawEffectProp<1>},
+    {"breath noise", KindBreathNoise, false, placeEffectShelf, drawEffectProp<2>},
+    {"seashore", KindSeashore, false, placeEffectShelf, drawEffectProp<3>},
+    {"bird tweet", KindBirdTweet, false, placeEffectShelf, drawEffectProp<4>},
+    {"telephone ring", KindTelephone, false, placeEffectShelf, drawEffectProp<5>},
+    {"helicopter", KindHelicopter, false, placeEffectShelf, drawEffectProp<6>},
+    {"applause", KindApplause, false, placeEffectShelf, drawEffectProp<7>},
+    {"gunshot", KindGunshot, false, placeEffectShelf, drawEffectProp<8>},
     {"guitar", KindGuitar, false, placeGuitar, drawGuitars},
     {"bass", KindBass, false, placeBass, drawBasses},
 };

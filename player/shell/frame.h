@@ -18,7 +18,7 @@ struct FamilyDrawHook {
     FamilyDraw draw;               // null until the family's unit exists
 };
 
-constexpr int kFamilyCount = 38;
+constexpr int kFamilyCount = 52;
 // The families in drawing order. Each instrument unit puts its draw function in its row.
 extern FamilyDrawHook familyDrawHooks[kFamilyCount];
 

@@ -138,6 +138,16 @@ TEST_F(NoteToolTest, KeyRowsPerKind) {
         {KindAltoSax, 49, 0}, {KindSopranoSax, 76, 32}, {KindTenorSax, 88, 32}, {KindBaritoneSax, 37, 0},
         {KindRecorder, 96, 60}, {KindRecorder, 35, -1}, {KindDrumKit, 87, 87}, {KindDrumKit, 88, -1},
         {KindNone, 60, -1},
+        // Folded: a note outside the range moves by octaves into it.
+        {KindSitar, 48, 0}, {KindSitar, 90, 42}, {KindSitar, 47, 11}, {KindSitar, 91, 31}, {KindSitar, 0, 0},
+        {KindBanjo, 50, 0}, {KindBanjo, 84, 34}, {KindBanjo, 127, 29}, {KindShamisen, 36, 0},
+        {KindShamisen, 82, 22},
+        // Tuned: the string at or below the folded note.
+        {KindKoto, 50, 0}, {KindKoto, 54, 0}, {KindKoto, 55, 1}, {KindKoto, 81, 12}, {KindKoto, 82, 8},
+        {KindKoto, 38, 0}, {KindKalimba, 60, 0}, {KindKalimba, 61, 0}, {KindKalimba, 88, 16},
+        {KindKalimba, 89, 10}, {KindKalimba, 59, 6},
+        // Single: every note on the one row.
+        {KindReverseCymbal, 0, 0}, {KindGunshot, 127, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(keyRowOf(c.kind, c.note), c.row) << c.kind << "/" << c.note;
     // Every row lies inside its kind's queue.
@@ -210,11 +220,45 @@ TEST_F(NoteToolTest, ProgramTable) {
         {32, 38}, {33, 3}, {40, 35}, {43, 38}, {44, 6}, {45, 21}, {46, 7}, {47, 15}, {55, 1},
         {56, 11}, {57, 10}, {58, 13}, {59, 12}, {60, 14}, {63, 5}, {64, 17}, {65, 16}, {66, 18},
         {67, 19}, {68, 0}, {73, 0}, {74, 39}, {75, 30}, {76, 31}, {77, 0}, {78, 29}, {79, 28},
-        {82, 30}, {85, 9}, {91, 9}, {92, 6}, {98, 22}, {104, 0}, {110, 35}, {111, 0}, {112, 22},
-        {113, 32}, {114, 27}, {115, 33}, {116, 23}, {117, 25}, {118, 26}, {119, 0}, {120, 8},
-        {121, 9}, {122, 0}, {126, 9}, {127, 0},
+        {82, 30}, {85, 9}, {91, 9}, {92, 6}, {98, 22}, {104, 49}, {109, 0}, {110, 35}, {111, 0}, {112, 22},
+        {113, 32}, {114, 27}, {115, 33}, {116, 23}, {117, 25}, {118, 26}, {119, 54}, {120, 55},
+        {121, 56}, {122, 57}, {126, 61}, {127, 62},
     };
     for (const Case& c : cases) EXPECT_EQ(programToKind[c.program], c.kind) << c.program;
+}
+
+// Each program of the world strings, the kalimba and the sound effects makes an instance of its
+// own kind, whose notes land where the kind's shape says (lengths shortened or whole, velocities
+// kept or not).
+TEST_F(NoteToolTest, WorldAndEffectProgramsMakeTheirKinds) {
+    struct Case { int program, kind, note, row; bool shortened, velocity; } cases[] = {
+        {104, KindSitar, 30, 6, true, false},        {105, KindBanjo, 100, 26, true, false},
+        {106, KindShamisen, 60, 12, true, false},     {107, KindKoto, 64, 5, true, false},
+        {108, KindKalimba, 100, 16, false, true},     {119, KindReverseCymbal, 60, 0, false, true},
+        {120, KindFretNoise, 40, 0, false, true},     {121, KindBreathNoise, 70, 0, false, true},
+        {122, KindSeashore, 50, 0, false, true},      {123, KindBirdTweet, 90, 0, false, true},
+        {124, KindTelephone, 72, 0, false, true},     {125, KindHelicopter, 30, 0, false, true},
+        {126, KindApplause, 64, 0, false, true},      {127, KindGunshot, 36, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        resetBandStateForTests();
+        handlePatch(3, uint32_t(c.program));
+        ASSERT_EQ(channelKindTable[3].load(), c.kind);
+        InstanceArrayBase* array = instanceArrayOf(c.kind);
+        ASSERT_NE(array, nullptr);
+        ASSERT_EQ(array->count(), 1);
+        handleNote(3, c.note, 77, 500, 200, 0);
+        NoteQueueView q = array->queue(0);
+        EXPECT_EQ(q.noteLength[c.row * kSlotsPerRow].load(), c.shortened ? 190 : 200);
+        EXPECT_EQ(q.startCountdown[c.row * kSlotsPerRow].load(), 400);
+        EXPECT_EQ(q.slotVelocity != nullptr, c.velocity);
+        if (q.slotVelocity) EXPECT_EQ(q.slotVelocity[c.row * kSlotsPerRow].load(), 77);
+    }
+    // The effect kinds keep one array each.
+    for (int kind = kFirstEffectKind; kind < kFirstEffectKind + kEffectKinds; ++kind)
+        for (int other = kind + 1; other < kFirstEffectKind + kEffectKinds; ++other)
+            EXPECT_NE(instanceArrayOf(kind), instanceArrayOf(other));
 }
 
 TEST_F(NoteToolTest, ToolOperationsAndMessageRouting) {

@@ -17,6 +17,8 @@ RecipeList allRecipes() {
     addKeyboardModels(list);
     addWindModels(list);
     addStageModels(list);
+    addEffectModels(list);
+    addWorldStringModels(list);
     return list;
 }
 

@@ -63,5 +63,7 @@ void addDrumModels(RecipeList& list);      // drum kit, hand percussion, world d
 void addStringModels(RecipeList& list);    // guitar, bass, bowed strings, harp, ensembles, choir
 void addWindModels(RecipeList& list);      // brass, saxophones, small winds, recorder, ocarina
 void addStageModels(RecipeList& list);     // stage, backdrop, fill bar, floor shadows
+void addEffectModels(RecipeList& list);    // the sound-effect props
+void addWorldStringModels(RecipeList& list);  // sitar, banjo, shamisen, koto, kalimba
 
 }  // namespace assetgen

@@ -299,6 +299,9 @@ std::map<std::string, Image> makeAllTextures() {
     atlas("PianoBody.bmp", {{Cell::Body, rgb255(18, 16, 18)}, {Cell::BodyDark, rgb255(60, 30, 14)}, {Cell::Accent, rgb255(190, 150, 60)}}, 3, false);
     atlas("GuitarBody.bmp", {{Cell::Body, rgb255(214, 150, 70)}, {Cell::BodyDark, rgb255(110, 50, 20)}, {Cell::Accent, rgb255(25, 20, 18)}}, 4);
     atlas("BassBody.bmp", {{Cell::Body, rgb255(170, 30, 30)}, {Cell::BodyDark, rgb255(90, 45, 20)}, {Cell::Accent, rgb255(235, 230, 220)}}, 5, false);
+    atlas("SitarBody.bmp", {{Cell::Body, rgb255(190, 110, 45)}, {Cell::BodyDark, rgb255(95, 45, 18)}, {Cell::Accent, rgb255(235, 225, 200)}}, 14);
+    atlas("BanjoBody.bmp", {{Cell::Body, rgb255(160, 95, 45)}, {Cell::BodyDark, rgb255(70, 35, 15)}, {Cell::White, rgb255(242, 238, 226)}}, 15);
+    atlas("ShamisenBody.bmp", {{Cell::Body, rgb255(120, 55, 25)}, {Cell::BodyDark, rgb255(30, 18, 12)}, {Cell::Ivory, rgb255(240, 232, 210)}, {Cell::Felt, rgb255(170, 30, 40)}}, 16);
     atlas("ViolinSkin.bmp", {{Cell::Body, rgb255(170, 75, 25)}, {Cell::BodyDark, rgb255(95, 40, 15)}}, 6);
     atlas("ViolaSkin.bmp", {{Cell::Body, rgb255(140, 60, 28)}, {Cell::BodyDark, rgb255(75, 32, 14)}}, 7);
     atlas("CelloSkin.bmp", {{Cell::Body, rgb255(155, 70, 30)}, {Cell::BodyDark, rgb255(85, 38, 16)}}, 8);

@@ -15,8 +15,11 @@ enum Program {
     BrassSection = 61, SopranoSax = 64, AltoSax = 65, TenorSax = 66, BaritoneSax = 67,
     Recorder = 74, PanFlute = 75, BlownBottle = 76, Whistle = 78, Ocarina = 79, Calliope = 82,
     TinkleBell = 112, Agogo = 113, SteelDrums = 114, Woodblock = 115, Taiko = 116, MelodicTom = 117,
-    SynthDrum = 118,
+    SynthDrum = 118, Sitar = 104, Banjo = 105, Shamisen = 106, Koto = 107, Kalimba = 108,
+    ReverseCymbal = 119, FretNoise = 120, BreathNoise = 121, Seashore = 122, BirdTweet = 123,
+    TelephoneRing = 124, Helicopter = 125, Applause = 126, Gunshot = 127,
 };
+
 
 Part part(int channel, int program, Role role, int octave = 0, int velocity = 90, const char* pattern = "") {
     Part p;
@@ -27,6 +30,21 @@ Part part(int channel, int program, Role role, int octave = 0, int velocity = 90
     p.velocity = velocity;
     p.pattern = pattern;
     return p;
+}
+
+// The sound effects, each in a part of its own: swells held over the bar, calls, and sparse hits.
+std::vector<Part> effectParts(const int (&channels)[9]) {
+    return {
+        part(channels[0], ReverseCymbal, Role::Long, 0, 90),
+        part(channels[1], FretNoise, Role::Calls, 0, 80),
+        part(channels[2], BreathNoise, Role::Perc, 0, 80, "A.......A......."),
+        part(channels[3], Seashore, Role::Long, 0, 70),
+        part(channels[4], BirdTweet, Role::Calls, 1, 90),
+        part(channels[5], TelephoneRing, Role::Perc, 0, 90, "....H.H........."),
+        part(channels[6], Helicopter, Role::Long, 0, 75),
+        part(channels[7], Applause, Role::Perc, 0, 85, "H.H.H.H.H.H.H.H."),
+        part(channels[8], Gunshot, Role::Perc, 0, 110, "A..............."),
+    };
 }
 
 // The tunes, one token per note: pitch:length (w h q e s, '.' dotted), r for a rest.
@@ -215,7 +233,23 @@ Song rocky() {
         part(13, AcousticBass, Role::Long, 0, 75),
     };
 
-    song.sections = {intro, verse, chorus, island, verse2, chorus2, bridge, finale, outro};
+    // The world strings, the kalimba and the sound effects.
+    Section bazaar;
+    bazaar.name = "bazaar";
+    bazaar.chords = {"Am", "G", "F", "E", "Am", "G", "F", "E"};
+    bazaar.melody = kVerseTune;
+    bazaar.groove = Groove::Latin;
+    bazaar.parts = {
+        part(1, FingerBass, Role::Bass, 0, 95),
+        part(3, Sitar, Role::Melody, 0, 100),
+        part(4, Banjo, Role::Arp, 0, 85),
+        part(5, Shamisen, Role::Counter, 0, 85),
+        part(6, Koto, Role::Arp, 1, 80),
+        part(7, Kalimba, Role::Offbeat, 1, 80),
+    };
+    for (const Part& p : effectParts({8, 10, 11, 12, 13, 14, 15, 0, 2})) bazaar.parts.push_back(p);
+
+    song.sections = {intro, verse, chorus, island, verse2, chorus2, bridge, finale, bazaar, outro};
     return song;
 }
 
@@ -231,6 +265,23 @@ Song familySong(const std::string& fileName, std::vector<Part> parts, Groove gro
     s.groove = groove;
     s.parts = std::move(parts);
     song.sections.push_back(s);
+    return song;
+}
+
+// Every General MIDI program in turn, one bar each, on the melodic channels in rotation.
+Song allPrograms() {
+    Song song;
+    song.fileName = "all_programs.mid";
+    song.title = "every program";
+    const int melodic[15] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15};
+    for (int program = 0; program < 128; ++program) {
+        Section s;
+        s.name = "program " + std::to_string(program);
+        s.chords = {"C"};
+        s.melody = "C5:q E5:q G5:q C6:q";
+        s.parts = {part(melodic[program % 15], program, Role::Melody, 0, 100)};
+        song.sections.push_back(s);
+    }
     return song;
 }
 
@@ -267,6 +318,11 @@ std::vector<Song> allSongs() {
     songs.push_back(familySong("test_saxes.mid", {
         part(0, SopranoSax, Role::Melody, -1, 95), part(1, AltoSax, Role::Counter, 0, 85),
         part(2, TenorSax, Role::Counter, 1, 85), part(3, BaritoneSax, Role::Walk, 0, 90)}));
+    songs.push_back(familySong("test_world_strings.mid", {
+        part(0, Sitar, Role::Melody, 0, 100), part(1, Banjo, Role::Arp, 0, 85), part(2, Shamisen, Role::Counter, 0, 90)}));
+    songs.push_back(familySong("test_koto_kalimba.mid", {part(0, Koto, Role::Arp, 0, 85), part(1, Kalimba, Role::Melody, 0, 95)}));
+    songs.push_back(familySong("test_sound_effects.mid", effectParts({0, 1, 2, 3, 4, 5, 6, 7, 8})));
+    songs.push_back(allPrograms());
     songs.push_back(familySong("test_small_winds.mid", {
         part(0, Recorder, Role::Melody, 0, 95), part(1, PanFlute, Role::Counter, 1, 85),
         part(2, Calliope, Role::Long, 2, 80), part(3, BlownBottle, Role::Offbeat, 0, 80),
