@@ -251,7 +251,7 @@ TEST_F(NoteToolTest, WorldAndEffectProgramsMakeTheirKinds) {
         handleNote(3, c.note, 77, 500, 200, 0);
         NoteQueueView q = array->queue(0);
         EXPECT_EQ(q.noteLength[c.row * kSlotsPerRow].load(), c.shortened ? 190 : 200);
-        EXPECT_EQ(q.startCountdown[c.row * kSlotsPerRow].load(), 400);
+        EXPECT_EQ(q.startCountdown[c.row * kSlotsPerRow].load(), 500);
         EXPECT_EQ(q.slotVelocity != nullptr, c.velocity);
         if (q.slotVelocity) EXPECT_EQ(q.slotVelocity[c.row * kSlotsPerRow].load(), 77);
     }

@@ -47,7 +47,14 @@ std::vector<std::string> catalogueModelFiles() {
         "PianoStand.ms3d", "Stage.ms3d", "Bass.ms3d", "BassString.ms3d", "BassNoteFinger.ms3d", "Guitar.ms3d",
         "GuitarStringHigh.ms3d", "GuitarStringLow.ms3d", "GuitarNoteFinger.ms3d", "PianoCase.ms3d",
         "PianoKeyBlack.ms3d", "PianoKeyBlackDown.ms3d", "PianoKeyWhiteFront.ms3d", "PianoKeyWhiteBack.ms3d",
-        "PianoKeyWhiteFrontDown.ms3d", "PianoKeyWhiteBackDown.ms3d"};
+        "PianoKeyWhiteFrontDown.ms3d", "PianoKeyWhiteBackDown.ms3d",
+        // The sound-effect props, the world strings, the koto and the kalimba.
+        "EffectPlinth.ms3d", "ReverseCymbal.ms3d", "ReverseCymbalStand.ms3d", "FretNoiseNeck.ms3d",
+        "FretNoiseHand.ms3d", "BreathPipe.ms3d", "SeaFlat.ms3d", "SeaWave.ms3d", "Bird.ms3d", "BirdBeak.ms3d",
+        "BirdPerch.ms3d", "Telephone.ms3d", "TelephoneBell.ms3d", "TelephoneReceiver.ms3d", "Helicopter.ms3d",
+        "HelicopterRotor.ms3d", "ClapHandLeft.ms3d", "ClapHandRight.ms3d", "StarterPistol.ms3d", "PistolFlash.ms3d",
+        "Sitar.ms3d", "Banjo.ms3d", "Shamisen.ms3d", "ShamisenPlectrum.ms3d", "Koto.ms3d", "KotoBridge.ms3d",
+        "KotoHand.ms3d", "KalimbaBox.ms3d", "KalimbaTine.ms3d", "KalimbaThumbLeft.ms3d", "KalimbaThumbRight.ms3d"};
     auto range = [&](const std::string& stem, int from, int to) {
         for (int i = from; i <= to; ++i) n.push_back(stem + std::to_string(i) + ".ms3d");
     };

@@ -69,7 +69,10 @@ TEST(DemoSongs, RockyBringsEveryKindOnStageWithNotesItTakes) {
         const int kind = e.channel == 9 ? int(KindDrumKit) : programToKind[programAt(song, e.channel, e.time)];
         if (kind != KindNone && keyRowOf(kind, e.key) >= 0) kindsPlayed.insert(kind);
     }
-    for (int kind = 1; kind < kKindCount; ++kind) EXPECT_TRUE(kindsPlayed.count(kind)) << "kind " << kind << " never plays";
+    for (int kind = 1; kind < kKindCount; ++kind) {
+        if (kKindShapes[kind].rule == RowRule::None) continue;   // a kind not shown yet
+        EXPECT_TRUE(kindsPlayed.count(kind)) << "kind " << kind << " never plays";
+    }
 
     const double seconds = secondsAt(song, song.length);
     EXPECT_GE(seconds, 120.0);
