@@ -62,6 +62,23 @@ private:
     std::vector<uint8_t> pixels_;
 };
 
+// Draws a frame at the first written moment without keeping it. A frame takes some of its picture
+// from the frame before (the floor shadows follow the previous frame's drawn counts, the
+// recorder's puffs the copy angles its draw stored), so the first written frame then equals the
+// frame of a render started earlier. The camera swing is put back and the frame costs skip it.
+void drawUnwrittenFrame() {
+    const float angle = swingAngle.load(std::memory_order_relaxed);
+    const int16_t direction = swingDirection.load(std::memory_order_relaxed);
+    const int16_t pause = swingPause.load(std::memory_order_relaxed);
+    const bool costs = frameCostsEnabled();
+    enableFrameCosts(false);
+    drawFrame();
+    enableFrameCosts(costs);
+    swingAngle.store(angle, std::memory_order_relaxed);
+    swingDirection.store(direction, std::memory_order_relaxed);
+    swingPause.store(pause, std::memory_order_relaxed);
+}
+
 // "m:ss" for a number of seconds.
 std::string minutesAndSeconds(double seconds) {
     const long s = std::lround(std::max(0.0, seconds));
@@ -129,7 +146,10 @@ int runShowOffline(const FrameRenderSettings& settings, int width, int height, F
         nextFrameTime += frameSeconds;
 
         // The renderer's first draw with each state is slow: taken before the first frame is timed.
-        if (frame == 0) warmUpFrameDrawing();
+        if (frame == 0) {
+            warmUpFrameDrawing();
+            drawUnwrittenFrame();
+        }
         const auto drawStart = std::chrono::steady_clock::now();
         const double cpuStart = frameCostsEnabled() ? processCpuMs() : 0;
         drawFrame();

@@ -177,6 +177,34 @@ TEST(OfflineRender, AChosenViewIsHeldAndDiffersFromTheAutomaticCamera) {
     EXPECT_EQ(renderOne({"--view", "3"}, "3again"), closeUp);
 }
 
+// A render that starts at a later moment draws that moment as a render started earlier does: the
+// floor shadows (which follow the frame before) are there in its first frame too. The piano and
+// the guitar and bass have floor shadows.
+TEST(OfflineRender, TheFirstFrameOfALaterStartEqualsTheSameMomentOfAnEarlierStart) {
+    const std::string bin = KORVANE_BIN_DIR;
+    auto lastFrame = [&](const std::string& song, const std::string& from, int frames) {
+        const std::string out = ::testing::TempDir() + "offline_later_start_" + from;
+        fs::remove_all(out);
+        SpawnResult run = spawnProgram(bin + "/korvane", {"--render-frames", out, "--fps", "5", "--size", "160x120",
+                                                          "--view", "0", "--from", from, "--to", "3", bin + "/" + song});
+        EXPECT_TRUE(run.started) << run.error;
+        EXPECT_EQ(waitProgram(run.pid), 0);
+        char file[32];
+        std::snprintf(file, sizeof file, "/frame-%06d.png", frames - 1);
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgb;
+        EXPECT_TRUE(readPng(out + file, w, h, rgb)) << from << file;
+        fs::remove_all(out);
+        return rgb;
+    };
+    for (const char* song : {"test_piano.mid", "test_guitar_bass.mid"}) {
+        const std::vector<uint8_t> earlier = lastFrame(song, "2", 6);   // 2.0, 2.2 ... 3.0 s
+        const std::vector<uint8_t> later = lastFrame(song, "3", 1);
+        ASSERT_FALSE(later.empty());
+        EXPECT_EQ(later, earlier) << song;
+    }
+}
+
 // Steam puffs and the automatic camera draw random numbers; an offline render draws the same ones
 // every time, so two renders of a puff passage give the same frames. The second render starts in a
 // later second of the clock, so a clock seed would differ.
