@@ -82,6 +82,9 @@ constexpr float kArcDrop = -6.0f;
 constexpr float kWhistleOut = 12.0f, kPipeOut = 10.0f, kBottleOut = 15.0f;
 // A whistle jumps this much at its note's attack and sinks back as the note runs out.
 constexpr float kWhistleJump = 2.0f;
+// Whistles and pan pipes are stretched in height row by row: row 0 (A) the tallest, each further
+// row shorter.
+float rowStretch(int row) { return 1.0f + 0.5f * (1.0f - row / 12.0f); }
 
 // The puffs' paths: whistle puffs leave forwards from the mouth; pan-flute puffs rise from the
 // pipe tops; bottle puffs leave the necks more slowly and stay smaller; harmonica puffs rise
@@ -120,7 +123,7 @@ void drawWhistles() {
             if (held.sounding(row)) y += kWhistleJump * held.ratio(row);
             glPushMatrix();
             placeInArc(row, place, y, kWhistleOut);
-            glScalef(1.0f, 1.0f + 0.5f * (1.0f - row / 12.0f), 1.0f);   // row 0 (A) the tallest
+            glScalef(1.0f, rowStretch(row), 1.0f);
             m.whistle.drawSphereMapped();
             glPopMatrix();
         }
@@ -136,6 +139,7 @@ void drawPanFlutes() {
         for (int row = 0; row < kCornerWindRows; ++row) {
             glPushMatrix();
             placeInArc(row, place, arcHeight(row, place) + kArcDrop, kPipeOut);
+            glScalef(1.0f, rowStretch(row), 1.0f);   // the tops step down to where the row's puffs rise
             if (calliope)
                 m.panPipe[1].drawSphereMapped();   // shiny metal pipes
             else

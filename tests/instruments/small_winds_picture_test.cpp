@@ -3,6 +3,7 @@
 // of the recorder and the ocarina change with the note.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -136,6 +137,35 @@ TEST_F(SmallWindPictures, CalliopePipesDifferFromWood) {
     keepPicture(wood, "pan_flute_wood");
     keepPicture(metal, "pan_flute_calliope");
     EXPECT_GT(differingPixels(wood, metal), kWidth * kHeight / 50);
+}
+
+// Each pan pipe is stretched in height like its row's whistle, so that its top is where the row's
+// puffs start: 3.5 (1 - j/12) + 0.25 above the row's height (0.25 j), 3.75 for row 0 (A) and about
+// 3.29 for row 11. Seen level with the tops from outside the arc, the first lit pixel down the
+// middle of the end pipes (rows 0 and 11, which nothing stands beside in that view) is the top.
+TEST_F(SmallWindPictures, PanPipeTopsAreWhereTheirPuffsStart) {
+    addVisible(panFluteInstances);
+    const float out[3] = {-0.752f, 0, 0.659f};   // from the corner between rows 0 and 11
+    const Camera camera{{30 * out[0], 3.6f, 30 * out[2]}, {0, 3.6f, 0}};
+    const Picture p = picture(drawPanFlutes, camera);
+    keepPicture(p, "pan_flute_tops");
+    GLdouble model[16], projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int background = p.brightness(0, p.height - 1);
+    for (const auto& [row, top] : {std::pair{0, 3.75f}, std::pair{11, 3.2917f}}) {
+        const double angle = (-90.0 + 7.5 * row) * 3.14159265 / 180;
+        const double x = 10 * std::sin(angle), z = 10 * std::cos(angle);
+        GLdouble wx, wy, wz, wyAbove, unused;
+        gluProject(x, top, z, model, projection, viewport, &wx, &wy, &wz);
+        gluProject(x, top + 1, z, model, projection, viewport, &unused, &wyAbove, &unused);
+        int lit = -1;   // the highest lit pixel of the column
+        for (int y = p.height - 1; y >= 0 && lit < 0; --y)
+            if (std::abs(p.brightness(int(wx), y) - background) > 30) lit = y;
+        EXPECT_NEAR(lit, wy, 0.35 * (wyAbove - wy)) << "row " << row << ": the top is within 0.35 units of the puffs";
+    }
 }
 
 // The resting recorder and ocarina show the hands of the last note; a different note poses them

@@ -209,6 +209,36 @@ TEST_F(AssetSet, PiecesHaveTheLengthsAndPivotsTheDrawingExpects) {
     EXPECT_NEAR(stick.lo[2], -10.95f, 0.1f);
 }
 
+// The ring drums hang where the draw holds them (tilted about x, high above the stage floor at
+// y = -32); their stands reach down to the floor. Lowest point of each model once tilted, below
+// the drum's centre: taiko at y 60 tilted 55 degrees, melodic tom at y 30 tilted 35, synth drum at
+// y 55 tilted 45.
+TEST_F(AssetSet, RingDrumsStandOnTheFloor) {
+    ASSERT_TRUE(ok_) << *error_;
+    struct Drum {
+        const char* file;
+        float tilt, centreHeight;
+    };
+    for (const Drum& d : {Drum{"Taiko.ms3d", 55, 60}, Drum{"MelodicTom.ms3d", 35, 30}, Drum{"SynthDrum.ms3d", 45, 55}}) {
+        const float c = std::cos(d.tilt * 3.14159265f / 180), s = std::sin(d.tilt * 3.14159265f / 180);
+        float lowest = 1e30f;
+        for (const ms3d::Vertex& v : model(d.file).vertices)
+            lowest = std::min(lowest, v.position[1] * c - v.position[2] * s);
+        EXPECT_NEAR(d.centreHeight + lowest, -32.0f, 0.5f) << d.file;
+    }
+}
+
+// Pan pipe j is drawn 6 units below its row's height, stretched in height by 1 + 0.5 (1 - j/12);
+// its top is where the row's puffs start, 3.5 (1 - j/12) + 0.25 above the row's height: 3.75 for
+// row 0, about 0.54 for row 11.
+TEST_F(AssetSet, PanPipeTopsMeetTheirPuffs) {
+    ASSERT_TRUE(ok_) << *error_;
+    const Bounds pipe = bounds(model("PanPipe.ms3d"));
+    EXPECT_NEAR(pipe.lo[1], 0.0f, 0.05f);
+    for (const auto& [row, puffStart] : {std::pair{0, 3.75f}, std::pair{6, 2.0f}, std::pair{11, 0.5417f}})
+        EXPECT_NEAR(-6 + pipe.hi[1] * (1 + 0.5f * (1 - row / 12.0f)), puffStart, 0.3f) << "row " << row;
+}
+
 TEST_F(AssetSet, VibrationFramesAndHandPosesAllDiffer) {
     ASSERT_TRUE(ok_) << *error_;
     auto distinct = [&](const std::string& stem, int from, int to) {

@@ -383,6 +383,24 @@ Mesh timpaniHead() {
     return b.take();
 }
 
+// A stand from a drum down to the stage floor. The draw tilts the drum by `tilt` degrees about x
+// and holds it `height` units above the floor, so the stand is built in a frame turned back by the
+// tilt, where y points straight up: a chrome pole from `top` (in that frame) down to the floor and
+// three feet spread around its foot.
+void floorStand(MeshBuilder& b, float tilt, float height, Vec3 top) {
+    b.push();
+    b.rotateX(-tilt);
+    b.addMaterial(shiny("stand", "Chrome.bmp"));
+    b.tube({top, {top.x, -height, top.z}}, 0.45f, 8, true);
+    const float spread = 7.0f, knee = -height + 5.0f;
+    for (int leg = 0; leg < 3; ++leg) {
+        const float a = 2 * kPi * float(leg) / 3;
+        b.tube({{top.x, knee, top.z}, {top.x + spread * std::sin(a), -height + 0.3f, top.z + spread * std::cos(a)}},
+               0.3f, 6, true);
+    }
+    b.pop();
+}
+
 Mesh synthDrum() {
     MeshBuilder b;
     b.addMaterial(coloured("pad", {0.08f, 0.08f, 0.1f}, 30));
@@ -394,8 +412,11 @@ Mesh synthDrum() {
     b.pop();
     b.addMaterial(matte("face", "Black.bmp"));
     b.lathe({{5.8f, -0.3f}, {5.8f, 0}}, 6, false, true);
+    // The pad sits on a short post from its back, on a pole down to the floor (the draw holds the
+    // pad 87 units above the floor, tilted 45 degrees).
     b.addMaterial(shiny("post", "Chrome.bmp"));
-    b.tube({{0, -2.5f, 0}, {0, -12, 0}}, 0.4f, 6, true);
+    b.tube({{0, -2.5f, 0}, {0, -6, 0}}, 0.4f, 6, true);
+    floorStand(b, 45, 87, {0, -6 * std::cos(45 * kPi / 180), -6 * std::sin(45 * kPi / 180)});
     return b.take();
 }
 
@@ -433,8 +454,11 @@ Mesh steelDrumMallet() {
 Mesh melodicTom() {
     MeshBuilder b;
     drumShell(b, 7, 10, "DrumShell.bmp", 8);
+    // A short post from the shell's bottom, on a stand down to the floor (the draw holds the tom 62
+    // units above the floor, tilted 35 degrees).
     b.addMaterial(shiny("post", "Chrome.bmp"));
-    b.tube({{0, -10, 0}, {0, -18, 0}}, 0.4f, 6, true);
+    b.tube({{0, -10, 0}, {0, -13, 0}}, 0.4f, 6, true);
+    floorStand(b, 35, 62, {0, -13 * std::cos(35 * kPi / 180), -13 * std::sin(35 * kPi / 180)});
     return b.take();
 }
 
@@ -453,6 +477,21 @@ Mesh taiko() {
         }
     b.addMaterial(coloured("rope", {0.85f, 0.15f, 0.1f}, 5));
     b.torus(12.05f, 0.35f, 24, 5);
+    // The stand: the draw holds the taiko 92 units above the floor, tilted 55 degrees towards the
+    // audience. Built in a frame turned back by the tilt (y straight up): two wooden posts beside
+    // the barrel from the floor to its pivots, braced, on two long feet.
+    b.push();
+    b.rotateX(-55);
+    b.addMaterial(lacquered("stand", "DarkWood.bmp"));
+    for (float x : {-13.0f, 13.0f}) {
+        b.box({x - 0.8f, -92, -0.8f}, {x + 0.8f, 0.8f, 0.8f});
+        b.box({x - 1.0f, -92, -9}, {x + 1.0f, -90.5f, 9});
+    }
+    b.box({-13, -70, -0.6f}, {13, -68.5f, 0.6f});
+    b.box({-13, -30, -0.6f}, {13, -28.5f, 0.6f});
+    b.addMaterial(shiny("pivots", "Brass.bmp"));
+    for (float x : {-12.4f, 12.4f}) b.ellipsoid({x, 0, 0}, {0.6f, 1.0f, 1.0f}, 8, 4);
+    b.pop();
     return b.take();
 }
 

@@ -386,19 +386,22 @@ Mesh saxHorn(Sax kind) {
 }
 
 // Small winds.
+// One pan pipe, 6.5 units tall from its foot at y = 0. The draw stretches row j's pipe in height by
+// 1 + 0.5 (1 - j/12) from 6 units below the row's height, which puts every top where the row's
+// puffs start (3.5 (1 - j/12) + 0.25 above the row's height, within a quarter unit).
 Mesh panPipe() {
     MeshBuilder b;
     b.addMaterial(lacquered("pipe", "Wood.bmp"));
-    b.cylinder(0.6f, 0, 9.5f, 12, false);
+    b.cylinder(0.6f, 0, 6.5f, 12, false);
     b.lathe({{0.6f, 0}, {0.6f, 0.1f}}, 12, true, false);
     b.push();
-    b.translate(0, 2.5f, 0);
-    b.torus(0.63f, 0.1f, 12, 4);
-    b.translate(0, 5, 0);
-    b.torus(0.63f, 0.1f, 12, 4);
+    b.translate(0, 1.7f, 0);
+    b.torus(0.63f, 0.08f, 12, 4);
+    b.translate(0, 3.4f, 0);
+    b.torus(0.63f, 0.08f, 12, 4);
     b.pop();
     b.addMaterial(coloured("bore", {0.05f, 0.03f, 0.02f}, 0));
-    b.cylinder(0.45f, 9.0f, 9.52f, 10, true);
+    b.cylinder(0.45f, 6.15f, 6.52f, 10, true);
     return b.take();
 }
 
