@@ -32,26 +32,24 @@ constexpr float kRecorderPuffRise = 0.0f;
 bool recorderStep(RecorderInstance& record, HeldNotes<kRecorderRows>& held, PuffRing* rings, int32_t elapsed) {
     bool busy = false;
     int started = 0, sounding = 0;
-    bool startedNow[kRecorderRows] = {};
     RowScan scan(record.rowFlags);
     for (int row = 0; row < kRecorderRows; ++row) {
         const HeldSlotStep slots = heldSlotStep(record, scan, held, row, elapsed);
         if (slots.pending) busy = true;
         started += slots.started;
-        startedNow[row] = slots.started > 0;
         const HoldStep hold = heldHoldStep(held, row, elapsed, true);
         if (hold.running && !hold.ended) {
             busy = true;
             ++sounding;
         }
     }
-    // Legato: a new note beside others ends every note about to end. The notes that started on
-    // this tick are kept, however short, so that a chord of short notes still shows.
+    // Legato: a new note beside others ends every note about to end, the notes that started on
+    // this tick among them (a chord of notes shorter than the lead is cut at once).
     if (started > 0 && sounding > 1) {
         const int32_t lead = releaseLead.load(relaxed);
         for (int row = 0; row < kRecorderRows; ++row) {
             const int32_t hold = held.hold[row].load(relaxed);
-            if (hold > 0 && hold < lead && !startedNow[row]) held.hold[row].store(0, relaxed);
+            if (hold > 0 && hold < lead) held.hold[row].store(0, relaxed);
         }
     }
     if (rings != nullptr) {

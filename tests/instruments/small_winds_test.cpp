@@ -85,7 +85,8 @@ protected:
                              },
                              [&wind](int row) -> const PuffRing& { return wind.puffs.ringsOf(0)[row]; }, height, true});
         };
-        corner("whistle", updateWhistles, whistleInstances, whistles, whistlePuffHeight(3, 2990.0f / 3000.0f));
+        // Row 3 with 2990 of 3000 units left after the first tick: 2 (1 - 3/12) - 2 (1 - 2990/3000).
+        corner("whistle", updateWhistles, whistleInstances, whistles, 1.4933333f);
         corner("pan flute", updatePanFlutes, panFluteInstances, panFlutes, 2.875f);
         corner("blown bottle", updateBlownBottles, blownBottleInstances, blownBottles, -2.625f);
         corner("harmonica", updateHarmonicas, harmonicaInstances, harmonicas, 6.5f);
@@ -163,21 +164,24 @@ TEST_F(SmallWinds, PuffsLiveOutTheirTimeAfterTheNote) {
 
 // A new recorder note beside another sounding note ends every note with less than the release
 // lead left; a note with more left keeps sounding, a note left sounding alone (the new one was
-// over within the tick) is not cut, and notes that start together are kept however short.
+// over within the tick) is not cut, and notes that start together with less than the lead left
+// are cut too (the rule makes no exception for the notes that just started).
 TEST_F(SmallWinds, RecorderLegatoCut) {
     struct Case {
         const char* name;
         int32_t oldHold;    // hold left on row 10 before the tick (0: no old note)
         int32_t newLength;  // note starting on row 20 this tick
         int32_t chordLength;  // note starting on row 22 this tick (0: none)
-        bool oldKept, newKept;
+        bool oldKept, newKept, chordKept;
     };
     const int32_t lead = releaseLead.load();
     const Case cases[] = {
-        {"old note about to end", lead - 20, 1000, 0, false, true},
-        {"old note with time left", lead + 50, 1000, 0, true, true},
-        {"new note over within the tick", lead - 20, kStep / 2, 0, true, false},
-        {"short chord starting together", 0, lead / 2, lead / 2, false, true},
+        {"old note about to end", lead - 20, 1000, 0, false, true, false},
+        {"old note with time left", lead + 50, 1000, 0, true, true, false},
+        {"new note over within the tick", lead - 20, kStep / 2, 0, true, false, false},
+        {"short chord starting together", 0, lead / 2, lead / 2, false, false, false},
+        {"chord of a long and a short note", 0, 1000, lead / 2, false, true, false},
+        {"long chord starting together", 0, 1000, 1000, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,7 +197,7 @@ TEST_F(SmallWinds, RecorderLegatoCut) {
         EXPECT_TRUE(run(updateRecorders, 1));
         EXPECT_EQ(held.sounding(10), c.oldKept);
         EXPECT_EQ(held.sounding(20), c.newKept);
-        EXPECT_EQ(held.sounding(22), c.chordLength > 0);
+        EXPECT_EQ(held.sounding(22), c.chordKept);
         EXPECT_EQ(held.lastRow.load(), c.chordLength > 0 ? 22 : 20);
     }
 }
