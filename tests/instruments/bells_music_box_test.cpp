@@ -77,6 +77,37 @@ TEST_F(BellsAndBox, StruckBellSwingsAndComesToRest) {
     EXPECT_FALSE(swingBell(tubularBellsMotion[0], 3));
 }
 
+// The swing's turning points: the step starts at 0.0125 and shrinks to three quarters at each
+// turn; after the seventh turn the bell stops the first time it passes rest, with no eighth turn.
+TEST_F(BellsAndBox, TheSwingTurnsSevenTimesEachTimeDampedToThreeQuarters) {
+    addRecord(tubularBellsInstances);
+    queue(tubularBellsInstances[0], 3, 0, 5, 50, 100);
+    step(&updateTubularBells, 0, 5);
+    TubularBellsMotion& m = tubularBellsMotion[0];
+    EXPECT_EQ(m.swingStep[3], 0.0125f);
+    std::vector<float> steps{m.swingStep[3]};
+    int turns = 0, restPassesAfterLastTurn = 0;
+    float previous = angleOf(3);
+    for (int tick = 1; m.swingSpeed[3] != 0.0f && tick < 5000; ++tick) {
+        step(&updateTubularBells, 10 * tick, 10);
+        const float angle = angleOf(3);
+        if (m.swingSpeed[3] != 0.0f && m.swingReversals[3] != turns) {
+            EXPECT_EQ(m.swingReversals[3], turns + 1) << "one turn at a time";
+            turns = m.swingReversals[3];
+            steps.push_back(m.swingStep[3]);
+        }
+        if (turns == 7 && ((previous > 0.0f && angle <= 0.0f) || (previous < 0.0f && angle >= 0.0f)))
+            ++restPassesAfterLastTurn;
+        previous = angle;
+    }
+    EXPECT_EQ(turns, 7);
+    EXPECT_EQ(restPassesAfterLastTurn, 1) << "it stops at the first pass through rest after the seventh turn";
+    EXPECT_EQ(m.swingSpeed[3], 0.0f);
+    ASSERT_EQ(steps.size(), 8u);
+    float expected = 0.0125f;
+    for (size_t k = 0; k < steps.size(); ++k, expected *= 0.75f) EXPECT_FLOAT_EQ(steps[k], expected) << "after turn " << k;
+}
+
 // Struck on its backward swing the bell keeps a quarter of its angle; struck forward, a half.
 TEST_F(BellsAndBox, BellStruckWhileSwingingKeepsPartOfItsAngle) {
     TubularBellsMotion& m = tubularBellsMotion[0];

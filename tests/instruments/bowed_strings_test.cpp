@@ -150,18 +150,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 // While a note sounds the bow rests on the strings and speeds up to full speed; a full stroke
-// then takes 858 ticks and turns at the end; in silence it slows to a stop and lifts away.
+// then takes 858 ticks and turns at the end; in silence it slows to a stop and lifts away. The
+// bow's numbers are written here as the rule gives them, not taken from the code.
 TEST_F(BowedUpdate, BowSawsWhileANoteSoundsThenSlowsAndLifts) {
+    constexpr float kReach = 7.5f;        // the bow travels between -7.5 and 7.5
+    constexpr float kSpeedUp = 0.0025f;   // per tick while a note sounds
+    constexpr float kTopSpeed = 0.0175f;
+    constexpr float kSlowDown = 0.00075f;   // per tick in silence
+    constexpr float kLiftStep = 0.005f;     // per tick in silence, up to 1
     violin().bowLift.store(1.0f);
-    violin().bowOffset.store(-kBowReach);
+    violin().bowOffset.store(-kReach);
     holdViolinString(0, 1, 55);
     step();
     EXPECT_EQ(violin().bowLift.load(), 0.0f);
-    EXPECT_FLOAT_EQ(violin().bowSpeed, kBowSpeedUp);
+    EXPECT_FLOAT_EQ(violin().bowSpeed, kSpeedUp);
     for (int t = 0; t < 10; ++t) step();
-    EXPECT_FLOAT_EQ(violin().bowSpeed, kBowTopSpeed);
+    EXPECT_FLOAT_EQ(violin().bowSpeed, kTopSpeed);
 
-    violin().bowOffset.store(-kBowReach);
+    violin().bowOffset.store(-kReach);
     violin().bowDirection = 0;
     int ticks = 0;
     while (violin().bowDirection == 0 && ticks < 2000) {
@@ -169,16 +175,16 @@ TEST_F(BowedUpdate, BowSawsWhileANoteSoundsThenSlowsAndLifts) {
         ++ticks;
     }
     EXPECT_EQ(ticks, 858);
-    EXPECT_EQ(violin().bowOffset.load(), kBowReach);
+    EXPECT_EQ(violin().bowOffset.load(), kReach);
     step();
-    EXPECT_LT(violin().bowOffset.load(), kBowReach);
+    EXPECT_LT(violin().bowOffset.load(), kReach);
 
     violin().hold[row(55)] = 1;   // the note ends on the next step
     step();
     EXPECT_EQ(violin().stringPosition[0].load(), 0);
     step();   // the first silent step
-    EXPECT_FLOAT_EQ(violin().bowLift.load(), kBowLiftStep);
-    EXPECT_FLOAT_EQ(violin().bowSpeed, kBowTopSpeed - kBowSlowDown);
+    EXPECT_FLOAT_EQ(violin().bowLift.load(), kLiftStep);
+    EXPECT_FLOAT_EQ(violin().bowSpeed, kTopSpeed - kSlowDown);
     for (int t = 0; t < 250; ++t) step();
     EXPECT_EQ(violin().bowLift.load(), 1.0f);
     EXPECT_EQ(violin().bowSpeed, 0.0f);

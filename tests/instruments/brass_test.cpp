@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <set>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "player/core/countdown.h"
@@ -166,25 +168,37 @@ TEST_P(HeldSong, NotesAtTheRangeEndsSoundOnTheEndRows) {
 INSTANTIATE_TEST_SUITE_P(Families, HeldSong, ::testing::ValuesIn(heldFamilies()),
                          [](const auto& info) { return info.param.name; });
 
-// The fingerings of the valved instruments' lowest and highest notes.
-TEST(ValvedBrass, FingeringsAtTheRangeEnds) {
-    struct EndCase {
+// The fingerings of the valved instruments, note by note from the lowest, written here as the
+// tables give them (the trumpet's last octave pattern repeats from C#5 up to B7).
+TEST(ValvedBrass, FingeringsFollowTheTablesNoteByNote) {
+    const std::string trumpetOctave = "110 100 010 000 100 010 000 011 110 100 010 000 ";
+    std::string trumpet = "111 101 011 110 100 010 000 111 101 011 110 100 010 000 011 110 100 010 000 ";
+    for (int octave = 0; octave < 3; ++octave) trumpet += trumpetOctave;
+    const std::string tuba =
+        "0101 0001 0110 1100 1000 0100 0000 0000 1110 0001 0110 1100 1000 0101 0001 0110 1100 1000 0100 0000 "
+        "0101 0001 0110 1100 1000 0100 0000 0110 1100 1000 0100 0000 1100 1000 0100 0000 0001 0101 1100 0110 "
+        "1100 1000 0100 0000";
+    const std::string horn =
+        "1011 0111 1101 1001 0101 0001 1110 1010 0110 1100 1000 1111 1011 1110 1010 0110 1100 1000 0100 1011 "
+        "0111 1100 1000 0101 0000 0111 1101 0100 0101 1000 1101 1001 0111 1100 1000 0101";
+    struct TableCase {
+        const char* name;
         const char* const* table;
         int rows;
-        const char* lowest;
-        const char* highest;
+        std::string expected;
     };
-    const EndCase cases[] = {
-        {trumpetFingering, kTrumpetRows, "111", "010"},       // F#3, B7
-        {tubaFingering, kTubaRows, "0101", "0000"},           // E0, B3
-        {frenchHornFingering, kFrenchHornRows, "1011", "0101"},   // C2, B4
-    };
-    for (const EndCase& c : cases) {
-        EXPECT_STREQ(c.table[0], c.lowest);
-        EXPECT_STREQ(c.table[c.rows - 1], c.highest);
+    for (const TableCase& c : {TableCase{"trumpet", trumpetFingering, kTrumpetRows, trumpet},
+                               TableCase{"tuba", tubaFingering, kTubaRows, tuba},
+                               TableCase{"french horn", frenchHornFingering, kFrenchHornRows, horn}}) {
+        std::istringstream words(c.expected);
+        std::string word;
+        int row = 0;
+        for (; words >> word; ++row) {
+            if (row >= c.rows) break;
+            EXPECT_EQ(c.table[row], word) << c.name << " row " << row;
+        }
+        EXPECT_EQ(row, c.rows) << c.name << ": the table has as many rows as notes";
     }
-    // The trumpet's fingerings repeat every octave from C#5 (row 19) up.
-    for (int row = 19 + 12; row < kTrumpetRows; ++row) EXPECT_STREQ(trumpetFingering[row], trumpetFingering[row - 12]) << row;
     EXPECT_TRUE(valvePressed(frenchHornFingering, 0, 3));    // C2 uses the trigger
     EXPECT_FALSE(valvePressed(frenchHornFingering, 0, 1));
 }

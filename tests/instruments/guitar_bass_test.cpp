@@ -83,7 +83,13 @@ INSTANTIATE_TEST_SUITE_P(
         ChordCase{"below the low E no string sounds", 5, {39}, {0, 0, 0, 0, 0, 0}, 5},
         ChordCase{"above the top fret no string sounds", 5, {87}, {0, 0, 0, 0, 0, 0}, 5},
         ChordCase{"six notes only the low E string can play take one string", 0, {40, 41, 42, 43, 44, 45},
-                  {1, 1, 0, 0, 0, 0}, 1}),
+                  {1, 1, 0, 0, 0, 0}, 1},
+        // Each filter decides a case: without the string-span filter E2 and D3 would take strings
+        // 0 and 2 (open); without the smallest fret span A2 and C#3 would go to fret values 6 and
+        // 5; taking the lowest remaining candidate would put C4 on string 3 at fret value 6.
+        ChordCase{"the narrowest string span wins over an equal hand distance", 0, {40, 50}, {1, 6, 0, 0, 0, 0}, 1},
+        ChordCase{"the smallest fret span wins among equal hand distances", 3, {45, 49}, {10, 1, 0, 0, 0, 0}, 1},
+        ChordCase{"of two equal fingerings the highest candidate plays", 4, {60}, {0, 0, 0, 0, 2, 0}, 2}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 // A re-struck note first frees the string that holds it, so it can move (here from the open A
@@ -99,18 +105,19 @@ TEST_F(FrettedUpdate, RestruckGuitarNoteMovesToTheHand) {
 }
 
 // Seven notes starting on one tick: the six lowest get strings, the seventh sounds without one
-// even where a string could have taken it.
+// even though a string could have taken it: the six lowest (E2 to A2) leave the top four strings
+// free, and the seventh, E4, would sound on the open top string.
 TEST_F(FrettedUpdate, OnlySixGuitarNotesOfOneTickGetStrings) {
     GuitarInstance& record = guitarInstances[0];
-    for (int note = 40; note <= 46; ++note) {
+    for (int note : {40, 41, 42, 43, 44, 45, 64}) {
         record.noteLength[row(note)][0].store(500);
         record.storeCountdown(row(note), 0, 5);
     }
     lastTickTime.store(100);
     EXPECT_TRUE(updateGuitars(110));
     EXPECT_EQ(fretsOf(guitar()), (std::array<int, 6>{1, 1, 0, 0, 0, 0}));
-    EXPECT_EQ(guitar().noteString[row(46)], 0);
-    EXPECT_EQ(guitar().hold[row(46)], 500);   // it still sounds
+    EXPECT_EQ(guitar().noteString[row(64)], 0);
+    EXPECT_EQ(guitar().hold[row(64)], 500);   // it still sounds
 
     // The next tick: every hold runs, the guitar is shown; the strings keep their notes.
     lastTickTime.store(110);

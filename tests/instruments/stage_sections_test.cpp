@@ -126,8 +126,10 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SectionUpdate, ::testing::ValuesIn(kSections),
 
 // A pluck of any length twangs through the whole 24-frame sequence, one frame per tick from the
 // tick it starts, then the string stands still (even while a long note still sounds). A new pluck
-// during the twang starts the sequence again.
+// during the twang starts the sequence again. The sequence is written here as the rule gives it.
 TEST(PizzicatoPluck, TwangsThroughTheSequenceThenStandsStill) {
+    constexpr int kTicks = 24;
+    constexpr int kSequence[kTicks] = {2, 1, 0, 3, 4, 3, 0, 1, 2, 1, 0, 3, 4, 3, 0, 1, 0, 3, 0, 1, 0, 3, 0, 1};
     bandHooks = BandHooks{};
     installInstrumentHooks();
     for (int32_t length : {1, 60, 100000}) {
@@ -147,8 +149,8 @@ TEST(PizzicatoPluck, TwangsThroughTheSequenceThenStandsStill) {
             updatePizzicatoStrings(now);
         };
         tick();
-        for (int t = 0; t < kPluckTicks; ++t) {
-            EXPECT_EQ(pluckFrame(plucks, kRowC), kPluckFrames[t]) << "tick " << t;
+        for (int t = 0; t < kTicks; ++t) {
+            EXPECT_EQ(pluckFrame(plucks, kRowC), kSequence[t]) << "tick " << t;
             tick();
         }
         EXPECT_EQ(pluckFrame(plucks, kRowC), -1);
@@ -156,7 +158,7 @@ TEST(PizzicatoPluck, TwangsThroughTheSequenceThenStandsStill) {
             if (row == kRowC) continue;
             EXPECT_EQ(pluckFrame(plucks, row), -1) << row;
         }
-        EXPECT_EQ(sounding(pizzicatoHeld[0], kRowC), length > 8 * (kPluckTicks + 1));
+        EXPECT_EQ(sounding(pizzicatoHeld[0], kRowC), length > 8 * (kTicks + 1));
     }
     // Replucked halfway: the sequence starts over at its first frame.
     pizzicatoPlucks[0].left[kRowA].store(12);
@@ -164,7 +166,7 @@ TEST(PizzicatoPluck, TwangsThroughTheSequenceThenStandsStill) {
     pizzicatoStringsInstances[0].storeCountdown(kRowA, 3, 1);
     lastTickTime.store(0);
     updatePizzicatoStrings(8);
-    EXPECT_EQ(pluckFrame(pizzicatoPlucks[0], kRowA), kPluckFrames[0]);
+    EXPECT_EQ(pluckFrame(pizzicatoPlucks[0], kRowA), kSequence[0]);
     resetBandStateForTests();
     resetSectionRows();
     lastTickTime.store(0);
