@@ -55,6 +55,12 @@ inline const ReferenceFrameCase kReferenceFrameCases[] = {
     {"saxes_playing", "test_saxes.mid", true, kPlaying, 2},
     {"small_winds_rest", "test_small_winds.mid", true, kAtRest, 1},
     {"small_winds_blowing", "test_small_winds.mid", true, kPlaying, 1},
+    {"world_strings_rest", "test_world_strings.mid", true, kAtRest, 0},
+    {"world_strings_playing", "test_world_strings.mid", true, kPlaying, 0},
+    {"koto_kalimba_rest", "test_koto_kalimba.mid", true, kAtRest, 1},
+    {"koto_kalimba_playing", "test_koto_kalimba.mid", true, kPlaying, 1},
+    {"sound_effects_rest", "test_sound_effects.mid", true, kAtRest, 0},
+    {"sound_effects_playing", "test_sound_effects.mid", true, kPlaying, 0},
     // The whole stage in the demo song, from several views.
     {"demo_front", "rocky_1.mid", false, 30.0, 0},
     {"demo_right", "rocky_1.mid", false, 61.0, 1},
