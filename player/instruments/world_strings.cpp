@@ -147,8 +147,8 @@ void drawPlectrum(const FrettedStrings& strings, int) {
 // The three stand in a row on the right of the front, leaning back like the guitar: the shamisen
 // beside the harp, the banjo in front of the guitar, the sitar at the right edge.
 void placeSitar() {
-    glTranslatef(74.0f, -4.0f, 4.0f);
-    glRotatef(-70.0f, 0.0f, 1.0f, 0.0f);
+    glTranslatef(66.0f, -6.0f, 6.0f);
+    glRotatef(-62.0f, 0.0f, 1.0f, 0.0f);
     glRotatef(-35.0f, 0.0f, 0.0f, 1.0f);
     glScalef(0.75f, 0.75f, 0.75f);
 }
