@@ -44,3 +44,20 @@ inline void beginPicture(int width, int height, float eyeX, float eyeY, float ey
     glLightfv(GL_LIGHT0, GL_POSITION, light);
     gluLookAt(eyeX, eyeY, eyeZ, atX, atY, atZ, 0, 1, 0);
 }
+
+// Where a camera looks from and at.
+struct PictureCamera {
+    float eye[3], at[3];
+};
+
+// draw() seen from camera in a width x height picture of gl's window, with shiny parts
+// sphere-mapped as the player sets them.
+template <class Draw>
+Picture drawnPicture(GlTestContext& gl, int width, int height, const PictureCamera& camera, Draw&& draw) {
+    beginPicture(width, height, camera.eye[0], camera.eye[1], camera.eye[2], camera.at[0], camera.at[1], camera.at[2]);
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    draw();
+    glFinish();
+    return readPicture(gl);
+}

@@ -20,9 +20,7 @@ namespace {
 constexpr int kWidth = 320, kHeight = 240;
 
 // Where a camera looks from and at, in the family's own place (after its placement).
-struct Camera {
-    float eye[3], at[3];
-};
+using Camera = PictureCamera;
 constexpr Camera kCornerCamera{{-26, 14, 30}, {-6, -1, 6}};
 constexpr Camera kHarmonicaCamera{{-26, 16, 14}, {-6, 7, 0}};
 constexpr Camera kRecorderCamera{{34, 56, 52}, {6, 46, 17}};
@@ -46,13 +44,7 @@ public:
 
 protected:
     static Picture picture(void (*draw)(), const Camera& camera) {
-        beginPicture(kWidth, kHeight, camera.eye[0], camera.eye[1], camera.eye[2], camera.at[0], camera.at[1],
-                     camera.at[2]);
-        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);   // as the player sets it for shiny parts
-        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-        draw();
-        glFinish();
-        return readPicture(*stage.gl);
+        return drawnPicture(*stage.gl, kWidth, kHeight, camera, draw);
     }
     template <class Record>
     static Record& addVisible(InstanceArray<Record>& instances) {

@@ -17,10 +17,8 @@
 namespace {
 constexpr int kWidth = 320, kHeight = 240;
 
-// Where a camera looks from and at, in the family's own place (after its placement).
-struct Camera {
-    float eye[3], at[3];
-};
+// Cameras look from and at points in the family's own place (after its placement).
+using Camera = PictureCamera;
 
 class WorldPictures : public BuiltStageTest<WorldPictures> {
 protected:
@@ -37,13 +35,7 @@ public:
 
 protected:
     static Picture picture(const std::function<void()>& draw, const Camera& camera) {
-        beginPicture(kWidth, kHeight, camera.eye[0], camera.eye[1], camera.eye[2], camera.at[0], camera.at[1],
-                     camera.at[2]);
-        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-        draw();
-        glFinish();
-        return readPicture(*stage.gl);
+        return drawnPicture(*stage.gl, kWidth, kHeight, camera, draw);
     }
     // n ticks of the update, 10 units of music time each.
     void run(InstrumentUpdate update, int n) {
