@@ -36,6 +36,7 @@
 #include "player/music/music_engine.h"
 #include "player/shell/catalogue.h"
 #include "player/shell/frame_costs.h"
+#include "player/shell/gl_window.h"
 #include "player/shell/hud_font.h"
 #include "player/shell/main_loop.h"
 
@@ -167,9 +168,6 @@ void drawFamilies() {
         beginFrameCost(hook.family);
         drawFamily(hook);
         endFrameCost();
-        // Handed to the renderer at once: the software renderer's threads fill these pixels while
-        // this thread sets up the next family, instead of waiting for the whole frame.
-        glFlush();
     }
 }
 
@@ -258,7 +256,6 @@ int drawFrame() {
     beginFrameCost("floor shadows");
     drawFloorShadows();
     endFrameCost();
-    glFlush();   // the floor, backdrop and shadows are filled while the families are set up
     drawFamilies();
 
     char hudText[512];
@@ -275,7 +272,7 @@ int drawFrame() {
         drawFadeOverlay();
         glPopMatrix();
     }
-    glFlush();
+    finishRendering();   // the whole frame is one batch, waited for before anything else is drawn
     countFrameCost();
     return 1;
 }

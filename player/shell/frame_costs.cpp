@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "player/assets/draw_counts.h"
+#include "player/shell/gl_window.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ void endFrameCost() {
     GLuint samples = 0;
     if (countPixels) {
         glEndQuery(GL_SAMPLES_PASSED);
+        finishRendering();   // the part's batch is waited for before its count is read
         glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
     }
     PartCost& part = partNamed(currentPart);

@@ -62,9 +62,21 @@ int initGLState() {
 void clearGLBuffersTwice() {
     for (int i = 0; i < 2; ++i) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        glFlush();
+        finishRendering();
     }
 }
+
+// Mesa's software renderer (llvmpipe) has a race: a rasterizer thread signals a batch's fence
+// (lock, count up, wake the waiters, unlock), while the drawing thread, when it starts a new batch,
+// recycles an old one whose fence it reads as done without taking the fence's lock, and frees the
+// fence. If the rasterizer thread is preempted before its unlock, the unlock writes into freed heap
+// memory and a later allocation crashes. A batch is waited for under the fence's lock by glFinish,
+// and then no thread touches its fence any more. So the player follows one rule:
+//   - a frame is one batch: nothing inside it calls glFlush (or anything else that starts a new
+//     batch, such as a query result or a read-back), and
+//   - every batch ends with finishRendering() before the next one starts, so that the renderer
+//     never has to recycle a batch that a rasterizer thread may still be signalling.
+void finishRendering() { glFinish(); }
 
 void setStartViewAndLights() {
     gluLookAt(0.0, 50.0, 50.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);

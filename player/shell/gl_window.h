@@ -21,8 +21,11 @@ void resizeGLScene(int width, int height);
 // The fixed GL state every frame relies on (depth, texturing, smooth shading, sphere-map texture
 // generation mode, normalising, lights 0 and 1 on, lighting, back-face culling). Returns 1.
 int initGLState();
-// Clears the colour, depth and stencil buffers and flushes, twice (before the first frame).
+// Clears the colour, depth and stencil buffers and finishes, twice (before the first frame).
 void clearGLBuffersTwice();
+// Hands everything given to GL since the last call to the renderer as one batch and waits until
+// it is drawn. Every frame, read-back into a buffer and upload ends with it before more is drawn.
+void finishRendering();
 // The start view (eye 0,50,50 looking at the origin) and the three lights placed through it.
 void setStartViewAndLights();
 // Restores the display mode, releases the context and the window; each failed release shows its

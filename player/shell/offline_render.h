@@ -28,10 +28,7 @@ public:
     virtual ~FrameSink() = default;
     // What the progress line says is under way, e.g. "rendering frames".
     virtual std::string label() const = 0;
-    // True when each drawing is finished (glFinish) before takeFrame, so that its time is measured
-    // alone; false when the sink reads the picture back without waiting for it.
-    virtual bool waitsForDrawing() const { return true; }
-    // The frame just drawn into the back buffer: its number from 0 and its time in seconds from
+    // The frame just drawn (and finished) in the back buffer: its number from 0 and its time in seconds from
     // the first frame's moment, on the music clock. False with a message stops the run.
     virtual bool takeFrame(long frame, double time, std::string& error) = 0;
     // After the last frame; interrupted: a signal ended the run before the show's end. Says on

@@ -17,6 +17,7 @@
 
 #include "player/music/performance.h"
 #include "player/music/sound_stream.h"
+#include "player/shell/gl_window.h"
 
 namespace {
 
@@ -59,7 +60,6 @@ public:
     }
 
     std::string label() const override { return "exporting " + path_; }
-    bool waitsForDrawing() const override { return false; }
 
     bool takeFrame(long, double time, std::string& error) override {
         const auto start = Clock::now();
@@ -68,7 +68,8 @@ public:
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glReadBuffer(GL_BACK);
         glBindBuffer(GL_PIXEL_PACK_BUFFER, pixelBuffers_[next_]);
-        glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);   // starts the copy, no wait
+        glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);   // the copy into the buffer
+        finishRendering();   // the copy is the renderer's work too: finished before the next frame draws
         pendingPts_[next_] = pts;
         next_ ^= 1;
         const bool ok = collect(next_, error);     // the previous frame's pixels, ready by now
