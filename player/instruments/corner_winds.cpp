@@ -67,6 +67,10 @@ void installCornerWindHooks() {
     bandHooks.update[kUpdatePanFlute] = &updatePanFlutes;
     bandHooks.update[kUpdateBlownBottle] = &updateBlownBottles;
     bandHooks.update[kUpdateHarmonica] = &updateHarmonicas;
+    whistleInstances.recordMade = [](int i) { return whistles.puffs.make(i); };
+    panFluteInstances.recordMade = [](int i) { return panFlutes.puffs.make(i); };
+    blownBottleInstances.recordMade = [](int i) { return blownBottles.puffs.make(i); };
+    harmonicaInstances.recordMade = [](int i) { return harmonicas.puffs.make(i); };
     addInstrumentReset(&resetCornerWinds);
 }
 

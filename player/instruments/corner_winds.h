@@ -49,5 +49,6 @@ void drawPanFlutes();
 void drawBlownBottles();
 void drawHarmonicas();
 
-// Puts the four updates and their reset into the tick's hooks (start-up).
+// Puts the four updates and their reset into the tick's hooks, and makes each new record's puff
+// rings with it (start-up).
 void installCornerWindHooks();

@@ -85,6 +85,7 @@ void resetRecorders() {
 
 void installRecorderHooks() {
     bandHooks.update[kUpdateRecorder] = &updateRecorders;
+    recorderInstances.recordMade = [](int i) { return recorderPuffs.make(i); };
     addInstrumentReset(&resetRecorders);
 }
 

@@ -37,5 +37,6 @@ void resetRecorders();
 void drawRecorders();
 // Moves the model-view to where the recorders stand, left of the band's centre.
 void placeRecorders();
-// Puts the update and its reset into the tick's hooks (start-up).
+// Puts the update and its reset into the tick's hooks, and makes each new record's puff rings
+// with it (start-up).
 void installRecorderHooks();

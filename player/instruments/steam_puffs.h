@@ -66,8 +66,8 @@ struct PuffPath {
 void drawPuffs(const PuffRing& ring, Model& cloud, const PuffPath& path = PuffPath{}, float height = 0.0f);
 
 // The puff rings of every instance of a kind, Rows rings (one per key row) for each. An instance's
-// rings are made on the tick thread the first time they are asked for and kept for the whole run;
-// an instance that never blew has none, and the draw finds none to show.
+// rings are made on the music thread with its record (make) and kept for the whole run, so that
+// the tick finds them made and never allocates.
 template <int Rows>
 class PuffRingTable {
 public:
@@ -77,16 +77,17 @@ public:
     ~PuffRingTable() {
         for (auto& rings : rings_) delete[] rings.load(std::memory_order_relaxed);
     }
-    // Tick thread: the rings of instance i, made (every puff gone) on the first call; null when
-    // memory ran out.
-    PuffRing* ringsFor(int i) {
-        PuffRing* rings = rings_[i].load(std::memory_order_relaxed);
-        if (rings == nullptr) {
-            rings = new (std::nothrow) PuffRing[Rows];
-            if (rings != nullptr) rings_[i].store(rings, std::memory_order_release);
-        }
-        return rings;
+    // Music thread, as record i is made (before it is published): makes its rings (every puff
+    // gone) unless it has them from an earlier song. False when memory ran out.
+    bool make(int i) {
+        if (rings_[i].load(std::memory_order_relaxed) != nullptr) return true;
+        PuffRing* rings = new (std::nothrow) PuffRing[Rows];
+        if (rings == nullptr) return false;
+        rings_[i].store(rings, std::memory_order_release);
+        return true;
     }
+    // Tick thread: the rings of instance i (null only for a record made without make).
+    PuffRing* ringsFor(int i) { return rings_[i].load(std::memory_order_acquire); }
     // Any thread: the rings of instance i, or null when it has none yet.
     const PuffRing* ringsOf(int i) const { return rings_[i].load(std::memory_order_acquire); }
     // Every puff of every instance gone (per-song reset, while the tick does not run).
@@ -97,6 +98,6 @@ public:
     }
 
 private:
-    // Written by the tick thread (once per instance); read by the tick and main threads.
+    // Written by the music thread (once per instance); read by the tick and main threads.
     std::atomic<PuffRing*> rings_[kMaxInstances] = {};
 };

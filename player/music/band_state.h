@@ -279,6 +279,13 @@ public:
     // Per-song reset: count 0 and every channel mapped to -1. Records and chunks are kept.
     void reset();
 
+    // Makes what the layers above keep beside record i (a blowing instrument's puff rings) as
+    // the record is made, on the music thread, so that the tick never allocates; false when
+    // memory ran out (the record is then not published). Set on the main thread at start-up,
+    // before any song plays; null for the kinds that keep nothing beside their records.
+    using RecordMade = bool (*)(int index);
+    RecordMade recordMade = nullptr;
+
 protected:
     InstanceArrayBase();
     ~InstanceArrayBase() = default;

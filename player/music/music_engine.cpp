@@ -127,7 +127,9 @@ HRESULT SongSegment::stop(uint32_t flags) {
 
 bool SongSegment::isPlaying() {
     if (!segment_ || !performance_) return false;
-    return performance_->IsPlaying(segment_.get()) == S_OK;
+    // The performance plays one song at a time, so any segment playing is this one; asked
+    // without a segment, it answers without waiting for the sequencer's lock (the tick asks).
+    return performance_->IsPlaying(nullptr) == S_OK;
 }
 
 HRESULT SongSegment::setRepeatCount(uint32_t n) {

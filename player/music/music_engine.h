@@ -68,7 +68,7 @@ public:
     HRESULT unload(AudioPath* path);
     HRESULT play(uint32_t flags, AudioPath* path);   // E_FAIL before download
     HRESULT stop(uint32_t flags);                // now (0) or at the next beat (DMUS_SEGF_BEAT)
-    bool isPlaying();                            // playing or waiting to play
+    bool isPlaying();                            // playing or waiting to play; takes no lock
     HRESULT setRepeatCount(uint32_t n);
     Segment* segment() { return segment_.get(); }
 

@@ -139,6 +139,7 @@ HRESULT Performance::CloseDown() {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     states_.clear();
+    publishPlayingLocked();
     output_.clear();
     if (synth_) synth_->allNotesOff();
     return S_OK;
@@ -228,6 +229,7 @@ HRESULT Performance::PlaySegmentEx(std::shared_ptr<Segment> segment, uint32_t fl
             for (const auto& s : states_) start = std::max<int64_t>(start, s->end());
         state->start = MUSIC_TIME(std::min<int64_t>(start, INT32_MAX));
         states_.push_back(std::move(state));
+        publishPlayingLocked();
     }
     if (audioClock_.load(std::memory_order_relaxed))
         sequencerWake_.notify_all();
@@ -257,11 +259,18 @@ HRESULT Performance::Stop(const Segment* segment, MUSIC_TIME, uint32_t flags) {
         it = states_.erase(it);
         silenced = true;
     }
+    publishPlayingLocked();
     if (silenced) {
         std::make_heap(output_.begin(), output_.end(), std::greater<Pending>());
         stopAllSoundLocked();
     }
     return S_OK;
+}
+
+void Performance::publishPlayingLocked() {
+    int64_t until = kNothingPlays;
+    for (const auto& s : states_) until = s->done ? std::max(until, int64_t(s->end())) : kPlayingOn;
+    playingUntil_.store(until, std::memory_order_release);
 }
 
 void Performance::stopAllSoundLocked() {
@@ -274,6 +283,10 @@ void Performance::stopAllSoundLocked() {
 }
 
 HRESULT Performance::IsPlaying(const Segment* segment) {
+    if (segment == nullptr) {
+        const int64_t until = playingUntil_.load(std::memory_order_acquire);
+        return until != kNothingPlays && (until == kPlayingOn || musicTime() < until) ? S_OK : S_FALSE;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& s : states_) {
         if (segment && s->segment.get() != segment) continue;
@@ -463,6 +476,7 @@ void Performance::renderAudio(float* out, int frames) {
                                              return s->done && reported + kEpsilon >= double(s->end());
                                          }),
                           states_.end());
+            publishPlayingLocked();
             // Render up to the next message, stop or end, sample-exact.
             double ups = unitsPerSampleLocked();
             double next = INFINITY;

@@ -112,7 +112,8 @@ public:
     // Stops segment (null = every segment): now (flags 0) or at the next beat (DMUS_SEGF_BEAT).
     // Every note sounding at the stop ends; messages after it are not sent.
     HRESULT Stop(const Segment* segment, MUSIC_TIME time, uint32_t flags);
-    // S_OK while segment (null = any) is playing or waiting to play, else S_FALSE.
+    // S_OK while segment (null = any) is playing or waiting to play, else S_FALSE. For null it
+    // takes no lock (the tick asks it every 5 ms): it reads what the play states last published.
     HRESULT IsPlaying(const Segment* segment);
     // GUID_PerfMasterTempo with a float in (0, 100]: the tempo factor. Other params: E_INVALIDARG.
     HRESULT SetGlobalParam(MusicGuid type, const void* data, uint32_t size);
@@ -158,6 +159,8 @@ private:
     void reanchorLocked();
     void sequencerLoop();
     void stopAllSoundLocked();
+    // Publishes playingUntil_ from the play states (mutex_ held, after they changed).
+    void publishPlayingLocked();
 
     std::mutex mutex_;                 // guards the play states, queues and the clock below
     ToolGraph graph_;
@@ -187,6 +190,12 @@ private:
     std::atomic<bool> audioClock_{false};
 
     std::vector<std::unique_ptr<PlayState>> states_;   // playing or waiting segments
+    // Until which music time some segment plays: kPlayingOn while one is not yet done, the
+    // greatest end of those done (they count until the clock passes it), kNothingPlays when there
+    // are none. Written under mutex_ whenever the play states change (any thread that changes
+    // them); read without a lock by IsPlaying(null).
+    static constexpr int64_t kPlayingOn = INT64_MAX, kNothingPlays = INT64_MIN;
+    std::atomic<int64_t> playingUntil_{kNothingPlays};
     std::vector<Pending> output_;                      // stamped messages waiting for their time (heap)
     std::vector<uint32_t> sounding_;                   // (channel << 8 | key) of notes on in the synth
     std::vector<float> scratch_;                       // synthesizer output nobody asked for

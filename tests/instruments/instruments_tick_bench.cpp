@@ -6,6 +6,7 @@
 #include <chrono>
 #include <utility>
 
+#include "tests/instruments/made_records.h"
 #include "player/core/player_flags.h"
 #include "player/core/tick.h"
 #include "player/instruments/corner_winds.h"
@@ -115,7 +116,7 @@ BENCHMARK(BM_TickDemoSongByUpdate)->UseManualTime()->Unit(benchmark::kMicrosecon
 // whole run, each row blowing its puffs (about 26 alive per row once the rings are full).
 template <class Record, int Rows>
 void holdEveryRow(InstanceArray<Record>& instances, HeldNotes<Rows>* held, int n) {
-    while (instances.count() < n && instances.prepareNext()) instances.publishNext();
+    while (instances.count() < n && makeRecord(instances)) {}
     for (int i = 0; i < instances.count(); ++i)
         for (int row = 0; row < Rows; ++row) {
             held[i].hold[row].store(1000000000, relaxed);

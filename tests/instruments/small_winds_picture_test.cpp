@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "tests/instruments/made_records.h"
 #include "player/core/tick.h"
 #include "player/core/tick_state.h"
 #include "player/instruments/corner_winds.h"
@@ -48,8 +49,7 @@ protected:
     }
     template <class Record>
     static Record& addVisible(InstanceArray<Record>& instances) {
-        EXPECT_TRUE(instances.prepareNext());
-        instances.publishNext();
+        EXPECT_TRUE(makeRecord(instances));
         Record& record = instances[instances.count() - 1];
         record.visible.store(1);
         return record;
@@ -78,8 +78,7 @@ struct PuffPictureCase {
 template <class Record>
 std::function<void(const std::vector<int>&)> playing(InstanceArray<Record>& instances) {
     return [&instances](const std::vector<int>& rows) {
-        EXPECT_TRUE(instances.prepareNext());
-        instances.publishNext();
+        EXPECT_TRUE(makeRecord(instances));
         Record& record = instances[instances.count() - 1];
         record.visible.store(1);
         for (int row : rows) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "tests/instruments/made_records.h"
 #include "player/core/random_source.h"
 #include "player/core/tick_state.h"
 #include "player/instruments/corner_winds.h"
@@ -31,8 +32,7 @@ int livePuffs(const PuffRing& ring) {
 
 template <class Record>
 Record& addInstance(InstanceArray<Record>& instances) {
-    EXPECT_TRUE(instances.prepareNext());
-    instances.publishNext();
+    EXPECT_TRUE(makeRecord(instances));
     return instances[instances.count() - 1];
 }
 
