@@ -1,9 +1,11 @@
+#define GL_GLEXT_PROTOTYPES 1   // the sync objects of GL 3.2
 #include "player/shell/gl_window.h"
 
 #include "platform/message_box.h"
 #include "player/shell/hud_font.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 #include <string>
 
@@ -76,7 +78,17 @@ void clearGLBuffersTwice() {
 //     batch, such as a query result or a read-back), and
 //   - every batch ends with finishRendering() before the next one starts, so that the renderer
 //     never has to recycle a batch that a rasterizer thread may still be signalling.
-void finishRendering() { glFinish(); }
+// glFinish alone is not quite enough: when the fence already reads done, the renderer's wait
+// returns without the lock too. So each batch's fence is also held by a sync object until the
+// next batch is finished: the renderer's recycling then drops a reference, not the last one, and
+// the fence is freed here a whole batch later, when its threads have long left it.
+void finishRendering() {
+    static GLsync previousBatch = nullptr;   // main thread only
+    GLsync batch = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFinish();
+    if (previousBatch != nullptr) glDeleteSync(previousBatch);
+    previousBatch = batch;
+}
 
 void setStartViewAndLights() {
     gluLookAt(0.0, 50.0, 50.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
