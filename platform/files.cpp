@@ -21,8 +21,9 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, std::stri
     return ok;
 }
 
-bool writeWholeFile(const std::string& path, const void* data, size_t size, std::string& error) {
-    std::string temp = path + ".tmp" + std::to_string(getpid());
+bool writeWholeFile(const std::string& path, const void* data, size_t size, std::string& error,
+                    const std::string& tempPath) {
+    const std::string temp = tempPath.empty() ? path + ".tmp" + std::to_string(getpid()) : tempPath;
     FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) {
         error = path + ": " + std::strerror(errno);

@@ -44,6 +44,8 @@ bool parseOptions(int argc, const char* const* argv, const std::vector<OptionSpe
                 error = "--" + name + " takes no value";
                 return false;
             }
+        } else if (!hasInlineValue && spec->valueName.front() == '[') {
+            if (i + 1 < argc && argv[i + 1][0] != '-') value = argv[++i];
         } else if (!hasInlineValue) {
             if (i + 1 >= argc) {
                 error = "--" + name + " needs a value (" + spec->valueName + ")";

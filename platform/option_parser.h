@@ -10,7 +10,9 @@
 // One option of a program.
 struct OptionSpec {
     std::string name;                      // without the leading "--"
-    std::string valueName;                 // empty for a switch; else shown in the help, e.g. "WxH"
+    std::string valueName;                 // empty for a switch; else shown in the help, e.g. "WxH";
+                                           // in brackets ("[PORT]") the value may be left out: it is
+                                           // then the next argument only when that is no option
     std::string help;                      // one line for --help
     // Stores the value (empty for a switch); returns false with a reason in error for a bad value.
     std::function<bool(const std::string& value, std::string& error)> apply;

@@ -14,6 +14,12 @@
 // Idle countdown an active instance is given: 1000 ticks, 5 s at the 5 ms tick.
 constexpr int16_t kIdleTicks = 1000;
 
+// Watches the band's rows (a live show's report): called on the tick thread when a note starts on
+// a row (start true) or an event ends the note sounding on it (start false); queue is the record's
+// (or the drum kit's) RowFlags. Null: nothing watches. Set by the main thread before the tick runs.
+using RowWatcher = void (*)(const RowFlags* queue, int row, bool start);
+inline RowWatcher rowWatcher = nullptr;
+
 // Music time that passed for the band on this tick: now − lastTickTime.
 inline int32_t elapsedSince(int32_t now) {
     return now - lastTickTime.load(std::memory_order_relaxed);
@@ -44,11 +50,15 @@ inline bool countDownSlot(std::atomic<int16_t>& countdown, int32_t elapsed, bool
 
 // The tick's scan of one note queue on one tick: takes the rows the note tool flagged, tells which
 // rows may hold a pending slot, drops the rows found with nothing pending, and keeps the others
-// for the next tick when it ends. One per queue and tick, on the tick thread.
+// for the next tick when it ends. It also takes the rows whose sounding note an event ended (a
+// live note-off): those notes end on this tick. One per queue and tick, on the tick thread.
 class RowScan {
 public:
     explicit RowScan(RowFlags& flags) : flags_(flags) {
-        for (int w = 0; w < RowFlags::kWords; ++w) rows_[w] = flags.take(w);
+        for (int w = 0; w < RowFlags::kWords; ++w) {
+            rows_[w] = flags.take(w);
+            released_[w] = flags.takeReleased(w);
+        }
     }
     ~RowScan() {
         for (int w = 0; w < RowFlags::kWords; ++w) flags_.keep(w, rows_[w]);
@@ -62,10 +72,22 @@ public:
     void settle(int row, bool stillPending) {
         if (!stillPending) rows_[row >> 6] &= ~(uint64_t(1) << (row & 63));
     }
+    // True when the note sounding on the row at the start of this tick is to end now.
+    bool released(int row) const { return (released_[row >> 6] >> (row & 63)) & 1; }
+    // A note started on the row: it replaces the sounding note, whose end is then moot.
+    void started(int row) {
+        released_[row >> 6] &= ~(uint64_t(1) << (row & 63));
+        if (rowWatcher) rowWatcher(&flags_, row, true);
+    }
+    // The note sounding on the row ends now by an event (for the row watcher).
+    void ended(int row) const {
+        if (rowWatcher) rowWatcher(&flags_, row, false);
+    }
 
 private:
     RowFlags& flags_;
     uint64_t rows_[RowFlags::kWords];
+    uint64_t released_[RowFlags::kWords];
 };
 
 // What the countdown of one row did on this tick.
@@ -95,6 +117,7 @@ RowCountdown countDownRow(Queue& queue, RowScan& scan, int row, int32_t elapsed,
         result.pending = true;
         const int16_t left = countDownPending(countdown, value, elapsed);
         if (left == 0) {
+            scan.started(row);
             onStart(slot);
         } else {
             result.stillPending = true;
@@ -139,6 +162,22 @@ inline HoldStep runHold(std::atomic<int32_t>& hold, int32_t elapsed) {
     return step;
 }
 
+// Ends a row's note by an event: when the scan says the note sounding on the row is to end, its
+// hold is cut to 1, so that it runs out on this tick's hold step like a note whose length ends
+// (a note starting on the row on this tick replaces it instead). Call it before the row's hold
+// step, with the record's scan of this tick.
+template <class Hold>
+void releaseHold(Hold& hold, const RowScan& scan, int row) {
+    if (!scan.released(row) || hold <= 1) return;
+    hold = 1;
+    scan.ended(row);
+}
+inline void releaseHold(std::atomic<int32_t>& hold, const RowScan& scan, int row) {
+    if (!scan.released(row) || hold.load(std::memory_order_relaxed) <= 1) return;
+    hold.store(1, std::memory_order_relaxed);
+    scan.ended(row);
+}
+
 // Marks an instance active: visible, idle countdown back to 1000.
 inline void markActive(InstanceHead& head) {
     head.visible.store(1, std::memory_order_relaxed);
@@ -157,19 +196,26 @@ inline void idleStep(InstanceHead& head) {
     }
 }
 
-// Counts down every pending slot of one record's queue. For each slot that starts, calls
+// Counts down every pending slot of one record's queue (scan is the record's RowScan of this
+// tick). For each slot that starts, calls
 // onStart(row, slot, length) with the length taken from the slot (the slot is then free).
 // Returns true when any slot was pending.
 template <class Record, class OnStart>
-bool countDownQueue(Record& record, int32_t elapsed, OnStart&& onStart) {
+bool countDownQueue(Record& record, RowScan& scan, int32_t elapsed, OnStart&& onStart) {
     bool pending = false;
-    RowScan scan(record.rowFlags);
     for (int row = 0; row < Record::rows; ++row)
         if (countDownRow(record, scan, row, elapsed,
                          [&](int slot) { onStart(row, slot, takeNoteLength(record.noteLength[row][slot])); })
                 .pending)
             pending = true;
     return pending;
+}
+
+// The same with a scan of its own, for a caller that applies no event-ended holds.
+template <class Record, class OnStart>
+bool countDownQueue(Record& record, int32_t elapsed, OnStart&& onStart) {
+    RowScan scan(record.rowFlags);
+    return countDownQueue(record, scan, elapsed, onStart);
 }
 
 // Runs an update over every published record of a kind: step(index, record) returns the record's

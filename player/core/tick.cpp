@@ -7,6 +7,7 @@
 #include "player/core/tick_state.h"
 #include "player/core/transport.h"
 #include "player/music/band_state.h"
+#include "player/music/live_input.h"
 #include "player/music/music_engine.h"
 
 namespace {
@@ -118,13 +119,15 @@ void animationTick() {
 
     int32_t now = 0;
     SongSegment* song = currentSong.load(std::memory_order_acquire);
-    bool playing = song && song->isPlaying();
+    // A live show plays from the end of its opening fade on, and has no end of its own.
+    const bool live = liveShow.load(relaxed) == 1;
+    bool playing = live ? liveShowStarted.load(relaxed) == 1 : song && song->isPlaying();
     bool playedToItsEnd = false;
     if (playing) {
         MUSIC_TIME time = 0;
         if (Performance* performance = musicPerformance) performance->GetTime(nullptr, &time);
         now = time;
-        updateSongProgress(now);
+        if (!live) updateSongProgress(now);
     } else if (songWasPlaying.load(relaxed) == 1 && songStopRequested.load(relaxed) == 0) {
         // The song played to its end: the last tick that saw it playing came a little before its
         // end, so the progress is completed here.
@@ -157,4 +160,5 @@ void animationTick() {
     lifecycleStep();
     glideCamera();
     autoCameraStep();
+    liveInputTaken.store(live && liveShowStarted.load(relaxed) == 1 && songEnding.load(relaxed) == 0 ? 1 : 0, relaxed);
 }

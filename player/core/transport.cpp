@@ -2,6 +2,7 @@
 
 #include "player/core/camera.h"
 #include "player/core/player_flags.h"
+#include "player/music/live_input.h"
 #include "player/music/music_engine.h"
 
 namespace {
@@ -94,7 +95,10 @@ void lifecycleStep() {
 
 void startSong() {
     songStopRequested.store(0, relaxed);
-    playSong();
+    if (liveShow.load(relaxed) == 1)
+        liveShowStarted.store(1, relaxed);
+    else
+        playSong();
 }
 
 void resetTransport() {

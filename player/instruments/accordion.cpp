@@ -64,6 +64,7 @@ bool updateAccordions(int32_t now) {
         bool playing = false;
         RowScan scan(accordion.rowFlags);
         for (int key = 0; key < kAccordionKeys; ++key) {
+            releaseHold(motion.hold[key], scan, key);
             if (countDownRow(accordion, scan, key, elapsed, [&](int slot) {
                     motion.keyTurn[key].store(kAccordionKeyTurn, relaxed);
                     motion.hold[key] = takeNoteLength(accordion.noteLength[key][slot]);

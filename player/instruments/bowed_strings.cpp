@@ -88,15 +88,16 @@ bool updateBowed(InstanceArray<Record>& instances, BowedStrings* all, const Bowe
     for (int i = 0; i < count; ++i) {
         Record& record = instances[i];
         BowedStrings& strings = all[i];
+        RowScan scan(record.rowFlags);
         const StringHoldStep holds =
-            runStringHolds(strings.hold, strings.noteString, strings.stringPosition, kBowedRows, elapsed);
+            runStringHolds(strings.hold, strings.noteString, strings.stringPosition, kBowedRows, elapsed, scan);
         bool busy = holds.busy;
         moveBow(strings, holds.sounding);
         const int inUse =
             freeSilentStrings(strings.hold, strings.noteString, strings.stringPosition, tuning.keyRows, kBowedStrings);
         // A note starting while no string was in use begins a new phrase.
         bool newStroke = false;
-        if (countDownStringQueue(record, strings.hold, elapsed, busy, [&](int row) {
+        if (countDownStringQueue(record, scan, strings.hold, elapsed, busy, [&](int row) {
                 if (inUse == 0) newStroke = true;
                 takeLowestFreeStop(strings.noteString, strings.stringPosition, tuning.keyRows, kBowedStrings,
                                    tuning.positions, row);

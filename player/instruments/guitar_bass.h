@@ -81,9 +81,11 @@ bool updateFretted(InstanceArray<Record>& instances, FrettedStrings* all, const 
     for (int i = 0; i < count; ++i) {
         Record& record = instances[i];
         FrettedStrings& strings = all[i];
-        bool busy = runStringHolds(strings.hold, strings.noteString, strings.stringFret, Record::rows, elapsed).busy;
+        RowScan scan(record.rowFlags);
+        bool busy =
+            runStringHolds(strings.hold, strings.noteString, strings.stringFret, Record::rows, elapsed, scan).busy;
         freeSilentStrings(strings.hold, strings.noteString, strings.stringFret, board.base, board.strings);
-        if (countDownStringQueue(record, strings.hold, elapsed, busy, [&](int row) { startNote(strings, row); }))
+        if (countDownStringQueue(record, scan, strings.hold, elapsed, busy, [&](int row) { startNote(strings, row); }))
             result = true;
         afterQueue(strings);
         if (busy)

@@ -23,9 +23,11 @@ bool updateHarps(int32_t now) {
     return updateEachInstance(harpInstances, [&](int i, HarpInstance& harp) {
         HarpStrings& strings = harpStrings[i];
         // A pending note keeps the harp shown and is activity, whether or not it starts now.
-        bool busy = countDownQueue(harp, elapsed,
+        RowScan scan(harp.rowFlags);
+        bool busy = countDownQueue(harp, scan, elapsed,
                                    [&](int row, int, int32_t length) { strings.hold[row].store(length, relaxed); });
         for (int row = 0; row < kHarpStrings; ++row) {
+            releaseHold(strings.hold[row], scan, row);
             const HoldStep step = runHold(strings.hold[row], elapsed);
             if (step.running && !step.ended) busy = true;
         }

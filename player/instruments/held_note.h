@@ -66,6 +66,8 @@ HeldSlotStep heldSlotStep(Record& record, RowScan& scan, HeldNotes<Rows>& held, 
                           OnStart&& onStart = {}) {
     static_assert(Record::rows == Rows, "the held notes must have the record's rows");
     HeldSlotStep step;
+    // A note an event ended runs out on this tick's hold step (unless a note starting now replaces it).
+    releaseHold(held.hold[row], scan, row);
     step.pending = countDownRow(
                        record, scan, row, elapsed,
                        [&](int slot) {

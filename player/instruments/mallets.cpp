@@ -24,6 +24,7 @@ bool updateMallets(int32_t now) {
         StruckStep did;
         RowScan scan(mallets.rowFlags);
         for (int bar = 0; bar < kMalletBars; ++bar) {
+            releaseHold(bars.hold[bar], scan, bar);
             const RowCountdown slots = countDownRow(mallets, scan, bar, elapsed, [&](int slot) {
                 bars.displacement[bar].store(strikeDisplacement(mallets.slotVelocity[bar][slot].load(relaxed)), relaxed);
                 bars.hold[bar] = takeNoteLength(mallets.noteLength[bar][slot]);

@@ -25,6 +25,7 @@ bool updatePianos(int32_t now) {
         bool busy = false;
         RowScan scan(piano.rowFlags);
         for (int key = 0; key < kPianoKeys; ++key) {
+            releaseHold(keys.hold[key], scan, key);
             if (countDownRow(piano, scan, key, elapsed, [&](int slot) {
                     keys.keyAngle[key].store(pianoKeyAngle(piano.slotVelocity[key][slot].load(relaxed)), relaxed);
                     keys.hold[key] = takeNoteLength(piano.noteLength[key][slot]);

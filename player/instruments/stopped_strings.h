@@ -15,11 +15,13 @@ struct StringHoldStep {
     bool busy = false;       // a hold still runs after it
 };
 
-// Runs every row's hold down by elapsed; a note whose hold ends frees its string.
+// Runs every row's hold down by elapsed; a note whose hold ends (or that an event ended: scan is
+// the record's RowScan of this tick) frees its string.
 inline StringHoldStep runStringHolds(int32_t* hold, int32_t* noteString, std::atomic<int16_t>* stop, int rows,
-                                     int32_t elapsed) {
+                                     int32_t elapsed, const RowScan& scan) {
     StringHoldStep result;
     for (int row = 0; row < rows; ++row) {
+        releaseHold(hold[row], scan, row);
         const HoldStep step = runHold(hold[row], elapsed);
         result.sounding = result.sounding || step.running;
         if (step.ended) {
@@ -54,11 +56,11 @@ inline int freeSilentStrings(int32_t* hold, int32_t* noteString, std::atomic<int
 
 // Counts every pending slot of a record down; a note that starts moves its length into the row's
 // hold and calls onStart(row). stillPending is set when a slot stays pending. True when any slot
-// was pending.
+// was pending. scan is the record's RowScan of this tick.
 template <class Record, class OnStart>
-bool countDownStringQueue(Record& record, int32_t* hold, int32_t elapsed, bool& stillPending, OnStart&& onStart) {
+bool countDownStringQueue(Record& record, RowScan& scan, int32_t* hold, int32_t elapsed, bool& stillPending,
+                          OnStart&& onStart) {
     bool result = false;
-    RowScan scan(record.rowFlags);
     for (int row = 0; row < Record::rows; ++row) {
         const RowCountdown slots = countDownRow(record, scan, row, elapsed, [&](int slot) {
             hold[row] = takeNoteLength(record.noteLength[row][slot]);

@@ -1,6 +1,8 @@
 // The band's shared state: the kind shapes, the process-wide arrays and their reset.
 #include "player/music/band_state.h"
 
+#include "player/music/note_release.h"
+
 namespace {
 constexpr KindShape kNoQueue{0, RowRule::None, 0, 0, false, false};
 constexpr KindShape offset(int rows, int first, int last, bool shortened, bool velocity) {
@@ -238,6 +240,7 @@ void resetBandState() {
     drumQueue.clear();
     drumKitActive.store(0, std::memory_order_relaxed);
     drumKitShown.store(0, std::memory_order_relaxed);
+    resetNoteRelease();
 }
 
 void resetBandStateForTests() {
@@ -245,4 +248,13 @@ void resetBandStateForTests() {
     lengthLead.store(10, std::memory_order_relaxed);
     startLead.store(100, std::memory_order_relaxed);
     releaseLead.store(120, std::memory_order_relaxed);
+}
+
+void NoteQueueView::releaseRow(int row) const {
+    for (int s = 0; s < kSlotsPerRow; ++s) {
+        int32_t open = kHeldUntilReleased;
+        // Still waiting (or being started by the tick this moment): it ends on the tick it starts.
+        if (noteLength[row * kSlotsPerRow + s].compare_exchange_strong(open, 1, std::memory_order_relaxed)) return;
+    }
+    rowFlags->release(row);
 }

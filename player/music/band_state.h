@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <new>
 
+#include "player/music/music_types.h"
+
 constexpr int kChannelCount = 300;   // performance channels the band follows (0..299)
 constexpr int kSlotsPerRow = 15;     // note slots per key row
 constexpr int kMaxInstances = 300;   // records per kind; a patch that would make one more is ignored
@@ -103,6 +105,10 @@ struct RowFlags {
     // Rows the tick scans: taken from `flagged`, kept while a slot on them is pending. Tick thread
     // (and the reset).
     std::atomic<uint64_t> scanned[kWords];
+    // Rows whose sounding note an event ended (a live note-off, or the sustain pedal let go) and
+    // whose hold the tick has not ended yet. Written by the music thread (set, release) and the tick
+    // thread (taken, acquire); the reset clears it.
+    std::atomic<uint64_t> released[kWords];
 
     // Music thread: marks the row as given a countdown (after the countdown is stored).
     void flag(int row) {
@@ -117,10 +123,20 @@ struct RowFlags {
     }
     // Tick thread: the rows of one word to scan again on the next tick.
     void keep(int word, uint64_t rows) { scanned[word].store(rows, std::memory_order_relaxed); }
+    // Music thread: the note sounding on the row is to end (see `released`).
+    void release(int row) {
+        released[row >> 6].fetch_or(uint64_t(1) << (row & 63), std::memory_order_release);
+    }
+    // Tick thread: the rows of one word whose sounding note is to end, taken.
+    uint64_t takeReleased(int word) {
+        if (released[word].load(std::memory_order_relaxed) == 0) return 0;
+        return released[word].exchange(0, std::memory_order_acquire);
+    }
     void clear() {
         for (int w = 0; w < kWords; ++w) {
             flagged[w].store(0, std::memory_order_relaxed);
             scanned[w].store(0, std::memory_order_relaxed);
+            released[w].store(0, std::memory_order_relaxed);
         }
     }
 };
@@ -248,6 +264,10 @@ struct NoteQueueView {
     void storeCountdown(int row, int slot, int16_t value) const {
         ::storeCountdown(startCountdown[row * kSlotsPerRow + slot], *rowFlags, row, value);
     }
+    // Ends the row's note held until released (music thread): a note of that kind still waiting in
+    // a slot gets the shortest length instead, so that it ends as it starts; otherwise the note
+    // sounding on the row is ended by the tick (RowFlags::release).
+    void releaseRow(int row) const;
 };
 
 // ---- Instance arrays --------------------------------------------------------------------------

@@ -115,3 +115,5 @@ void FluidSynthOutput::allNotesOff() { fluid_synth_all_notes_off(synth_.get(), -
 void FluidSynthOutput::render(float* out, int frames) {
     fluid_synth_write_float(synth_.get(), frames, out, 0, 2, out, 1, 2);
 }
+
+int FluidSynthOutput::activeVoices() const { return fluid_synth_get_active_voice_count(synth_.get()); }

@@ -26,6 +26,7 @@ public:
     void channelMessage(int status, int data1, int data2) override;
     void allNotesOff() override;
     void render(float* interleavedStereo, int frames) override;
+    int activeVoices() const override;
 
 private:
     FluidSynthOutput() = default;

@@ -77,6 +77,11 @@ struct DMUS_PMSG {
     uint32_t dwType = 0;                 // DMUS_PMSGT_*
 };
 
+// The length of a note whose end is not known when it starts (a note played live): it lasts until
+// an event ends it (its note-off, or the sustain pedal let go). As a note queue's noteLength, its
+// hold runs until the event, or for days at any tempo.
+constexpr MUSIC_TIME kHeldUntilReleased = INT32_MAX;
+
 // A note with its length.
 struct DMUS_NOTE_PMSG : DMUS_PMSG {
     MUSIC_TIME mtDuration = 0;        // note length in music time

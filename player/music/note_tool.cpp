@@ -2,6 +2,7 @@
 #include "player/music/note_tool.h"
 
 #include "player/music/band_state.h"
+#include "player/music/note_release.h"
 #include "player/music/performance.h"
 
 const int16_t programToKind[128] = {
@@ -116,7 +117,8 @@ void handleNote(uint32_t channel, int note, int velocity, MUSIC_TIME start, MUSI
         int slot = row * kSlotsPerRow + s;
         if (q.noteLength[slot].load(std::memory_order_relaxed) != 0) continue;
         int32_t kept = length;
-        if (shape.shortened) {
+        // A note held until released keeps that length: an event ends it.
+        if (shape.shortened && length != kHeldUntilReleased) {
             kept = length - lengthLead.load(std::memory_order_relaxed);
             if (kept < 0) kept = 10;
         }
@@ -187,12 +189,26 @@ HRESULT NoteTool::ProcessPMsg(Performance* performance, DMUS_PMSG* message) {
         if (note->bVelocity == 0 || note->dwPChannel >= uint32_t(kChannelCount)) break;
         MUSIC_TIME now = 0;
         performance->GetTime(nullptr, &now);
+        const bool heldUntilReleased = note->mtDuration == kHeldUntilReleased;
+        // A live channel without a program plays program 0 (channel 10 the drum kit).
+        if (heldUntilReleased && channelHasNoPatch(note->dwPChannel)) {
+            releaseChannelBeforePatch(note->dwPChannel);
+            handlePatch(note->dwPChannel, 0);
+        }
         handleNote(note->dwPChannel, note->wMusicValue, note->bVelocity, note->mtTime, note->mtDuration, now);
+        if (heldUntilReleased) noteHeldByKey(note->dwPChannel, note->wMusicValue);
         break;
     }
     case DMUS_PMSGT_PATCH:
+        releaseChannelBeforePatch(message->dwPChannel);
         handlePatch(message->dwPChannel, static_cast<DMUS_PATCH_PMSG*>(message)->byInstrument);
         break;
+    case DMUS_PMSGT_MIDI: {
+        auto* midi = static_cast<DMUS_MIDI_PMSG*>(message);
+        if (midi->dwPChannel < uint32_t(kLiveChannels))
+            handleReleaseMessage(uint8_t((midi->bStatus & 0xF0) | midi->dwPChannel), midi->bByte1, midi->bByte2);
+        break;
+    }
     case DMUS_PMSGT_TEMPO:
         handleTempo(static_cast<DMUS_TEMPO_PMSG*>(message)->dblTempo);
         break;

@@ -90,7 +90,8 @@ struct Performance::Pending {
     enum Kind : uint8_t { NoteOn, NoteOff, Program, Channel, Tempo, AllOff };
     MUSIC_TIME time = 0;
     uint64_t seq = 0;
-    uint64_t owner = 0;     // the play state that sent it
+    uint64_t owner = 0;     // the play state that sent it (0 = live input)
+    int64_t arrivedNs = 0;  // live input: when it arrived (steady clock), 0 = not measured
     double bpm = 0;
     Kind kind = NoteOn;
     uint8_t channel = 0, data1 = 0, data2 = 0, status = 0;
@@ -364,17 +365,7 @@ void Performance::deliverAhead() {
             message->mtTime = MUSIC_TIME(std::min<int64_t>(at, INT32_MAX));
             message->dwPChannel = e.channel;
             message->rtTime = int64_t(samplePos_) * 10000000 / kSampleRate;
-            // Through the tools in order; a tool that frees the message ends its way.
-            message->pTool = nullptr;
-            graph_.StampPMsg(message);
-            bool freed = false;
-            for (int hops = 0; message->pTool && hops < 64; ++hops) {
-                IDirectMusicTool* tool = message->pTool;
-                HRESULT hr = tool->ProcessPMsg(this, message);
-                if (hr == DMUS_S_FREE) { freed = true; break; }
-                if (message->pTool == tool) graph_.StampPMsg(message);   // a tool that did not stamp
-            }
-            if (freed) continue;
+            if (!passThroughTools(message)) continue;
             // Queue what the synthesizer takes, at its time.
             auto push = [&](Pending p) {
                 p.seq = ++sequence_;
@@ -422,9 +413,70 @@ void Performance::deliverAhead() {
     }
 }
 
+bool Performance::passThroughTools(DMUS_PMSG* message) {
+    // Through the tools in order; a tool that frees the message ends its way.
+    message->pTool = nullptr;
+    graph_.StampPMsg(message);
+    for (int hops = 0; message->pTool && hops < 64; ++hops) {
+        IDirectMusicTool* tool = message->pTool;
+        if (tool->ProcessPMsg(this, message) == DMUS_S_FREE) return false;
+        if (message->pTool == tool) graph_.StampPMsg(message);   // a tool that did not stamp
+    }
+    return true;
+}
+
+HRESULT Performance::playNow(uint8_t status, uint8_t data1, uint8_t data2, int64_t arrivedNs) {
+    if (status < 0x80 || status >= 0xF0) return E_INVALIDARG;
+    const uint8_t type = status & 0xF0;
+    const uint8_t channel = status & 0x0F;
+    data1 &= 0x7F;
+    data2 &= 0x7F;
+    DMUS_NOTE_PMSG note;
+    DMUS_PATCH_PMSG patch;
+    DMUS_MIDI_PMSG midi;
+    DMUS_PMSG* message = nullptr;
+    Pending p;
+    p.channel = channel;
+    p.data1 = data1;
+    p.data2 = data2;
+    p.arrivedNs = arrivedNs;
+    if (type == 0x90 && data2 > 0) {
+        note.dwType = DMUS_PMSGT_NOTE;
+        note.mtDuration = kHeldUntilReleased;
+        note.wMusicValue = data1;
+        note.bVelocity = data2;
+        message = &note;
+        p.kind = Pending::NoteOn;
+    } else if (type == 0xC0) {
+        patch.dwType = DMUS_PMSGT_PATCH;
+        patch.byInstrument = data1;
+        message = &patch;
+        p.kind = Pending::Program;
+    } else {
+        midi.dwType = DMUS_PMSGT_MIDI;
+        midi.bStatus = type == 0x90 ? uint8_t(0x80 | channel) : status;   // velocity 0 ends the note
+        midi.bByte1 = data1;
+        midi.bByte2 = data2;
+        message = &midi;
+        p.kind = midi.bStatus < 0x90 ? Pending::NoteOff : Pending::Channel;
+        p.status = midi.bStatus;
+    }
+    message->mtTime = musicTime();
+    message->dwPChannel = channel;
+    message->rtTime = samplesRendered() * 10000000 / kSampleRate;
+    if (!passThroughTools(message)) return S_OK;
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Due at once: the next rendered buffer sends it first thing.
+    p.time = INT32_MIN + 1;
+    p.seq = ++sequence_;
+    output_.push_back(p);
+    std::push_heap(output_.begin(), output_.end(), std::greater<Pending>());
+    return S_OK;
+}
+
 void Performance::renderAudio(float* out, int frames) {
     if (frames <= 0) return;
-    struct Action { Pending::Kind kind; uint8_t channel, data1, data2, status; };
+    struct Action { Pending::Kind kind; uint8_t channel, data1, data2, status; int64_t arrivedNs; };
     std::vector<Action> actions;
     int done = 0;
     double startPos = 0;
@@ -452,7 +504,7 @@ void Performance::renderAudio(float* out, int frames) {
                                                  [id](const Pending& p) { return p.owner == id; }),
                                   output_.end());
                     std::make_heap(output_.begin(), output_.end(), std::greater<Pending>());
-                    actions.push_back({Pending::AllOff, 0, 0, 0, 0});
+                    actions.push_back({Pending::AllOff, 0, 0, 0, 0, 0});
                     s.done = true;
                 }
             }
@@ -465,7 +517,7 @@ void Performance::renderAudio(float* out, int frames) {
                     applyTempoLocked(p.time, p.bpm);
                     continue;
                 }
-                actions.push_back({p.kind, p.channel, p.data1, p.data2, p.status});
+                actions.push_back({p.kind, p.channel, p.data1, p.data2, p.status, p.arrivedNs});
             }
             // Segments that reached their end; those whose end GetTime has passed are forgotten.
             for (auto& s : states_)
@@ -494,7 +546,10 @@ void Performance::renderAudio(float* out, int frames) {
         if (synth) {
             for (const Action& a : actions) {
                 switch (a.kind) {
-                case Pending::NoteOn: synth->noteOn(a.channel, a.data1, a.data2); break;
+                case Pending::NoteOn:
+                    synth->noteOn(a.channel, a.data1, a.data2);
+                    if (a.arrivedNs != 0 && synthDelayLog_) synthDelayLog_->add(steadyNanoseconds() - a.arrivedNs);
+                    break;
                 case Pending::NoteOff: synth->noteOff(a.channel, a.data1); break;
                 case Pending::Program: synth->programChange(a.channel, a.data1); break;
                 case Pending::Channel: synth->channelMessage(a.status, a.data1, a.data2); break;
@@ -509,6 +564,7 @@ void Performance::renderAudio(float* out, int frames) {
                 scratch_.resize(2 * size_t(n));
                 synth->render(scratch_.data(), n);
             }
+            synthVoices_.store(synth->activeVoices(), std::memory_order_relaxed);
         } else if (out) {
             std::memset(out + 2 * done, 0, sizeof(float) * 2 * size_t(n));
         }

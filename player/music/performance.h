@@ -32,6 +32,29 @@ public:
     virtual void channelMessage(int status, int data1, int data2) = 0;  // controllers, bends...
     virtual void allNotesOff() = 0;                                     // every sounding note ends
     virtual void render(float* interleavedStereo, int frames) = 0;      // next frames of sound
+    // Voices sounding now (notes and their release tails), -1 when not known.
+    virtual int activeVoices() const { return -1; }
+};
+
+// Delays measured on one thread, kept for figures at the end of a run (the first kCapacity).
+class DelayLog {
+public:
+    static constexpr int kCapacity = 1 << 16;
+    // Adds one delay in nanoseconds (one writing thread).
+    void add(int64_t ns) {
+        const int n = count_.load(std::memory_order_relaxed);
+        if (n >= kCapacity) return;
+        delays_[n] = ns;
+        count_.store(n + 1, std::memory_order_release);
+    }
+    // The delays added so far (any thread).
+    std::vector<int64_t> delays() const {
+        return std::vector<int64_t>(delays_, delays_ + count_.load(std::memory_order_acquire));
+    }
+
+private:
+    int64_t delays_[kCapacity] = {};
+    std::atomic<int> count_{0};
 };
 
 // The tools a message passes through, in order.
@@ -126,6 +149,21 @@ public:
     // The tool graph that every message passes through.
     ToolGraph& graph() { return graph_; }
 
+    // ---- Live input (one input thread) ----
+    // Plays one channel message at once, as it arrives from a live input: a note-on becomes a note
+    // held until its note-off (length kHeldUntilReleased), a note-off (or a note-on of velocity 0)
+    // a MIDI note-off message, a program change a patch, anything else a MIDI message. It goes
+    // through the tool graph on the calling thread at the current music time, and to the
+    // synthesizer at the start of the next rendered buffer. arrivedNs: the steady-clock time it
+    // arrived, for the delay to the synthesizer (0 = not measured). E_INVALIDARG for a status that
+    // is not a channel message.
+    HRESULT playNow(uint8_t status, uint8_t data1, uint8_t data2, int64_t arrivedNs = 0);
+    // Where the delays from arrival to the synthesizer of live note-ons go (null = nowhere). Set
+    // before live messages are played; written by the rendering thread.
+    void setSynthDelayLog(DelayLog* log) { synthDelayLog_ = log; }
+    // Voices the synthesizer had sounding after the last rendered buffer, -1 when not known.
+    int synthVoices() const { return synthVoices_.load(std::memory_order_relaxed); }
+
     // ---- Synthesizer and clocks ----
     // Sets where the output goes (null = nowhere, silence). Set before playing.
     void setSynth(SynthSink* synth);
@@ -161,6 +199,8 @@ private:
     void stopAllSoundLocked();
     // Publishes playingUntil_ from the play states (mutex_ held, after they changed).
     void publishPlayingLocked();
+    // Passes message through the tool graph; false when a tool freed it.
+    bool passThroughTools(DMUS_PMSG* message);
 
     std::mutex mutex_;                 // guards the play states, queues and the clock below
     ToolGraph graph_;
@@ -188,6 +228,8 @@ private:
     MUSIC_TIME lastReported_ = 0;      // keeps GetTime monotonic
     std::atomic<int64_t> samplesRendered_{0};
     std::atomic<bool> audioClock_{false};
+    DelayLog* synthDelayLog_ = nullptr;     // set before live input; the rendering thread writes it
+    std::atomic<int> synthVoices_{-1};      // written by the rendering thread
 
     std::vector<std::unique_ptr<PlayState>> states_;   // playing or waiting segments
     // Until which music time some segment plays: kPlayingOn while one is not yet done, the

@@ -22,7 +22,8 @@ constexpr int kLoaderNice = 10;
 
 class SdlAudioDriver final : public AudioDriver {
 public:
-    explicit SdlAudioDriver(std::string soundFont) : soundFont_(std::move(soundFont)) {}
+    SdlAudioDriver(std::string soundFont, int bufferFrames)
+        : soundFont_(std::move(soundFont)), bufferFrames_(bufferFrames) {}
     ~SdlAudioDriver() override { close(); }
 
     // The device starts at once, silent; the SoundFont loads on a thread of its own meanwhile
@@ -39,7 +40,7 @@ public:
         want.freq = Performance::kSampleRate;
         want.format = AUDIO_F32SYS;
         want.channels = 2;
-        want.samples = 1024;
+        want.samples = Uint16(bufferFrames_);
         want.callback = &SdlAudioDriver::callback;
         want.userdata = this;
         std::string reason;
@@ -134,6 +135,7 @@ private:
     }
 
     std::string soundFont_;
+    int bufferFrames_;
     // Written by the loader thread before it ends; read after it was joined.
     std::unique_ptr<FluidSynthOutput> synth_;
     std::thread loader_;
@@ -149,6 +151,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioDriver> makeSdlAudioDriver(const std::string& soundFont) {
-    return std::make_unique<SdlAudioDriver>(soundFont);
+std::unique_ptr<AudioDriver> makeSdlAudioDriver(const std::string& soundFont, int bufferFrames) {
+    return std::make_unique<SdlAudioDriver>(soundFont, bufferFrames);
 }

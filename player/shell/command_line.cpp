@@ -79,6 +79,21 @@ std::vector<OptionSpec> playerOptionSpecs(PlayerOptions& options) {
          }},
         {"to", "SECONDS", "song time of the last frame rendered (default: the end of the show)",
          [o](const std::string& value, std::string& error) { return parseSeconds(value, o->renderTo, error); }},
+        {"midi-in", "[PORT]", "play what a MIDI input plays: PORT (a number or part of a name), else a virtual input \"Korvane\" with every keyboard connected",
+         [o](const std::string& value, std::string&) {
+             o->midiIn = true;
+             o->midiPort = value;
+             return true;
+         }},
+        {"list-midi-ports", "", "print the MIDI input ports and end",
+         [o](const std::string&, std::string&) { return o->listMidiPorts = true; }},
+        {"record", "OUT.mid", "with --midi-in: write what was played as a Standard MIDI File at the end",
+         [o](const std::string& value, std::string& error) {
+             o->record = value;
+             if (!value.empty()) return true;
+             error = "needs a file name";
+             return false;
+         }},
     };
 }
 
@@ -99,6 +114,15 @@ bool parsePlayerCommandLine(int argc, const char* const* argv, PlayerOptions& op
     if (!parseOptions(argc, argv, playerOptionSpecs(options), options.operands, error)) return false;
     if (!options.exportVideo.empty() && !options.renderFrames.empty()) {
         error = "--export-video and --render-frames cannot be given together";
+        return false;
+    }
+    if (options.midiIn && (!options.renderFrames.empty() || !options.exportVideo.empty() ||
+                           !options.renderAudio.empty() || options.dumpSegment || !options.operands.empty())) {
+        error = "--midi-in plays the MIDI input live: it takes no song and no offline render";
+        return false;
+    }
+    if (!options.record.empty() && !options.midiIn) {
+        error = "--record writes what is played live: it needs --midi-in";
         return false;
     }
     size_t length = joinOperands(options.operands).size();

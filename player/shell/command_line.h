@@ -27,6 +27,10 @@ struct PlayerOptions {
     double renderFrom = 0;          // --from S: song time of the first rendered frame
     int renderView = -1;            // --view N: camera view held by --render-frames; -1 = automatic
     double renderTo = -1;           // --to S: last song time rendered; negative = until the show ends
+    bool midiIn = false;            // --midi-in [PORT]: play the MIDI input instead of a song
+    std::string midiPort;           // its PORT (a number or part of a name); empty = the virtual input
+    bool listMidiPorts = false;     // --list-midi-ports: print the MIDI input ports and end
+    std::string record;             // --record OUT.mid: write what was played live as a MIDI file
     std::vector<std::string> operands;  // what is left after the options
 };
 
@@ -38,7 +42,8 @@ constexpr size_t kMaxCommandLineLength = 999;
 // The option table, storing into options.
 std::vector<OptionSpec> playerOptionSpecs(PlayerOptions& options);
 // Parses argv into options; false with a message for a bad option, an over-long command line, a
-// video file name whose extension names no container we write, or two offline renders at once.
+// video file name whose extension names no container we write, two offline renders at once, a
+// live input with a song or an offline render, or --record without --midi-in.
 bool parsePlayerCommandLine(int argc, const char* const* argv, PlayerOptions& options, std::string& error);
 // The frame rate and picture size of --render-frames and of --export-video when not asked for.
 constexpr int kDefaultFrameFps = 25;

@@ -1,6 +1,7 @@
 // korvane: the player's entry point.
 #include "platform/heap.h"
 #include "player/shell/command_line.h"
+#include "player/shell/live_show.h"
 #include "player/shell/startup.h"
 #include "player/music/dump_segment.h"
 #include "player/music/render_audio.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
         std::printf("korvane %s\n", KORVANE_VERSION);
         return 0;
     }
+    if (options.listMidiPorts) return listMidiPortsMain();
     if (options.dumpSegment)
         return dumpSegmentMain(songToPlay(joinOperands(options.operands)), std::cout, std::cerr);
     if (!options.renderAudio.empty())

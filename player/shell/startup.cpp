@@ -20,6 +20,7 @@
 #include "player/shell/display_settings.h"
 #include "player/shell/frame.h"
 #include "player/shell/gl_window.h"
+#include "player/shell/live_show.h"
 #include "player/shell/main_loop.h"
 #include "player/shell/video_export.h"
 
@@ -37,6 +38,7 @@ std::string songPath;
 namespace {
 // The random seed of every offline render (any fixed value would do).
 constexpr uint32_t kOfflineRandomSeed = 1;
+constexpr const char* kMidiInputCaption = "MIDI INPUT ERROR";
 constexpr const char* kVideoModeMessage = "Video mode not supported, try running CONFIG.EXE first";
 
 void closeArchive() {
@@ -109,6 +111,16 @@ int runPlayer(const PlayerOptions& options) {
     tickEnabled.store(0);
     raiseFlagOnTermination(&quitFlag);
 
+    // A live show's input is opened first: one that cannot be opened is refused before the window.
+    LiveShow live;
+    if (options.midiIn) {
+        std::string error;
+        if (!live.open(options, error)) {
+            showMessageBox(error, kMidiInputCaption, MessageIcon::Error);
+            return kStartupFailedStatus;
+        }
+    }
+
     fillStartupTables();
 
     fadeLevel.store(1.0f);
@@ -170,7 +182,9 @@ int runPlayer(const PlayerOptions& options) {
     }
     clearGLBuffersTwice();
     // A music engine that does not start leaves no song to load: the player then ends at once.
-    HRESULT music = startMusicEngine(offline ? nullptr : makeSdlAudioDriver(chooseSoundFont(options.soundFont)));
+    HRESULT music = startMusicEngine(offline ? nullptr
+                                             : makeSdlAudioDriver(chooseSoundFont(options.soundFont),
+                                                                  options.midiIn ? kLiveAudioFrames : kSongAudioFrames));
     if (FAILED(music)) printMessageToStderr("the music engine did not start", "korvane");
     if (musicEngine && !musicEngine->audioWarning().empty())
         printMessageToStderr(musicEngine->audioWarning(), "korvane");
@@ -205,8 +219,13 @@ int runPlayer(const PlayerOptions& options) {
         return failAfterWindow();
     }
 
-    songPath = songToPlay(joinOperands(options.operands));
-    const bool songFailed = loadSong(songPath) != 0;
+    bool songFailed = false;
+    if (options.midiIn) {
+        live.start(musicPerformance, options.batch);
+    } else {
+        songPath = songToPlay(joinOperands(options.operands));
+        songFailed = loadSong(songPath) != 0;
+    }
     if (songFailed) {
         printMessageToStderr(lastSongError(), "korvane");
         quitFlag.store(1);
@@ -235,6 +254,8 @@ int runPlayer(const PlayerOptions& options) {
     runMainLoop(drawLiveFrame);
 
     tickTimer.stop();
+    // What was played live is written once the show has ended (Escape, the window, a signal).
+    const bool recorded = !options.midiIn || live.finish(options.record, options.batch);
     stopMusicEngine();
     killGLWindow();
     closeArchive();
@@ -255,5 +276,5 @@ int runPlayer(const PlayerOptions& options) {
         std::printf(")\n");
     }
     // The show ended normally, but a song that could not be played is still a failure to the caller.
-    return brokenModelFound || songFailed ? kStartupFailedStatus : 0;
+    return brokenModelFound || songFailed || !recorded ? kStartupFailedStatus : 0;
 }

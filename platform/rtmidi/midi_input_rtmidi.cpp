@@ -1,0 +1,319 @@
+// The system's MIDI input through RtMidi: JACK when a JACK server runs, else the ALSA sequencer.
+// Each connected port has an RtMidiIn of its own; a watcher thread notices ports that go away and
+// come back. RtMidi reports failures by exceptions, which end here as reasons.
+#include "platform/midi_input.h"
+
+#include <RtMidi.h>
+#include <alsa/asoundlib.h>
+#include <jack/jack.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+namespace {
+int64_t steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void quietJack(const char*) {}
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// True when a JACK server answers (none is started). The library's own messages are kept quiet:
+// the player says what it tried.
+bool jackServerRuns() {
+    jack_set_error_function(&quietJack);
+    jack_set_info_function(&quietJack);
+    jack_status_t status{};
+    jack_client_t* client = jack_client_open("korvane-probe", JackNoStartServer, &status);
+    if (!client) return false;
+    jack_client_close(client);
+    return true;
+}
+
+// Empty when the ALSA sequencer opens, else why not.
+std::string alsaSequencerProblem() {
+    snd_lib_error_set_handler(&quietAlsa);
+    snd_seq_t* seq = nullptr;
+    const int result = snd_seq_open(&seq, "default", SND_SEQ_OPEN_INPUT, 0);
+    if (result < 0) return std::string("/dev/snd/seq: ") + snd_strerror(result);
+    snd_seq_close(seq);
+    return "";
+}
+
+// Keeps RtMidi from printing its warnings; they are not errors of ours.
+void ignoreRtMidiWarning(RtMidiError::Type, const std::string&, void*) {}
+
+// A port's name without the ALSA client and port numbers at its end ("Keys:Keys MIDI 1 20:0"),
+// which change when a keyboard is plugged in again.
+std::string stableName(const std::string& name) {
+    const size_t space = name.rfind(' ');
+    if (space == std::string::npos) return name;
+    const std::string tail = name.substr(space + 1);
+    const size_t colon = tail.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == tail.size()) return name;
+    if (tail.find_first_not_of("0123456789:") != std::string::npos) return name;
+    return name.substr(0, space);
+}
+
+// A hardware port: an ALSA kernel client (16..127; 14 is "Midi Through"), or a JACK port of the
+// system's devices (the JACK server's own, or bridged from ALSA).
+bool isHardwarePort(RtMidi::Api api, const std::string& name) {
+    if (api == RtMidi::UNIX_JACK)
+        return name.rfind("system:", 0) == 0 || name.rfind("a2j:", 0) == 0 || name.rfind("Midi-Bridge:", 0) == 0;
+    const size_t space = name.rfind(' ');
+    const size_t colon = name.rfind(':');
+    if (space == std::string::npos || colon == std::string::npos || colon < space) return false;
+    const int client = std::atoi(name.c_str() + space + 1);
+    return client >= 16 && client < 128;
+}
+
+class RtMidiInput;
+
+// One connected port (or the virtual input).
+struct Source {
+    RtMidiInput* owner = nullptr;
+    std::string name;        // stable name of the port, or the virtual input's
+    bool isVirtual = false;  // the virtual input (stays while the show runs)
+    std::unique_ptr<RtMidiIn> in;
+    bool started = false;    // a message came: seconds counts on from it
+    double seconds = 0;      // the time stamp of the last message
+};
+
+class RtMidiInput final : public MidiInput {
+public:
+    RtMidiInput(RtMidi::Api api, std::unique_ptr<RtMidiIn> probe) : api_(api), probe_(std::move(probe)) {}
+    ~RtMidiInput() override { close(); }
+
+    std::string systemName() const override { return api_ == RtMidi::UNIX_JACK ? "JACK" : "ALSA sequencer"; }
+
+    std::vector<std::string> ports() override {
+        std::lock_guard<std::mutex> lock(probeMutex_);
+        std::vector<std::string> names;
+        try {
+            const unsigned count = probe_->getPortCount();
+            for (unsigned i = 0; i < count; ++i) names.push_back(probe_->getPortName(i));
+        } catch (const RtMidiError&) {
+        }
+        return names;
+    }
+
+    bool open(const std::string& port, MidiHandler handler, MidiNotice notice, std::string& error) override {
+        handler_ = std::move(handler);
+        notice_ = std::move(notice);
+        openNs_ = steadyNs();
+        const std::vector<std::string> names = ports();
+        if (port.empty()) {
+            auto source = makeSource(kVirtualInputName, -1, error);
+            if (!source) return false;
+            source->isVirtual = true;
+            std::lock_guard<std::mutex> lock(sourcesMutex_);
+            sources_.push_back(std::move(source));
+            anyHardware_ = true;
+            described_ = std::string(kVirtualInputName) + " (" + systemName() + ")";
+        } else {
+            const int index = findMidiPort(names, port, error);
+            if (index < 0) {
+                error += " on the " + systemName();
+                return false;
+            }
+            wanted_ = stableName(names[size_t(index)]);
+            described_ = names[size_t(index)];
+        }
+        connectPorts(names, false);
+        if (!port.empty() && !connected(wanted_)) {
+            error = "the MIDI input port '" + described_ + "' could not be opened on the " + systemName();
+            return false;
+        }
+        watcher_ = std::thread([this] { watch(); });
+        return true;
+    }
+
+    std::string describe() const override { return described_; }
+
+    void close() override {
+        {
+            std::lock_guard<std::mutex> lock(watchMutex_);
+            quit_ = true;
+        }
+        watchWake_.notify_all();
+        if (watcher_.joinable()) watcher_.join();
+        std::vector<std::unique_ptr<Source>> sources;
+        {
+            std::lock_guard<std::mutex> lock(sourcesMutex_);
+            sources.swap(sources_);
+        }
+        for (auto& source : sources) closeSource(*source);
+    }
+
+    // An input thread's message: channel messages only, one handler call at a time.
+    static void onMessage(double delta, std::vector<unsigned char>* bytes, void* user) {
+        auto* source = static_cast<Source*>(user);
+        RtMidiInput& self = *source->owner;
+        if (!bytes || bytes->empty() || bytes->size() > 3) return;
+        const uint8_t status = (*bytes)[0];
+        if (status < 0x80 || status >= 0xF0) return;
+        MidiMessage message;
+        message.arrivedNs = steadyNs();
+        if (!source->started) {
+            // The first message of a port has no time before it: it is placed by the clock.
+            source->started = true;
+            source->seconds = double(message.arrivedNs - self.openNs_) * 1e-9;
+        } else {
+            source->seconds += delta;
+        }
+        message.seconds = source->seconds;
+        message.size = int(bytes->size());
+        for (int i = 0; i < message.size; ++i) message.bytes[i] = (*bytes)[size_t(i)];
+        std::lock_guard<std::mutex> lock(self.handlerMutex_);
+        if (self.handler_) self.handler_(message);
+    }
+
+private:
+    // An RtMidiIn on port index (the virtual input for -1), calling onMessage; null with a reason.
+    std::unique_ptr<Source> makeSource(const std::string& name, int index, std::string& error) {
+        auto source = std::make_unique<Source>();
+        source->owner = this;
+        source->name = name;
+        try {
+            source->in = std::make_unique<RtMidiIn>(api_, "Korvane");
+            source->in->setErrorCallback(&ignoreRtMidiWarning, nullptr);
+            source->in->ignoreTypes(true, true, true);
+            source->in->setCallback(&RtMidiInput::onMessage, source.get());
+            if (index < 0)
+                source->in->openVirtualPort(name);
+            else
+                source->in->openPort(unsigned(index), "Korvane");
+        } catch (const RtMidiError& e) {
+            error = "the MIDI input '" + name + "' could not be opened on the " + systemName() + ": " + e.getMessage();
+            return nullptr;
+        }
+        if (index < 0 ? false : !source->in->isPortOpen()) {
+            error = "the MIDI input '" + name + "' could not be opened on the " + systemName();
+            return nullptr;
+        }
+        return source;
+    }
+
+    static void closeSource(Source& source) {
+        try {
+            if (source.in) {
+                source.in->cancelCallback();
+                source.in->closePort();
+            }
+        } catch (const RtMidiError&) {
+        }
+        source.in.reset();
+    }
+
+    bool connected(const std::string& name) {
+        std::lock_guard<std::mutex> lock(sourcesMutex_);
+        for (const auto& s : sources_)
+            if (s->name == name) return true;
+        return false;
+    }
+
+    // Connects the ports this input follows that are there and not yet connected (reporting those
+    // that came back when `again`), and lets go of those that went away (reporting them).
+    void connectPorts(const std::vector<std::string>& names, bool again) {
+        std::vector<std::string> present;
+        for (size_t i = 0; i < names.size(); ++i) {
+            const std::string name = stableName(names[i]);
+            present.push_back(name);
+            const bool follow = anyHardware_ ? isHardwarePort(api_, names[i]) : name == wanted_;
+            if (!follow || connected(name)) continue;
+            std::string error;
+            auto source = makeSource(name, int(i), error);
+            if (!source) continue;
+            if (again && notice_) notice_("MIDI input '" + name + "' connected");
+            std::lock_guard<std::mutex> lock(sourcesMutex_);
+            sources_.push_back(std::move(source));
+        }
+        std::vector<std::unique_ptr<Source>> gone;
+        {
+            std::lock_guard<std::mutex> lock(sourcesMutex_);
+            for (auto it = sources_.begin(); it != sources_.end();) {
+                bool there = (*it)->isVirtual;
+                for (const std::string& name : present) there = there || name == (*it)->name;
+                if (there) {
+                    ++it;
+                } else {
+                    gone.push_back(std::move(*it));
+                    it = sources_.erase(it);
+                }
+            }
+        }
+        for (auto& source : gone) {
+            if (notice_) notice_("MIDI input '" + source->name + "' is gone; the show goes on");
+            closeSource(*source);
+        }
+    }
+
+    // Watcher thread: looks at the ports twice a second.
+    void watch() {
+        std::unique_lock<std::mutex> lock(watchMutex_);
+        while (!quit_) {
+            watchWake_.wait_for(lock, std::chrono::milliseconds(500));
+            if (quit_) break;
+            lock.unlock();
+            connectPorts(ports(), true);
+            lock.lock();
+        }
+    }
+
+    RtMidi::Api api_;
+    std::mutex probeMutex_;                 // guards probe_ (main and watcher threads)
+    std::unique_ptr<RtMidiIn> probe_;       // lists the ports
+    MidiHandler handler_;                   // set by open before any input runs
+    MidiNotice notice_;
+    std::mutex handlerMutex_;               // one handler call at a time
+    int64_t openNs_ = 0;                    // steady-clock time of open
+    bool anyHardware_ = false;              // no port asked for: the virtual input and every hardware port
+    std::string wanted_;                    // the port asked for (stable name)
+    std::string described_;
+    std::mutex sourcesMutex_;               // guards sources_ (main and watcher threads)
+    std::vector<std::unique_ptr<Source>> sources_;
+    std::thread watcher_;
+    std::mutex watchMutex_;
+    std::condition_variable watchWake_;
+    bool quit_ = false;                     // guarded by watchMutex_
+};
+
+// A probe RtMidiIn of api (lists ports), null with a reason.
+std::unique_ptr<RtMidiIn> makeProbe(RtMidi::Api api, std::string& error) {
+    try {
+        auto probe = std::make_unique<RtMidiIn>(api, "Korvane");
+        probe->setErrorCallback(&ignoreRtMidiWarning, nullptr);
+        return probe;
+    } catch (const RtMidiError& e) {
+        error = e.getMessage();
+        return nullptr;
+    }
+}
+}  // namespace
+
+std::unique_ptr<MidiInput> openMidiSystem(std::string& error) {
+    const char* server = std::getenv("JACK_DEFAULT_SERVER");
+    const std::string jackTried = std::string("no JACK server runs (server '") + (server ? server : "default") + "')";
+    if (jackServerRuns()) {
+        std::string reason;
+        if (auto probe = makeProbe(RtMidi::UNIX_JACK, reason))
+            return std::make_unique<RtMidiInput>(RtMidi::UNIX_JACK, std::move(probe));
+        error = "the JACK server runs but its MIDI could not be opened: " + reason;
+        return nullptr;
+    }
+    std::string reason = alsaSequencerProblem();
+    if (!reason.empty()) {
+        error = "no MIDI system: " + jackTried + ", and the ALSA sequencer could not be opened (" + reason + ")";
+        return nullptr;
+    }
+    if (auto probe = makeProbe(RtMidi::LINUX_ALSA, reason))
+        return std::make_unique<RtMidiInput>(RtMidi::LINUX_ALSA, std::move(probe));
+    error = "no MIDI system: " + jackTried + ", and the ALSA sequencer could not be opened (" + reason + ")";
+    return nullptr;
+}

@@ -1,0 +1,151 @@
+// A live show: input, recording and report.
+#include "player/shell/live_show.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/message_box.h"
+#include "player/core/countdown.h"
+#include "player/music/band_state.h"
+#include "player/music/music_engine.h"
+#include "player/music/note_release.h"
+
+namespace {
+int64_t steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A row that started, or that an event ended, as the tick saw it.
+struct RowEvent {
+    int64_t ns;
+    const void* queue;
+    int16_t row;
+    bool start;
+};
+// Written by the tick thread only (the watcher); read by the main thread after the tick stopped.
+constexpr int kMaxRowEvents = 1 << 16;
+RowEvent rowEvents[kMaxRowEvents];
+std::atomic<int> rowEventCount{0};
+
+void watchRow(const RowFlags* queue, int row, bool start) {
+    const int n = rowEventCount.load(std::memory_order_relaxed);
+    if (n >= kMaxRowEvents) return;
+    rowEvents[n] = {steadyNs(), queue, int16_t(row), start};
+    rowEventCount.store(n + 1, std::memory_order_release);
+}
+
+// "kind:instance" of a queue, "2:kit" for the drum kit's.
+std::string queueName(const void* queue) {
+    if (queue == &drumQueue.rowFlags) return "2:kit";
+    for (int kind = 1; kind < kKindCount; ++kind) {
+        InstanceArrayBase* array = instanceArrayOf(kind);
+        if (!array) continue;
+        for (int i = 0; i < array->count(); ++i)
+            if (array->queue(i).rowFlags == queue) return std::to_string(kind) + ":" + std::to_string(i);
+    }
+    return "?";
+}
+
+// "p50 a ms, p99 b ms, max c ms over n notes" of delays in nanoseconds.
+std::string describeDelays(std::vector<int64_t> delays) {
+    if (delays.empty()) return "no notes";
+    std::sort(delays.begin(), delays.end());
+    auto at = [&](double q) { return double(delays[size_t(q * double(delays.size() - 1) + 0.5)]) / 1e6; };
+    char text[160];
+    std::snprintf(text, sizeof text, "p50 %.2f ms, p99 %.2f ms, max %.2f ms over %zu notes", at(0.5), at(0.99),
+                  double(delays.back()) / 1e6, delays.size());
+    return text;
+}
+}  // namespace
+
+int listMidiPortsMain() {
+    std::string error;
+    std::unique_ptr<MidiInput> system = openMidiSystem(error);
+    if (!system) {
+        std::fprintf(stderr, "korvane: %s\n", error.c_str());
+        return 1;
+    }
+    const std::vector<std::string> ports = system->ports();
+    std::printf("MIDI input ports (%s):\n", system->systemName().c_str());
+    for (size_t i = 0; i < ports.size(); ++i) std::printf("%4zu  %s\n", i, ports[i].c_str());
+    if (ports.empty()) std::printf("      (none)\n");
+    return 0;
+}
+
+bool LiveShow::open(const PlayerOptions& options, std::string& error) {
+    system_ = openMidiSystem(error);
+    if (!system_) return false;
+    return input_.open(*system_, options.midiPort, error);
+}
+
+void LiveShow::start(Performance* performance, bool report) {
+    performance_ = performance;
+    resetNoteRelease();
+    songName = "live: " + system_->describe();
+    rowEventCount.store(0, std::memory_order_relaxed);
+    if (report) rowWatcher = &watchRow;
+    input_.attach(performance);
+    liveShowStarted.store(0);
+    liveShow.store(1);
+}
+
+bool LiveShow::finish(const std::string& record, bool report) {
+    if (system_) system_->close();
+    liveInputTaken.store(0);
+    rowWatcher = nullptr;
+    const std::vector<TakenMessage> taken = input_.taken();
+    bool ok = true;
+    if (!record.empty()) {
+        std::vector<TimedMessage> messages(taken.begin(), taken.end());
+        std::string error;
+        if (writeRecording(record, messages, error)) {
+            std::fprintf(stderr, "korvane: recorded %zu messages in %s\n", messages.size(), record.c_str());
+        } else {
+            printMessageToStderr("the recording could not be written: " + error, "korvane");
+            ok = false;
+        }
+    }
+    if (!report) return ok;
+
+    // Each note-on's delay to the band: to the first start of its row after it arrived.
+    const int events = rowEventCount.load(std::memory_order_acquire);
+    std::vector<int64_t> toBand;
+    int noteOns = 0;
+    for (const TakenMessage& m : taken) {
+        if ((m.bytes[0] & 0xF0) != 0x90 || m.bytes[2] == 0) continue;
+        ++noteOns;
+        for (int e = 0; e < events && m.bandQueue; ++e)
+            if (rowEvents[e].start && rowEvents[e].queue == m.bandQueue && rowEvents[e].row == m.bandRow &&
+                rowEvents[e].ns >= m.arrivedNs) {
+                toBand.push_back(rowEvents[e].ns - m.arrivedNs);
+                break;
+            }
+    }
+    std::printf("korvane: live: %zu messages taken, %d note-ons\n", taken.size(), noteOns);
+    std::printf("korvane: live: arrival to synthesizer: %s\n",
+                describeDelays(input_.synthDelays().delays()).c_str());
+    std::printf("korvane: live: arrival to the band's row start: %s\n", describeDelays(toBand).c_str());
+    std::printf("korvane: live: %d voices sounding in the synthesizer at the end\n",
+                performance_ ? performance_->synthVoices() : -1);
+
+    if (const char* dumpPath = std::getenv("KORVANE_LIVE_DUMP")) {
+        FILE* dump = std::fopen(dumpPath, "w");
+        if (!dump) {
+            printMessageToStderr(std::string("the live dump could not be written: ") + dumpPath, "korvane");
+            return ok;
+        }
+        // Times in milliseconds on the steady clock; both lists in the order they came.
+        for (const TakenMessage& m : taken)
+            std::fprintf(dump, "in %.3f %.6f %02x %d %d %s %d\n", double(m.arrivedNs) / 1e6, m.seconds, m.bytes[0],
+                         m.bytes[1], m.bytes[2], m.bandQueue ? queueName(m.bandQueue).c_str() : "-", m.bandRow);
+        for (int e = 0; e < events; ++e)
+            std::fprintf(dump, "%s %.3f %s %d\n", rowEvents[e].start ? "start" : "end", double(rowEvents[e].ns) / 1e6,
+                         queueName(rowEvents[e].queue).c_str(), rowEvents[e].row);
+        std::fclose(dump);
+    }
+    return ok;
+}
