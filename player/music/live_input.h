@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/midi_input.h"
-#include "player/music/midi_writer.h"
+#include "player/music/live_recording.h"
 #include "player/music/performance.h"
 
 // 1 in a live show (the player plays its MIDI input instead of a song). Written by the main thread

@@ -75,6 +75,7 @@ double cpuSeconds(clockid_t clock) {
 // renderer was warmed up with every state the show draws with.
 bool reportFirstFrame = false;
 bool firstFrameShown = false;
+bool liveInputAnnounced = false;
 bool listsCompiled = false;
 bool warmedUp = false;
 // Per frame after the first, at most this long goes to compiling the display lists that start-up
@@ -90,6 +91,11 @@ int drawLiveFrame() {
             std::fprintf(stderr, "korvane: first frame shown; CPU %.3f s (main thread %.3f s)\n",
                          cpuSeconds(CLOCK_PROCESS_CPUTIME_ID), cpuSeconds(CLOCK_THREAD_CPUTIME_ID));
         firstFrameShown = true;
+        // A live show's unattended run says when the input is taken (a scripted player waits for it).
+        if (reportFirstFrame && !liveInputAnnounced && liveInputTaken.load(std::memory_order_relaxed) == 1) {
+            std::fprintf(stderr, "korvane: live: taking input\n");
+            liveInputAnnounced = true;
+        }
         if (!listsCompiled) listsCompiled = compileDeferredLists(kListCompileBudget);
         // Once every list is compiled, the renderer prepares every state the show draws with, while
         // the show is still fading in rather than when a family first appears.
@@ -250,7 +256,7 @@ int runPlayer(const PlayerOptions& options) {
     }
     if (options.batch) printMessageToStderr("main loop running", "korvane");
     reportFirstFrame = options.batch;
-    firstFrameShown = listsCompiled = warmedUp = false;
+    firstFrameShown = listsCompiled = warmedUp = liveInputAnnounced = false;
     runMainLoop(drawLiveFrame);
 
     tickTimer.stop();

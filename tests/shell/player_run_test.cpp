@@ -4,6 +4,7 @@
 #include "player/assets/archive.h"
 #include "player/shell/catalogue.h"
 #include "tests/assets/format_fixtures.h"
+#include "tests/shell/quad_catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +20,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-// Every model of the catalogue as one small quad, so that start-up finds all it needs.
-std::vector<ArchiveFile> catalogueOfQuads() {
-    std::string error;
-    const std::vector<uint8_t> quad = writeMs3d(quadModel(), error);
-    ModelCatalogue scratch;
-    std::set<std::string> names;
-    std::vector<ArchiveFile> files;
-    for (const CatalogueEntry& entry : catalogueEntries(scratch))
-        if (names.insert(entry.name).second) files.push_back({entry.name, quad});
-    return files;
-}
-
 // A song that plays for minutes, and the small SoundFont.
 const std::string kLongSong = std::string(KORVANE_BIN_DIR) + "/rocky_1.mid";
 const std::string kSmallSoundFont = "--soundfont /usr/share/sounds/sf2/TimGM6mb.sf2";

@@ -44,6 +44,10 @@ void MidiTrack::note(uint32_t tick, uint32_t length, int channel, int note, int 
     noteOff(tick + length - 1, channel, note);
 }
 
+void MidiTrack::message(uint32_t tick, const uint8_t* bytes, int size) {
+    add(tick, std::vector<uint8_t>(bytes, bytes + size));
+}
+
 void MidiTrack::programChange(uint32_t tick, int channel, int program) {
     add(tick, {uint8_t(0xC0 | (channel & 15)), clamp7(program)});
 }

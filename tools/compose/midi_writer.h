@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
     void tempo(uint32_t tick, double beatsPerMinute);
     void timeSignature(uint32_t tick, int numerator, int denominatorPower);
     void trackName(const std::string& name);
+    // Any channel message of size bytes (status first).
+    void message(uint32_t tick, const uint8_t* bytes, int size);
+    void message(uint32_t tick, std::initializer_list<uint8_t> bytes, int size) { message(tick, bytes.begin(), size); }
     // The tick of the last event (the end-of-track event goes there).
     uint32_t lastTick() const;
     const std::vector<MidiEvent>& events() const { return events_; }
