@@ -287,7 +287,8 @@ private:
 // A probe RtMidiIn of api (lists ports), null with a reason.
 std::unique_ptr<RtMidiIn> makeProbe(RtMidi::Api api, std::string& error) {
     try {
-        auto probe = std::make_unique<RtMidiIn>(api, "Korvane");
+        // A client name of its own, so that the virtual input's client is "Korvane" itself.
+        auto probe = std::make_unique<RtMidiIn>(api, "Korvane ports");
         probe->setErrorCallback(&ignoreRtMidiWarning, nullptr);
         return probe;
     } catch (const RtMidiError& e) {

@@ -354,3 +354,34 @@ TEST_F(LiveJackTest, AScriptedPerformanceReachesTheBandTheSynthesizerAndTheRecor
     for (double& d : differences) d = (d - shift) * 1000;
     expectMostlyWithin(differences, 2.0, 50, "recording_difference");
 }
+
+// The delay figures (run by hand: --gtest_also_run_disabled_tests): 1000 notes played into the
+// player, 25 a second; the player's report gives the 50th and 99th percentiles of the delay from a
+// note-on's arrival to the synthesizer and to the band's row start.
+TEST_F(LiveJackTest, DISABLED_DelaysOfAThousandNotes) {
+    startServer();
+    player = startPlayer("--midi-in");
+    ASSERT_TRUE(waitFor([&] { return readText(dir + "/err").find("live: taking input") != std::string::npos; }, 120s))
+        << readText(dir + "/err");
+    RtMidiOut out(RtMidi::UNIX_JACK, "KorvaneTestKeyboard");
+    int port = -1;
+    for (unsigned i = 0; i < out.getPortCount(); ++i)
+        if (out.getPortName(i).find("Korvane") != std::string::npos) port = int(i);
+    ASSERT_GE(port, 0);
+    out.openPort(unsigned(port));
+    std::this_thread::sleep_for(300ms);
+    const auto begin = Clock::now();
+    for (int k = 0; k < 1000; ++k) {
+        std::this_thread::sleep_until(begin + k * 40ms);
+        std::vector<unsigned char> on = {0x90, (unsigned char)(48 + k % 36), 90};
+        out.sendMessage(&on);
+        std::this_thread::sleep_until(begin + k * 40ms + 20ms);
+        std::vector<unsigned char> off = {0x80, (unsigned char)(48 + k % 36), 0};
+        out.sendMessage(&off);
+    }
+    std::this_thread::sleep_for(1s);
+    kill(player, SIGTERM);
+    ASSERT_EQ(waitEnd(player, 60s), 0) << readText(dir + "/err");
+    player = -1;
+    std::printf("%s", readText(dir + "/out").c_str());
+}
