@@ -32,7 +32,7 @@ void locateOnBand(TakenMessage& m, uint32_t channel, int note) {
 }  // namespace
 
 void LiveInput::attach(Performance* performance) {
-    if (performance) performance->setSynthDelayLog(&synthDelays_);
+    if (performance) performance->setSynthDelayLog(synthDelays_.get());
     performance_.store(performance, std::memory_order_release);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -45,11 +46,11 @@ public:
     // The messages taken so far, in order (any thread).
     std::vector<TakenMessage> taken() const;
     // Arrival-to-synthesizer delays of the note-ons taken (written by the rendering thread).
-    DelayLog& synthDelays() { return synthDelays_; }
+    DelayLog& synthDelays() { return *synthDelays_; }
 
 private:
     std::atomic<Performance*> performance_{nullptr};
     mutable std::mutex mutex_;            // guards taken_ (input thread appends; main thread reads)
     std::vector<TakenMessage> taken_;
-    DelayLog synthDelays_;
+    std::unique_ptr<DelayLog> synthDelays_ = std::make_unique<DelayLog>();   // large: kept off the stack
 };
