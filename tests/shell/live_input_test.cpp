@@ -203,6 +203,17 @@ protected:
         EXPECT_TRUE(run.started) << run.error;
         return run.pid;
     }
+    // Waits until the player takes input, then connects the test keyboard to its virtual input.
+    void connectKeyboard(RtMidiOut& out) {
+        ASSERT_TRUE(waitFor([&] { return readText(dir + "/err").find("live: taking input") != std::string::npos; }, 120s))
+            << readText(dir + "/err");
+        int port = -1;
+        for (unsigned i = 0; i < out.getPortCount(); ++i)
+            if (out.getPortName(i).find("Korvane") != std::string::npos) port = int(i);
+        ASSERT_GE(port, 0) << "the player's virtual input is not there";
+        out.openPort(unsigned(port));
+        std::this_thread::sleep_for(300ms);   // the connection is made in the server's next cycles
+    }
     std::string dir, server;
     int jackd = -1, player = -1;
 };
@@ -232,17 +243,9 @@ TEST_F(LiveJackTest, RefusesWithoutAServerAndWithoutSuchAPort) {
 TEST_F(LiveJackTest, AScriptedPerformanceReachesTheBandTheSynthesizerAndTheRecording) {
     startServer();
     player = startPlayer("--midi-in --record '" + dir + "/played.mid'");
-    ASSERT_TRUE(waitFor([&] { return readText(dir + "/err").find("live: taking input") != std::string::npos; }, 120s))
-        << readText(dir + "/err");
-
     // The test client connects to the player's virtual input.
     RtMidiOut out(RtMidi::UNIX_JACK, "KorvaneTestKeyboard");
-    int port = -1;
-    for (unsigned i = 0; i < out.getPortCount(); ++i)
-        if (out.getPortName(i).find("Korvane") != std::string::npos) port = int(i);
-    ASSERT_GE(port, 0) << "the player's virtual input is not there";
-    out.openPort(unsigned(port));
-    std::this_thread::sleep_for(300ms);   // the connection is made in the server's next cycles
+    ASSERT_NO_FATAL_FAILURE(connectKeyboard(out));
 
     // Played on time; each message's time is taken as it is sent.
     const std::vector<Scripted> script = performance();
@@ -361,15 +364,8 @@ TEST_F(LiveJackTest, AScriptedPerformanceReachesTheBandTheSynthesizerAndTheRecor
 TEST_F(LiveJackTest, DISABLED_DelaysOfAThousandNotes) {
     startServer();
     player = startPlayer("--midi-in");
-    ASSERT_TRUE(waitFor([&] { return readText(dir + "/err").find("live: taking input") != std::string::npos; }, 120s))
-        << readText(dir + "/err");
     RtMidiOut out(RtMidi::UNIX_JACK, "KorvaneTestKeyboard");
-    int port = -1;
-    for (unsigned i = 0; i < out.getPortCount(); ++i)
-        if (out.getPortName(i).find("Korvane") != std::string::npos) port = int(i);
-    ASSERT_GE(port, 0);
-    out.openPort(unsigned(port));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_NO_FATAL_FAILURE(connectKeyboard(out));
     const auto begin = Clock::now();
     for (int k = 0; k < 1000; ++k) {
         std::this_thread::sleep_until(begin + k * 40ms);
