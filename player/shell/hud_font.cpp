@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "player/assets/archive.h"
 #include "player/assets/bmp_format.h"
@@ -75,15 +76,39 @@ void drawTextPass(int x, int y, const char* text, int font, int set, float scale
     glLoadIdentity();
     glTranslated(x, kTextHeight - y, 0);
     glScalef(scaleX, scaleY, 0);
-    // Codes 32..159 select the set's 128 glyphs; any other byte would call a list outside this
-    // font's 256 (another font's, or a model's), so it is drawn as '?'.
-    std::string glyphs(text);
-    for (char& c : glyphs) {
-        const unsigned char code = static_cast<unsigned char>(c);
-        if (code < 32 || code > 159) c = '?';
+    // The whole line in one draw: each glyph's quad where its list would draw it (the lists move
+    // the pen by the glyph's advance), with the list's texture corners. Codes 32..159 select the
+    // set's 128 glyphs; any other byte is drawn as '?'.
+    struct GlyphCorner {
+        GLfloat s, t, x, y;
+    };
+    thread_local std::vector<GlyphCorner> corners;
+    corners.clear();
+    const int first = (set > 1 ? 1 : set) * 128 - 32;
+    int pen = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        unsigned char code = static_cast<unsigned char>(*c);
+        if (code < 32 || code > 159) code = '?';
+        const int j = first + code;
+        const GLfloat u = GLfloat((j % kCells) / 16.0), v = GLfloat((j / kCells) / 16.0);
+        const GLfloat left = GLfloat(pen), right = GLfloat(pen + kQuadUnits), bottom = GLfloat(1 - v - 0.0625), top = GLfloat(1 - v);
+        corners.push_back({u, bottom, left, 0});
+        corners.push_back({GLfloat(u + 0.0625), bottom, right, 0});
+        corners.push_back({GLfloat(u + 0.0625), top, right, GLfloat(kQuadUnits)});
+        corners.push_back({u, top, left, GLfloat(kQuadUnits)});
+        pen += glyphAdvance(j);
     }
-    glListBase(fontListBase[font] + (set > 1 ? 1 : set) * 128 - 32);
-    glCallLists(GLsizei(glyphs.size()), GL_UNSIGNED_BYTE, glyphs.data());
+    if (!corners.empty()) {
+        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(GlyphCorner), &corners[0].s);
+        glVertexPointer(2, GL_FLOAT, sizeof(GlyphCorner), &corners[0].x);
+        glDrawArrays(GL_QUADS, 0, GLsizei(corners.size()));
+        glPopClientAttrib();
+    }
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
