@@ -1,5 +1,8 @@
 #include "player/assets/model.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <cstddef>
 
@@ -10,6 +13,39 @@
 static_assert(sizeof(Model::SlotVertex) == 32, "slot vertices are 32 bytes, interleaved");
 static_assert(offsetof(Model::SlotVertex, s) == 12 && offsetof(Model::SlotVertex, normal) == 20,
               "texture coordinates at byte 12, normals at byte 20");
+
+namespace {
+bool detailLevelsOn = true;
+bool alphaPassesKeepDepthTest = false;
+uint32_t detailFrame = 1;   // counts beginDetailFrame calls
+// A draw at a coarser level than the draw before it waits until the model is this much smaller
+// than the level's limit; it goes back to the finer level as soon as it is past the limit.
+constexpr float kLevelSwitchMargin = 0.85f;
+
+// Compiles a slot's list from its vertex array; false when GL gives no list name.
+bool compileSlotList(Model::MaterialSlot& record) {
+    record.displayList = glGenLists(1);
+    if (record.displayList == 0) return false;
+    const char* base = reinterpret_cast<const char*>(record.vertices.data());
+    glNewList(record.displayList, GL_COMPILE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(Model::SlotVertex), base);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Model::SlotVertex), base + offsetof(Model::SlotVertex, s));
+    glNormalPointer(GL_FLOAT, sizeof(Model::SlotVertex), base + offsetof(Model::SlotVertex, normal));
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(record.triangleCount * 3));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glEndList();
+    return true;
+}
+}  // namespace
+
+void setDetailLevelsEnabled(bool on) { detailLevelsOn = on; }
+void setAlphaPassesKeepDepthTest(bool on) { alphaPassesKeepDepthTest = on; }
+void beginDetailFrame() { ++detailFrame; }
 
 // GL objects (lists, textures) live as long as the context; the owner of the context releases them.
 Model::~Model() = default;
@@ -117,44 +153,87 @@ void Model::compilePendingLists() {
     glGetIntegerv(GL_LIST_INDEX, &compiling);
     if (compiling != 0) return;
     listsPending_ = false;
-    bool listsRefused = false;
-    for (MaterialSlot& record : slots) {
-        if (!record.listPending) continue;
+    bool listsRefused = false;   // once GL gives no name, this and every later slot draw in immediate mode
+    auto compile = [&listsRefused](MaterialSlot& record) {
+        if (!record.listPending) return;
         record.listPending = false;
-        if (listsRefused) continue;
-        record.displayList = glGenLists(1);
-        if (record.displayList == 0) {
-            listsRefused = true;  // this and every later slot draw in immediate mode
-            continue;
-        }
-        const char* base = reinterpret_cast<const char*>(record.vertices.data());
-        glNewList(record.displayList, GL_COMPILE);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glVertexPointer(3, GL_FLOAT, sizeof(SlotVertex), base);
-        glTexCoordPointer(2, GL_FLOAT, sizeof(SlotVertex), base + offsetof(SlotVertex, s));
-        glNormalPointer(GL_FLOAT, sizeof(SlotVertex), base + offsetof(SlotVertex, normal));
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(record.triangleCount * 3));
-        glDisableClientState(GL_VERTEX_ARRAY);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisableClientState(GL_NORMAL_ARRAY);
-        glEndList();
+        if (!listsRefused && !compileSlotList(record)) listsRefused = true;
+    };
+    for (MaterialSlot& record : slots) compile(record);
+    for (DetailLevel& level : levels_)
+        for (MaterialSlot& record : level.slots) compile(record);
+}
+
+bool Model::addDetailLevel(Model& coarse, float maxPixels) {
+    if (coarse.materials.size() != materials.size() || coarse.slots.size() != slots.size() ||
+        coarse.slotUsed.size() != slotUsed.size())
+        return false;
+    for (size_t slot = 0; slot < slots.size(); ++slot)
+        if (coarse.slotUsed[slot] && (!slotUsed[slot] || !coarse.slots[slot].arrayBuilt)) return false;
+    DetailLevel level;
+    level.maxPixels = maxPixels;
+    level.slots = std::move(coarse.slots);
+    coarse.slots.assign(level.slots.size(), MaterialSlot{});
+    for (MaterialSlot& record : level.slots) {
+        record.listPending = record.triangleCount > 0 && record.displayList == 0;
+        listsPending_ = listsPending_ || record.listPending;
     }
+    auto finer = levels_.begin();
+    while (finer != levels_.end() && finer->maxPixels > maxPixels) ++finer;
+    levels_.insert(finer, std::move(level));
+    return true;
+}
+
+const Model::MaterialSlot& Model::slotRecord(int level, int slot) const {
+    return level == 0 ? slots[size_t(slot)] : levels_[size_t(level - 1)].slots[size_t(slot)];
+}
+
+bool Model::levelReady(int level) const {
+    for (const MaterialSlot& record : levels_[size_t(level - 1)].slots)
+        if (record.triangleCount > 0 && record.displayList == 0) return false;
+    return true;
+}
+
+int Model::pickLevel(const Footprint& where) {
+    if (levels_.empty() || !detailLevelsOn) return 0;
+    if (levelFrame_ != detailFrame) {
+        levelFrame_ = detailFrame;
+        levelDraw_ = 0;
+    }
+    const size_t draw = levelDraw_++;
+    const int before = draw < drawLevels_.size() ? drawLevels_[draw] : 0;
+    int level = 0;
+    if (where.outside) {
+        level = before;   // not drawn: the instance keeps what it had
+    } else if (usesDisplayLists()) {
+        for (int candidate = 1; candidate <= int(levels_.size()); ++candidate) {
+            const float limit = levels_[size_t(candidate - 1)].maxPixels * (before >= candidate ? 1.0f : kLevelSwitchMargin);
+            if (!(where.pixels <= limit) || !levelReady(candidate)) break;
+            level = candidate;
+        }
+    }
+    if (draw >= drawLevels_.size()) drawLevels_.resize(draw + 1, 0);
+    drawLevels_[draw] = uint8_t(level);
+    return where.outside ? 0 : level;
 }
 
 // The box's eight corners go through the projection and model-view matrices; when all of them lie
 // beyond the same one of the six clip planes, so does everything inside the box, and nothing of the
 // model would reach the picture. A box with a corner that is not finite is never left out, nor is a
-// model drawn into a list being compiled (the matrices then are not those the list will run with).
-bool Model::outsideView() const {
-    if (!hasBounds) return false;
+// model drawn into a list being compiled (the matrices then are not those the list will run with);
+// neither has a size on screen. The size is the diagonal of the window-space box of the corners.
+Model::Footprint Model::footprint() const {
+    Footprint result;
+    result.pixels = INFINITY;
+    if (!hasBounds) return result;
     GLint compiling = 0;
     glGetIntegerv(GL_LIST_INDEX, &compiling);
-    if (compiling != 0) return false;
+    if (compiling != 0) return result;
     GLfloat modelView[16], projection[16];
+    GLint viewport[4];
     glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
     GLfloat m[16];   // projection * modelView, column-major like GL's
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r) {
@@ -163,22 +242,36 @@ bool Model::outsideView() const {
             m[c * 4 + r] = sum;
         }
     int outside[6] = {0, 0, 0, 0, 0, 0};   // corners beyond -x, +x, -y, +y, -z, +z
+    bool behindEye = false;
+    float lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
     for (int corner = 0; corner < 8; ++corner) {
         const float p[3] = {(corner & 1) ? boundsMax[0] : boundsMin[0], (corner & 2) ? boundsMax[1] : boundsMin[1],
                             (corner & 4) ? boundsMax[2] : boundsMin[2]};
         float clip[4];
         for (int r = 0; r < 4; ++r) clip[r] = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
         for (float value : clip)
-            if (!std::isfinite(value)) return false;
+            if (!std::isfinite(value)) return result;
         for (int axis = 0; axis < 3; ++axis) {
             if (clip[axis] < -clip[3]) ++outside[axis * 2];
             if (clip[axis] > clip[3]) ++outside[axis * 2 + 1];
         }
+        if (clip[3] <= 1e-6f) {
+            behindEye = true;
+            continue;
+        }
+        for (int axis = 0; axis < 2; ++axis) {
+            const float window = (clip[axis] / clip[3] * 0.5f + 0.5f) * float(viewport[2 + axis]);
+            lo[axis] = std::min(lo[axis], window);
+            hi[axis] = std::max(hi[axis], window);
+        }
     }
     for (int count : outside)
-        if (count == 8) return true;
-    return false;
+        if (count == 8) result.outside = true;
+    if (!behindEye) result.pixels = std::hypot(hi[0] - lo[0], hi[1] - lo[1]);
+    return result;
 }
+
+bool Model::outsideView() const { return footprint().outside; }
 
 bool Model::usesDisplayLists() const {
     for (size_t slot = 0; slot < slots.size(); ++slot)
@@ -206,13 +299,14 @@ void Model::drawMeshImmediate(const Mesh& mesh) const {
 // time in immediate mode); the piece may be drawn more than once (the two alpha passes). A slot not
 // seen still goes through drawPart, with no geometry, so that the state it leaves is the same.
 template <typename DrawPart>
-void Model::drawSlot(int slot, bool lists, bool seen, DrawPart drawPart) {
-    if (!seen) {
-        drawCounts.culledTriangles += slots[slot].triangleCount;
+void Model::drawSlot(int slot, int level, bool lists, bool seen, DrawPart drawPart) {
+    const MaterialSlot& record = slotRecord(lists ? level : 0, slot);
+    if (!seen || (lists && record.displayList == 0)) {   // not in view, or a level leaves the slot empty
+        drawCounts.culledTriangles += record.triangleCount;
         drawPart([] {});
     } else if (lists) {
-        GLuint list = slots[slot].displayList;
-        const int32_t triangles = slots[slot].triangleCount;
+        GLuint list = record.displayList;
+        const int32_t triangles = record.triangleCount;
         drawPart([list, triangles] {
             drawCounts.draws += 1;
             drawCounts.triangles += triangles;
@@ -250,7 +344,10 @@ void Model::drawByMaterial(DrawSlots drawSlots) {
         const Material& material = materials[m];
         applyMaterialColours(material);
         if (material.alphaTexture != 0) {
-            glDisable(GL_DEPTH_TEST);
+            if (alphaPassesKeepDepthTest)
+                glDepthMask(GL_FALSE);
+            else
+                glDisable(GL_DEPTH_TEST);
             auto twoPasses = [&material](auto drawPiece) {
                 glBlendFunc(GL_DST_COLOR, GL_ZERO);
                 glEnable(GL_BLEND);
@@ -266,6 +363,7 @@ void Model::drawByMaterial(DrawSlots drawSlots) {
             drawSlots(slot, twoPasses);
             glDisable(GL_BLEND);
             glEnable(GL_DEPTH_TEST);
+            glDepthMask(GL_TRUE);
         } else if (material.texture != 0) {
             glBindTexture(GL_TEXTURE_2D, material.texture);
             drawCounts.textureBinds += 1;
@@ -283,8 +381,9 @@ void Model::draw() {
     compilePendingLists();
     drawCounts.modelDraws += 1;
     const bool lists = usesDisplayLists();
-    const bool seen = !outsideView();
-    drawByMaterial([&](int slot, auto passes) { drawSlot(slot, lists, seen, passes); });
+    const Footprint where = footprint();
+    const int level = pickLevel(where);
+    drawByMaterial([&](int slot, auto passes) { drawSlot(slot, level, lists, !where.outside, passes); });
 }
 
 bool Model::hasAlphaMaterial() const {
@@ -317,13 +416,15 @@ void Model::drawCopies(int count, const std::function<void(int)>& place) {
         glPushMatrix();
         place(k);
         glGetFloatv(GL_MODELVIEW_MATRIX, copies_[size_t(k)].matrix);
-        copies_[size_t(k)].seen = !outsideView();
+        const Footprint where = footprint();
+        copies_[size_t(k)].seen = !where.outside;
+        copies_[size_t(k)].level = pickLevel(where);
         glPopMatrix();
     }
     drawCounts.modelDraws += count;
     drawByMaterial([this](int slot, auto passes) {
         for (const Copy& copy : copies_) {
-            drawSlot(slot, true, copy.seen, [&copy, &passes](auto drawPiece) {
+            drawSlot(slot, copy.level, true, copy.seen, [&copy, &passes](auto drawPiece) {
                 if (!copy.seen) return;   // nothing to draw, and no pass sets state of its own here
                 passes([&copy, &drawPiece] {
                     glPushMatrix();
@@ -373,12 +474,14 @@ bool Model::applyFirstMaterial() {
 void Model::drawGeometry() {
     compilePendingLists();
     drawCounts.modelDraws += 1;
-    if (outsideView()) {
+    const Footprint where = footprint();
+    const int level = pickLevel(where);
+    if (where.outside) {
         for (const MaterialSlot& slot : slots) drawCounts.culledTriangles += slot.triangleCount;
         return;
     }
     if (usesDisplayLists()) {
-        for (const MaterialSlot& slot : slots) {
+        for (const MaterialSlot& slot : level == 0 ? slots : levels_[size_t(level - 1)].slots) {
             if (slot.displayList == 0) continue;
             drawCounts.draws += 1;
             drawCounts.triangles += slot.triangleCount;

@@ -25,6 +25,18 @@ void setModelLoadFailureHandler(ModelLoadFailureHandler handler);
 // Reports a failure through the current handler (as a model that does not parse does).
 void reportModelLoadFailure(const char* text, const char* caption);
 
+// Levels of detail are drawn in a model's place only while this is on (the default). Off, every
+// model draws at full detail (for comparing pictures). Main thread.
+void setDetailLevelsEnabled(bool on);
+// Starts a new frame for the levels' memory: a model's n-th draw in a frame is taken as the same
+// instance as its n-th draw in the frame before, whose level it keeps unless its size on screen
+// moved clearly past the level's limit (so that levels do not flicker). Main thread.
+void beginDetailFrame();
+
+// Alpha-masked materials are drawn without the depth test; while this is on they keep it instead
+// (writing no depth), for pieces laid onto what is already drawn, behind anything nearer. Main thread.
+void setAlphaPassesKeepDepthTest(bool on);
+
 // Cleans a material's texture file name: leading '.' and '\' are skipped, unless the name is made
 // of nothing else (then it is kept whole).
 std::string cleanTextureName(const std::string& name);
@@ -80,6 +92,14 @@ public:
         int32_t triangleCount = 0;
     };
 
+    // A coarser version of the geometry, drawn in the model's place while the model covers at most
+    // maxPixels on screen: one record per material slot of the model, the slots the coarse
+    // geometry leaves empty with no triangles.
+    struct DetailLevel {
+        float maxPixels = 0;
+        std::vector<MaterialSlot> slots;
+    };
+
     Model() = default;
     virtual ~Model();
     Model(const Model&) = delete;
@@ -111,8 +131,21 @@ public:
     void drawGeometry();                 // geometry only: no material, texture or enable change
     static void restoreTexturing(bool enabled);  // GL_TEXTURE_2D on or off
 
+    // Takes the geometry of coarse (a loaded model of the same materials, its lists not yet compiled)
+    // as a level drawn while the model covers at most maxPixels on screen; false, taking nothing,
+    // when coarse does not fit (other materials, a slot the model does not use, not loaded).
+    bool addDetailLevel(Model& coarse, float maxPixels);
+    size_t detailLevelCount() const { return levels_.size(); }
+
     bool usesDisplayLists() const;       // every used slot has a display list
     bool outsideView() const;            // the posed geometry lies wholly outside the current view volume
+    // Where the posed model lies on screen: wholly outside the view volume, or else the diagonal of
+    // its box's outline in pixels (infinite when part of it lies behind the eye).
+    struct Footprint {
+        bool outside = false;
+        float pixels = 0;
+    };
+    Footprint footprint() const;
     int slotOfMesh(const Mesh& mesh) const;  // the mesh's slot, or -1 for a material index >= M
 
     std::vector<Vertex> vertices;
@@ -134,7 +167,16 @@ private:
     struct Copy {
         GLfloat matrix[16];              // the copy's model-view matrix
         bool seen;                       // some of it may lie inside the view
+        int level;                       // its level of detail (0 = full)
     };
+    std::vector<DetailLevel> levels_;    // coarser levels, finest first
+    std::vector<uint8_t> drawLevels_;    // the level of each draw of the last frame, in draw order
+    uint32_t levelFrame_ = 0;            // the frame drawLevels_ is being filled for
+    size_t levelDraw_ = 0;               // the next draw's place in that frame
+    // The level for the next draw (the next instance) of the model covering footprint on screen.
+    int pickLevel(const Footprint& footprint);
+    const MaterialSlot& slotRecord(int level, int slot) const;
+    bool levelReady(int level) const;    // every slot of the level with triangles has its list
     std::vector<Copy> copies_;           // drawCopies' scratch, kept to spare an allocation per draw
 
     bool hasAlphaMaterial() const;       // some used material has an alpha-mask texture
@@ -143,7 +185,7 @@ private:
     void applyMaterialColours(const Material& material) const;
     void writeCorner(const Triangle& triangle, int corner, SlotVertex& out) const;
     void drawMeshImmediate(const Mesh& mesh) const;
-    template <typename DrawPart> void drawSlot(int slot, bool lists, bool seen, DrawPart drawPart);
+    template <typename DrawPart> void drawSlot(int slot, int level, bool lists, bool seen, DrawPart drawPart);
 };
 
 class Ms3dModel : public Model {
@@ -153,6 +195,10 @@ public:
     // reports "Couldn't load the model <name>" through the failure handler and returns false;
     // loadError then holds the reason.
     bool parseMs3d(const uint8_t* data, size_t size, const std::string& name);
+    // The same parse, reporting nothing: false with the reason in loadError.
+    bool readMs3d(const uint8_t* data, size_t size);
+    // Takes the model's coarser levels ("<stem>.lod<L>.ms3d") from the archive where there are any.
+    void loadDetailLevels(const std::string& name, FILE* stream, const std::vector<ArchiveEntry>& entries);
 
     std::string loadError;               // why the last parse failed; empty after a good one
 };

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "player/assets/archive.h"
+#include "player/assets/detail_levels.h"
 #include "player/assets/model.h"
 #include "player/assets/ms3d_format.h"
 
@@ -30,18 +31,33 @@ bool Ms3dModel::loadFromArchive(const std::string& name, FILE* stream, const std
     std::vector<uint8_t> bytes;
     if (index < 0 || !findArchiveFile(stream, entries, name, bytes)) return false;
     // A file that does not parse has already reported itself; the load itself counts as done.
-    parseMs3d(bytes.data(), bytes.size(), entries[index].name);
+    if (parseMs3d(bytes.data(), bytes.size(), entries[index].name)) loadDetailLevels(name, stream, entries);
     return true;
 }
 
+void Ms3dModel::loadDetailLevels(const std::string& name, FILE* stream, const std::vector<ArchiveEntry>& entries) {
+    for (int level = 1; level <= kDetailLevels; ++level) {
+        const std::string levelName = detailLevelName(name, level);
+        std::vector<uint8_t> bytes;
+        if (findArchiveEntry(entries, levelName) < 0 || !findArchiveFile(stream, entries, levelName, bytes)) continue;
+        Ms3dModel coarse;
+        coarse.deferLists = true;   // its arrays are taken over; the lists are compiled with the model's
+        // A level that does not parse or does not fit the model is left out: the model draws as it is.
+        if (coarse.readMs3d(bytes.data(), bytes.size())) addDetailLevel(coarse, kDetailLevelPixels[level - 1]);
+    }
+}
+
 bool Ms3dModel::parseMs3d(const uint8_t* data, size_t size, const std::string& name) {
+    if (readMs3d(data, size)) return true;
+    std::string text = "Couldn't load the model " + name;
+    failureHandler(text.c_str(), "Error");
+    return false;
+}
+
+bool Ms3dModel::readMs3d(const uint8_t* data, size_t size) {
     ms3d::File file;
     loadError.clear();
-    if (!ms3d::parseMs3dFile(data, size, file, loadError)) {
-        std::string text = "Couldn't load the model " + name;
-        failureHandler(text.c_str(), "Error");
-        return false;
-    }
+    if (!ms3d::parseMs3dFile(data, size, file, loadError)) return false;
 
     vertices.resize(file.vertices.size());
     for (size_t i = 0; i < vertices.size(); ++i) {

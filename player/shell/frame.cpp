@@ -89,24 +89,39 @@ void drawStage() {
     glPopMatrix();
 }
 
-// The floor shadows of the families drawn in the previous frame.
-void drawFloorShadows() {
+// How many instances of the families with floor shadows were drawn in the previous frame.
+struct ShadowCounts {
+    int16_t piano, mallets, bass, guitar, harp;
+};
+
+ShadowCounts lastFrameShadowCounts() {
+    return {pianoDrawnCount, malletsDrawnCount, bassDrawnCount, guitarDrawnCount, harpDrawnCount};
+}
+
+// The floor shadows of the families drawn in the previous frame. They darken the floor only: drawn
+// after instruments that stand on them, they keep the depth test (pulled a little towards the eye,
+// so that they win over the floor they lie on) and write no depth, so an instrument in front of a
+// shadow stays as it was drawn.
+void drawFloorShadows(const ShadowCounts& drawn) {
     ShadowModels& shadow = models->shadows;
-    if (pianoDrawnCount > 0) {
+    setAlphaPassesKeepDepthTest(true);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -1);
+    if (drawn.piano > 0) {
         glPushMatrix();
         glTranslatef(-50, -32, -20);
         glRotatef(45, 0, 1, 0);
         glTranslatef(0, 0, 5);
-        if (pianoDrawnCount > 1) glScalef(1, 1, 1 + (pianoDrawnCount - 1) * 0.5f);
+        if (drawn.piano > 1) glScalef(1, 1, 1 + (drawn.piano - 1) * 0.5f);
         shadow.piano.draw();
         glPopMatrix();
     }
-    if (malletsDrawnCount > 0) {
+    if (drawn.mallets > 0) {
         glPushMatrix();
         glTranslatef(-22, -32, 10);
         glRotatef(32, 0, 1, 0);
         glScalef(0.65f, 0.65f, 0.65f);
-        for (int i = 0; i < malletsDrawnCount; ++i) {
+        for (int i = 0; i < drawn.mallets; ++i) {
             if (i > 0) {   // each further instrument stands behind the one before
                 glTranslatef(-2, 0, 0);
                 glRotatef(-18, 0, 1, 0);
@@ -116,14 +131,14 @@ void drawFloorShadows() {
         }
         glPopMatrix();
     }
-    for (int i = 0; i < bassDrawnCount; ++i) {
+    for (int i = 0; i < drawn.bass; ++i) {
         glPushMatrix();
         glTranslatef(50 + 5.0f * i, -32, -25 - 5.0f * i);
         glRotatef(-45, 0, 1, 0);
         shadow.bass.draw();
         glPopMatrix();
     }
-    for (int i = 0; i < guitarDrawnCount; ++i) {
+    for (int i = 0; i < drawn.guitar; ++i) {
         glPushMatrix();
         glTranslatef(43 + 5.0f * i, -32, -5 - 5.0f * i);
         glRotatef(-50, 0, 1, 0);
@@ -136,13 +151,30 @@ void drawFloorShadows() {
         shadow.drum.draw();
         glPopMatrix();
     }
-    for (int i = 0; i < harpDrawnCount; ++i) {
+    for (int i = 0; i < drawn.harp; ++i) {
         glPushMatrix();
         glTranslatef(7 + 16.0f * i, -32, 5);
         glRotatef(-33, 0, 1, 0);
         shadow.harp.draw();
         glPopMatrix();
     }
+    glPolygonOffset(0, 0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    setAlphaPassesKeepDepthTest(false);
+}
+
+// The stage floor, the backdrop in the pixels the floor and what was drawn before leave empty,
+// and the floor shadows.
+void drawStageAndShadows(const ShadowCounts& shadows) {
+    beginFrameCost("stage");
+    drawStage();
+    endFrameCost();
+    beginFrameCost("backdrop");
+    drawBackdrop();
+    endFrameCost();
+    beginFrameCost("floor shadows");
+    drawFloorShadows(shadows);
+    endFrameCost();
 }
 
 bool familyShown(const FamilyDrawHook& hook) {
@@ -162,13 +194,28 @@ void drawFamily(const FamilyDrawHook& hook) {
     }
 }
 
-void drawFamilies() {
+void drawFamilyCounted(const FamilyDrawHook& hook) {
+    beginFrameCost(hook.family);
+    drawFamily(hook);
+    endFrameCost();
+}
+
+// The families in their order, with the stage floor, backdrop and floor shadows drawn just before
+// the first shown family that is not opaque (or after the last family). The families before it
+// are hidden by nothing the floor draws, and the depth test keeps the floor behind them, so the
+// picture is that of the floor drawn first, with fewer floor pixels filled.
+void drawStageAndFamilies() {
+    const ShadowCounts shadows = lastFrameShadowCounts();
+    bool stageDrawn = false;
     for (const FamilyDrawHook& hook : familyDrawHooks) {
         if (hook.draw == nullptr || !familyShown(hook)) continue;
-        beginFrameCost(hook.family);
-        drawFamily(hook);
-        endFrameCost();
+        if (!hook.opaque && !stageDrawn) {
+            drawStageAndShadows(shadows);
+            stageDrawn = true;
+        }
+        drawFamilyCounted(hook);
     }
+    if (!stageDrawn) drawStageAndShadows(shadows);
 }
 
 void drawSongFillBar() {
@@ -184,58 +231,58 @@ void drawSongFillBar() {
 }  // namespace
 
 FamilyDrawHook familyDrawHooks[kFamilyCount] = {
-    {"harp", KindHarp, false, placeHarp, drawHarps},
-    {"trombone", KindTrombone, false, nullptr, drawTrombones},
-    {"trumpet", KindTrumpet, false, nullptr, drawTrumpets},
-    {"french horn", KindFrenchHorn, false, nullptr, drawFrenchHorns},
-    {"baritone sax", KindBaritoneSax, false, nullptr, drawSaxes<SaxBaritone>},
-    {"tenor sax", KindTenorSax, false, nullptr, drawSaxes<SaxTenor>},
-    {"soprano sax", KindSopranoSax, false, nullptr, drawSaxes<SaxSoprano>},
-    {"alto sax", KindAltoSax, false, nullptr, drawSaxes<SaxAlto>},
+    {"harp", KindHarp, false, placeHarp, drawHarps, true},
+    {"trombone", KindTrombone, false, nullptr, drawTrombones, true},
+    {"trumpet", KindTrumpet, false, nullptr, drawTrumpets, true},
+    {"french horn", KindFrenchHorn, false, nullptr, drawFrenchHorns, true},
+    {"baritone sax", KindBaritoneSax, false, nullptr, drawSaxes<SaxBaritone>, true},
+    {"tenor sax", KindTenorSax, false, nullptr, drawSaxes<SaxTenor>, true},
+    {"soprano sax", KindSopranoSax, false, nullptr, drawSaxes<SaxSoprano>, true},
+    {"alto sax", KindAltoSax, false, nullptr, drawSaxes<SaxAlto>, true},
     {"recorder", KindRecorder, false, placeRecorders, drawRecorders},
-    {"tuba", KindTuba, false, nullptr, drawTubas},
-    {"brass section", KindBrassSection, false, nullptr, drawBrassSections},
+    {"tuba", KindTuba, false, nullptr, drawTubas, true},
+    {"brass section", KindBrassSection, false, nullptr, drawBrassSections, true},
     {"whistle", KindWhistle, false, placeInCorner, drawWhistles},
     {"pan flute", KindPanFlute, false, placeInCorner, drawPanFlutes},
     {"harmonica", KindHarmonica, false, placeInCorner, drawHarmonicas},
-    {"violin", KindViolin, false, nullptr, drawViolins},
-    {"viola", KindViola, false, nullptr, drawViolas},
-    {"cello", KindCello, false, nullptr, drawCellos},
-    {"double bass", KindDoubleBass, false, nullptr, drawDoubleBasses},
+    {"violin", KindViolin, false, nullptr, drawViolins, true},
+    {"viola", KindViola, false, nullptr, drawViolas, true},
+    {"cello", KindCello, false, nullptr, drawCellos, true},
+    {"double bass", KindDoubleBass, false, nullptr, drawDoubleBasses, true},
     {"blown bottle", KindBlownBottle, false, placeInCorner, drawBlownBottles},
-    {"agogo", KindAgogo, false, nullptr, drawAgogos},
-    {"woodblock", KindWoodblock, false, nullptr, drawWoodblocks},
-    {"choir", KindChoir, false, nullptr, drawChoirs},
-    {"accordion", KindAccordion, false, nullptr, drawAccordions},
-    {"string ensemble", KindStringEnsemble, false, nullptr, drawStringEnsembles},
-    {"pizzicato strings", KindPizzicatoStrings, false, nullptr, drawPizzicatoStrings},
-    {"ocarina", KindOcarina, false, placeOcarinas, drawOcarinas},
-    {"mallets", KindMallets, false, placeMallets, drawMallets},
-    {"music box", KindMusicBox, false, nullptr, drawMusicBoxes},
-    {"piano", KindPiano, false, placePiano, drawPianos},
+    {"agogo", KindAgogo, false, nullptr, drawAgogos, true},
+    {"woodblock", KindWoodblock, false, nullptr, drawWoodblocks, true},
+    {"choir", KindChoir, false, nullptr, drawChoirs, true},
+    {"accordion", KindAccordion, false, nullptr, drawAccordions, true},
+    {"string ensemble", KindStringEnsemble, false, nullptr, drawStringEnsembles, true},
+    {"pizzicato strings", KindPizzicatoStrings, false, nullptr, drawPizzicatoStrings, true},
+    {"ocarina", KindOcarina, false, placeOcarinas, drawOcarinas, true},
+    {"mallets", KindMallets, false, placeMallets, drawMallets, true},
+    {"music box", KindMusicBox, false, nullptr, drawMusicBoxes, true},
+    {"piano", KindPiano, false, placePiano, drawPianos, true},
     {"drum kit", KindDrumKit, true, placeDrumKit, drawDrumKit},
-    {"melodic tom", KindMelodicTom, false, nullptr, drawMelodicToms},
-    {"synth drum", KindSynthDrum, false, nullptr, drawSynthDrums},
-    {"steel drum", KindSteelDrum, false, nullptr, drawSteelDrums},
-    {"timpani", KindTimpani, false, nullptr, drawTimpani},
-    {"taiko", KindTaiko, false, nullptr, drawTaiko},
-    {"tubular bells", KindTubularBells, false, nullptr, drawTubularBells},
-    {"sitar", KindSitar, false, placeSitar, drawSitars},
-    {"banjo", KindBanjo, false, placeBanjo, drawBanjos},
-    {"shamisen", KindShamisen, false, placeShamisen, drawShamisens},
-    {"koto", KindKoto, false, placeKoto, drawKotos},
-    {"kalimba", KindKalimba, false, placeKalimba, drawKalimbas},
-    {"reverse cymbal", KindReverseCymbal, false, placeEffectShelf, drawEffectProp<0>},
-    {"guitar fret noise", KindFretNoise, false, placeEffectShelf, drawEffectProp<1>},
-    {"breath noise", KindBreathNoise, false, placeEffectShelf, drawEffectProp<2>},
-    {"seashore", KindSeashore, false, placeEffectShelf, drawEffectProp<3>},
-    {"bird tweet", KindBirdTweet, false, placeEffectShelf, drawEffectProp<4>},
-    {"telephone ring", KindTelephone, false, placeEffectShelf, drawEffectProp<5>},
-    {"helicopter", KindHelicopter, false, placeEffectShelf, drawEffectProp<6>},
-    {"applause", KindApplause, false, placeEffectShelf, drawEffectProp<7>},
-    {"gunshot", KindGunshot, false, placeEffectShelf, drawEffectProp<8>},
-    {"guitar", KindGuitar, false, placeGuitar, drawGuitars},
-    {"bass", KindBass, false, placeBass, drawBasses},
+    {"melodic tom", KindMelodicTom, false, nullptr, drawMelodicToms, true},
+    {"synth drum", KindSynthDrum, false, nullptr, drawSynthDrums, true},
+    {"steel drum", KindSteelDrum, false, nullptr, drawSteelDrums, true},
+    {"timpani", KindTimpani, false, nullptr, drawTimpani, true},
+    {"taiko", KindTaiko, false, nullptr, drawTaiko, true},
+    {"tubular bells", KindTubularBells, false, nullptr, drawTubularBells, true},
+    {"sitar", KindSitar, false, placeSitar, drawSitars, true},
+    {"banjo", KindBanjo, false, placeBanjo, drawBanjos, true},
+    {"shamisen", KindShamisen, false, placeShamisen, drawShamisens, true},
+    {"koto", KindKoto, false, placeKoto, drawKotos, true},
+    {"kalimba", KindKalimba, false, placeKalimba, drawKalimbas, true},
+    {"reverse cymbal", KindReverseCymbal, false, placeEffectShelf, drawEffectProp<0>, true},
+    {"guitar fret noise", KindFretNoise, false, placeEffectShelf, drawEffectProp<1>, true},
+    {"breath noise", KindBreathNoise, false, placeEffectShelf, drawEffectProp<2>, true},
+    {"seashore", KindSeashore, false, placeEffectShelf, drawEffectProp<3>, true},
+    {"bird tweet", KindBirdTweet, false, placeEffectShelf, drawEffectProp<4>, true},
+    {"telephone ring", KindTelephone, false, placeEffectShelf, drawEffectProp<5>, true},
+    {"helicopter", KindHelicopter, false, placeEffectShelf, drawEffectProp<6>, true},
+    {"applause", KindApplause, false, placeEffectShelf, drawEffectProp<7>, true},
+    {"gunshot", KindGunshot, false, placeEffectShelf, drawEffectProp<8>, true},
+    {"guitar", KindGuitar, false, placeGuitar, drawGuitars, true},
+    {"bass", KindBass, false, placeBass, drawBasses, true},
 };
 
 void formatHudText(char* out, int size, const char* song, double fps) {
@@ -246,17 +293,9 @@ int drawFrame() {
     if (tickEnabled.load(std::memory_order_relaxed) != 1 || models == nullptr) return 1;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glLoadIdentity();
+    beginDetailFrame();
     placeCamera();
-    beginFrameCost("stage");
-    drawStage();
-    endFrameCost();
-    beginFrameCost("backdrop");
-    drawBackdrop();
-    endFrameCost();
-    beginFrameCost("floor shadows");
-    drawFloorShadows();
-    endFrameCost();
-    drawFamilies();
+    drawStageAndFamilies();
 
     char hudText[512];
     formatHudText(hudText, sizeof hudText, songName.c_str(), framesPerSecond);

@@ -16,6 +16,9 @@ struct FamilyDrawHook {
     bool drumKit;                  // drawn while drumKitActive is 1 instead
     FamilyPlacement placement;     // wrapped in a push and pop with the draw when not null
     FamilyDraw draw;               // null until the family's unit exists
+    // Draws nothing blended without the depth test (no steam puffs), so that it may be drawn before
+    // the stage floor: the floor then fills only the pixels the family leaves uncovered.
+    bool opaque = false;
 };
 
 constexpr int kFamilyCount = 52;

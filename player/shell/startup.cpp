@@ -26,6 +26,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <time.h>
@@ -203,6 +204,9 @@ int runPlayer(const PlayerOptions& options) {
         showMessageBox(kModelLoadMessage, kModelLoadCaption, MessageIcon::Error);
         return failAfterWindow();
     }
+    // KORVANE_FULL_DETAIL=1 draws every model at full detail, for comparing pictures.
+    const char* fullDetail = std::getenv("KORVANE_FULL_DETAIL");
+    setDetailLevelsEnabled(fullDetail == nullptr || *fullDetail == '\0' || std::strcmp(fullDetail, "0") == 0);
     // A live show compiles the models' display lists after its first frame; an offline render now.
     if (offline)
         while (!compileDeferredLists(std::chrono::seconds(1))) {}

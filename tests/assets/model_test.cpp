@@ -559,3 +559,111 @@ TEST_F(ModelTest, CopiesDrawTheSamePolygonsAsOneDrawEachWithEachMaterialSetOnce)
 }
 
 }  // namespace
+
+namespace {
+
+// The quad model with its coarser levels: level 1 keeps one of the quad's two triangles and the
+// bare one (2 triangles), level 2 the one quad triangle alone (1).
+ms3d::File coarserQuadModel(int level) {
+    ms3d::File f = quadModel();
+    f.groups[0].triangles = {0};
+    if (level == 2) f.groups[1].triangles.clear();
+    return f;
+}
+
+std::vector<uint8_t> ms3dBytes(const ms3d::File& f) {
+    std::string error;
+    return ms3d::writeMs3d(f, error);
+}
+
+// The fixture's view shows one pixel per unit, so the quad model (a 1 x 1 x 2 box seen along z)
+// covers a 1.41-pixel diagonal at scale 1.
+int trianglesDrawnAtScale(Model& model, float scale, bool geometryOnly = false) {
+    glLoadIdentity();
+    glScalef(scale, scale, scale);
+    const DrawCounts before = drawCounts;
+    geometryOnly ? model.drawGeometry() : model.draw();
+    glLoadIdentity();
+    return int((drawCounts - before).triangles);
+}
+
+}  // namespace
+
+// A model takes its coarser levels from the archive beside it, under their level names; a level
+// that is corrupt or that does not fit the model (other materials) is left out, reporting nothing.
+TEST_F(ModelTest, DetailLevelsComeFromTheArchiveAndOnlyThoseThatFitAreTaken) {
+    ms3d::File otherMaterials = coarserQuadModel(2);
+    otherMaterials.materials.push_back(otherMaterials.materials[0]);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> levels;
+        size_t taken;
+    };
+    const Case cases[] = {
+        {"both levels", {{"Quad.lod1.ms3d", ms3dBytes(coarserQuadModel(1))}, {"Quad.lod2.ms3d", ms3dBytes(coarserQuadModel(2))}}, 2},
+        {"a corrupt level", {{"Quad.lod1.ms3d", {'M', 'S', '3', 'D'}}, {"Quad.lod2.ms3d", ms3dBytes(coarserQuadModel(2))}}, 1},
+        {"other materials", {{"Quad.lod1.ms3d", ms3dBytes(otherMaterials)}}, 0},
+        {"none", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {{"Quad.ms3d", ms3dBytes(quadModel())}};
+        files.insert(files.end(), c.levels.begin(), c.levels.end());
+        std::vector<uint8_t> archive;
+        std::string error;
+        ASSERT_TRUE(buildArchive(files, archive, error)) << error;
+        auto stream = streamWith(archive);
+        std::vector<ArchiveEntry> entries;
+        ASSERT_TRUE(readArchiveDirectory(stream.get(), entries, error)) << error;
+        Ms3dModel model;
+        EXPECT_TRUE(model.loadFromArchive("Quad.ms3d", stream.get(), entries));
+        EXPECT_EQ(model.detailLevelCount(), c.taken);
+        EXPECT_TRUE(reported.empty());
+    }
+}
+
+// Each draw takes the coarsest level whose size limit the model's size on screen is within. An
+// instance goes to a coarser level only once it is clearly below the limit (85 %), and back to the
+// finer one as soon as it is above it, so that a size near a limit does not flicker between
+// levels. The n-th draw of a frame is taken as the same instance as the n-th of the frame before.
+TEST_F(ModelTest, EachDrawTakesTheLevelItsSizeOnScreenCallsForWithAMarginAgainstFlicker) {
+    auto model = parse(quadModel());
+    auto level1 = parse(coarserQuadModel(1), true, true);
+    auto level2 = parse(coarserQuadModel(2), true, true);
+    ASSERT_TRUE(model->addDetailLevel(*level2, 4));   // in any order: kept finest first
+    ASSERT_TRUE(model->addDetailLevel(*level1, 10));
+    struct Step {
+        float scale;     // the diagonal on screen is 1.41 x scale pixels
+        int triangles;   // 3 full, 2 level 1, 1 level 2
+    };
+    const Step steps[] = {
+        {20, 3},    // 28.3 px
+        {5, 2},     // 7.1 px: below 85 % of level 1's 10 px
+        {6.5, 2},   // 9.2 px: still within level 1's limit
+        {7.5, 3},   // 10.6 px: past it
+        {6.5, 3},   // 9.2 px: not yet clearly below it
+        {2, 1},     // 2.8 px: level 2 (both limits with their margins)
+        {2.6, 1},   // 3.7 px: still within level 2's 4 px
+        {3, 2},     // 4.2 px: past level 2, within level 1
+    };
+    for (bool geometryOnly : {false, true}) {
+        SCOPED_TRACE(geometryOnly ? "drawGeometry" : "draw");
+        for (const Step& step : steps) {
+            beginDetailFrame();
+            EXPECT_EQ(trianglesDrawnAtScale(*model, step.scale, geometryOnly), step.triangles) << "scale " << step.scale;
+        }
+    }
+    // Two instances in one frame keep a level each, and copies pick theirs one by one.
+    beginDetailFrame();
+    EXPECT_EQ(trianglesDrawnAtScale(*model, 20), 3);
+    EXPECT_EQ(trianglesDrawnAtScale(*model, 2), 1);
+    beginDetailFrame();
+    const DrawCounts before = drawCounts;
+    model->drawCopies(3, [](int k) { const float s = k == 1 ? 20.0f : 2.0f; glScalef(s, s, s); });
+    EXPECT_EQ((drawCounts - before).triangles, 1 + 3 + 1);
+    // Switched off, every draw is at full detail.
+    setDetailLevelsEnabled(false);
+    beginDetailFrame();
+    EXPECT_EQ(trianglesDrawnAtScale(*model, 2), 3);
+    setDetailLevelsEnabled(true);
+}

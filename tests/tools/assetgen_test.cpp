@@ -12,9 +12,11 @@
 
 #include "platform/files.h"
 #include "player/assets/bmp_format.h"
+#include "player/assets/detail_levels.h"
 #include "player/assets/ms3d_format.h"
 #include "tools/assetgen/asset_set.h"
 #include "tools/assetgen/font_pictures.h"
+#include "tools/assetgen/mesh_builder.h"
 
 namespace {
 
@@ -157,6 +159,76 @@ TEST_F(AssetSet, MakesEveryCatalogueModelOnceAndEachParses) {
         }
         EXPECT_GT(size, 0.1f) << name;
     }
+}
+
+// Every coarser level belongs to a catalogue model of more than a few hundred triangles, has its
+// materials in the same order, clearly fewer triangles than the level above, and lies inside the
+// model's box; the models the band shows most (singers, stage horns) have both levels.
+TEST_F(AssetSet, CoarserLevelsFitTheirModelsWithClearlyFewerTriangles) {
+    ASSERT_TRUE(ok_) << *error_;
+    size_t levels = 0;
+    for (const std::string& name : catalogueModelFiles()) {
+        const ms3d::File full = model(name);
+        size_t above = full.triangles.size();
+        const Bounds box = bounds(full);
+        for (int level = 1; level <= kDetailLevels; ++level) {
+            const std::string levelName = detailLevelName(name, level);
+            if (!files_->count(levelName)) continue;
+            ++levels;
+            SCOPED_TRACE(levelName);
+            EXPECT_GT(full.triangles.size(), size_t(kDetailLevelMinTriangles));
+            const ms3d::File coarse = model(levelName);
+            ASSERT_EQ(coarse.materials.size(), full.materials.size());
+            for (size_t m = 0; m < full.materials.size(); ++m) {
+                EXPECT_EQ(coarse.materials[m].name, full.materials[m].name);
+                EXPECT_EQ(coarse.materials[m].texture, full.materials[m].texture);
+            }
+            EXPECT_LE(coarse.triangles.size(), above * 9 / 10);
+            EXPECT_FALSE(coarse.triangles.empty());
+            above = coarse.triangles.size();
+            const Bounds inner = bounds(coarse);
+            for (int i = 0; i < 3; ++i) {
+                const float margin = 0.01f * (box.hi[i] - box.lo[i]) + 1e-3f;
+                EXPECT_GE(inner.lo[i], box.lo[i] - margin);
+                EXPECT_LE(inner.hi[i], box.hi[i] + margin);
+            }
+        }
+    }
+    EXPECT_GT(levels, 0u);
+    for (const char* shown : {"StageChoir.ms3d", "StageHorn.ms3d"})
+        for (int level = 1; level <= kDetailLevels; ++level)
+            EXPECT_TRUE(files_->count(detailLevelName(shown, level))) << shown << " level " << level;
+}
+
+// At a coarse screen scale round solids take as many segments as keep their outline within a
+// fraction of a pixel, deliberate polygons of six sides or fewer keep theirs, and solids smaller
+// than a pixel are left out; at full detail nothing changes.
+TEST(MeshBuilderDetail, RoundSolidsTakeTheSegmentsTheirSizeOnScreenNeeds) {
+    struct Case {
+        const char* name;
+        float pixelsPerUnit;   // 0 = full detail
+        int sides;             // asked for
+        float radius;
+        int expectSides;       // sides of the cylinder made; 0 = left out
+    };
+    const Case cases[] = {
+        {"full detail", 0, 32, 1, 32},
+        {"large on screen", 200, 32, 1, 32},        // a 200-pixel radius needs all 32
+        {"small on screen", 4, 32, 1, 9},           // pi sqrt(4 / 0.6) = 8.1 -> 9
+        {"a hexagon stays", 4, 6, 1, 6},
+        {"tiny: coarsened to the fewest", 0.5f, 32, 1, 6},
+        {"below a pixel: left out", 0.1f, 32, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        assetgen::ScreenScale scale(c.pixelsPerUnit);
+        assetgen::MeshBuilder b;
+        b.cylinder(c.radius, 0, 1, c.sides, false);   // no caps: two triangles a side
+        EXPECT_EQ(b.mesh().triangles.size(), size_t(2 * c.expectSides));
+    }
+    assetgen::MeshBuilder plain;   // the scale ended with its scope
+    plain.cylinder(1, 0, 1, 32, false);
+    EXPECT_EQ(plain.mesh().triangles.size(), 64u);
 }
 
 TEST_F(AssetSet, EveryNamedAndReplacementTextureIsADecodable24BitPicture) {

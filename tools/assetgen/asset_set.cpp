@@ -1,8 +1,11 @@
 #include "tools/assetgen/asset_set.h"
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "player/assets/bmp_format.h"
+#include "player/assets/detail_levels.h"
 #include "tools/assetgen/font_pictures.h"
 #include "tools/assetgen/model_kit.h"
 #include "tools/assetgen/texture_maker.h"
@@ -35,7 +38,41 @@ std::vector<uint8_t> bmpBytes(const Image& img) {
                   bottomUp.begin() + long(size_t(y) * row));
     return writeBmp24(img.width, img.height, bottomUp);
 }
+// The length of the diagonal of the box around every triangle corner of the mesh.
+float meshExtent(const Mesh& mesh) {
+    bool any = false;
+    Vec3 lo, hi;
+    for (const MeshTriangle& t : mesh.triangles)
+        for (uint16_t index : t.vertex) {
+            const Vec3 p = mesh.vertices[index].position;
+            lo = any ? Vec3{std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)} : p;
+            hi = any ? Vec3{std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)} : p;
+            any = true;
+        }
+    const Vec3 size = hi - lo;
+    return std::sqrt(dot(size, size));
+}
+
+// A coarser level is kept only when it draws at most this share of the triangles of the level above.
+constexpr float kDetailLevelMostShare = 0.9f;
 }  // namespace
+
+std::vector<DetailLevelMesh> coarserLevels(const ModelRecipe& recipe, const Mesh& full) {
+    std::vector<DetailLevelMesh> levels;
+    if (full.triangles.size() <= size_t(kDetailLevelMinTriangles)) return levels;
+    const float extent = meshExtent(full);
+    if (!(extent > 0)) return levels;
+    size_t above = full.triangles.size();
+    for (int level = 1; level <= kDetailLevels; ++level) {
+        ScreenScale scale(kDetailLevelPixels[level - 1] / extent);
+        Mesh coarse = recipe.build();
+        if (coarse.materials.size() != full.materials.size()) continue;   // not the same model
+        if (float(coarse.triangles.size()) > kDetailLevelMostShare * float(above)) continue;
+        above = coarse.triangles.size();
+        levels.push_back({level, std::move(coarse)});
+    }
+    return levels;
+}
 
 ms3d::File toMs3d(const Mesh& mesh) {
     ms3d::File f;
@@ -126,6 +163,22 @@ bool buildAssetSet(const std::string& fontPath, std::vector<ArchiveFile>& files,
             return false;
         }
         files.push_back({recipe.name, std::move(bytes)});
+        std::vector<DetailLevelMesh> levels;
+        try {
+            levels = coarserLevels(recipe, mesh);
+        } catch (const std::exception& e) {
+            error = recipe.name + " (a coarser level): " + e.what();
+            return false;
+        }
+        for (const DetailLevelMesh& coarse : levels) {
+            const std::string name = detailLevelName(recipe.name, coarse.level);
+            std::vector<uint8_t> levelBytes = ms3d::writeMs3d(toMs3d(coarse.mesh), why);
+            if (levelBytes.empty()) {
+                error = name + ": " + why;
+                return false;
+            }
+            files.push_back({name, std::move(levelBytes)});
+        }
     }
     // Every texture the pictures module makes: those the models name, and the replacement
     // textures that the catalogue swaps in at load time.

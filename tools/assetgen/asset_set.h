@@ -9,11 +9,22 @@
 #include "player/assets/archive.h"
 #include "player/assets/ms3d_format.h"
 #include "tools/assetgen/mesh_builder.h"
+#include "tools/assetgen/model_kit.h"
 
 namespace assetgen {
 
 // Converts a built model to the MilkShape records.
 ms3d::File toMs3d(const Mesh& mesh);
+
+// A coarser version of a model (see player/assets/detail_levels.h) and its level, from 1.
+struct DetailLevelMesh {
+    int level;
+    Mesh mesh;
+};
+// The coarser levels worth writing for a model built by recipe whose full mesh is full: each
+// level's recipe rebuilt at that level's screen scale, kept when it has clearly fewer triangles
+// than the level above and the same materials. None for a model of few triangles.
+std::vector<DetailLevelMesh> coarserLevels(const ModelRecipe& recipe, const Mesh& full);
 
 // Every model file name the generator makes, in catalogue order (each name once).
 std::vector<std::string> modelNames();

@@ -1,5 +1,6 @@
 #include "tools/assetgen/mesh_builder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -11,6 +12,18 @@ namespace assetgen {
 namespace {
 constexpr float kPi = 3.14159265358979f;
 float rad(float degrees) { return degrees * kPi / 180.0f; }
+
+// A coarse round solid keeps its outline this close to the true curve, in pixels.
+constexpr float kOutlineTolerancePixels = 0.25f;
+// Solids whose box is smaller than this on screen (its diagonal) are left out of a coarse level.
+constexpr float kSmallestFeaturePixels = 0.6f;
+// Round solids of this many segments or fewer are deliberate shapes (a hexagon, a square), kept
+// as they are unless their radius on screen is below kDeliberateShapePixels; no round solid of a
+// coarse level has fewer than kFewestSegments.
+constexpr int kDeliberateSegments = 6;
+constexpr float kDeliberateShapePixels = 1.5f;
+constexpr int kFewestSegments = 4;
+float screenScaleInForce = 0;   // pixels per model unit for new builders; 0 = full detail
 
 // Vertex identity for sharing: the exact float bits of the position and the joint.
 uint32_t bits(float f) {
@@ -66,6 +79,44 @@ Affine operator*(const Affine& a, const Affine& b) {
         }
     }
     return r;
+}
+
+ScreenScale::ScreenScale(float pixelsPerUnit) : previous_(screenScaleInForce) { screenScaleInForce = pixelsPerUnit; }
+ScreenScale::~ScreenScale() { screenScaleInForce = previous_; }
+
+MeshBuilder::MeshBuilder() : pixelsPerUnit_(screenScaleInForce) {}
+
+float MeshBuilder::axisScale() const {
+    float largest = 0;
+    for (int c = 0; c < 3; ++c) {
+        const float length = std::sqrt(xf_.m[0][c] * xf_.m[0][c] + xf_.m[1][c] * xf_.m[1][c] + xf_.m[2][c] * xf_.m[2][c]);
+        largest = std::max(largest, length);
+    }
+    return largest;
+}
+
+int MeshBuilder::segmentsFor(float radius, int segments, float arc) const {
+    if (pixelsPerUnit_ <= 0) return segments;
+    const float pixels = std::fabs(radius) * axisScale() * pixelsPerUnit_;
+    if (segments <= kDeliberateSegments && pixels >= kDeliberateShapePixels) return segments;
+    // A regular n-gon of radius r strays r (1 - cos(pi / n)), about r pi^2 / (2 n^2), from its circle.
+    const float share = std::min(arc, 1.0f);
+    const float needed = std::ceil(kPi * std::sqrt(pixels / (2 * kOutlineTolerancePixels)) * share);
+    const int fewest = std::max(2, int(std::ceil(kFewestSegments * share)));
+    if (!(needed < float(segments))) return segments;
+    return std::min(segments, std::max(fewest, int(needed)));
+}
+
+bool MeshBuilder::belowAPixel(Vec3 lo, Vec3 hi) const {
+    if (pixelsPerUnit_ <= 0) return false;
+    Vec3 min, max;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vec3 p = xf_.point({(corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z});
+        min = corner == 0 ? p : Vec3{std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
+        max = corner == 0 ? p : Vec3{std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
+    }
+    const Vec3 size = max - min;
+    return std::sqrt(dot(size, size)) * pixelsPerUnit_ < kSmallestFeaturePixels;
 }
 
 int MeshBuilder::addMaterial(const MeshMaterial& material) {
@@ -177,6 +228,7 @@ void MeshBuilder::quad(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3) {
 }
 
 void MeshBuilder::box(Vec3 lo, Vec3 hi) {
+    if (belowAPixel(lo, hi)) return;
     Vec3 c[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z},
                  {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
     quad(c[4], c[5], c[6], c[7]);  // +z
@@ -190,6 +242,14 @@ void MeshBuilder::box(Vec3 lo, Vec3 hi) {
 void MeshBuilder::lathe(const std::vector<Vec2>& profile, int segments, bool capBottom, bool capTop,
                         float arcDegrees, float startDegrees) {
     if (profile.size() < 2 || segments < 3) return;
+    float widest = 0, bottom = profile[0].y, top = profile[0].y;
+    for (const Vec2& p : profile) {
+        widest = std::max(widest, std::fabs(p.x));
+        bottom = std::min(bottom, p.y);
+        top = std::max(top, p.y);
+    }
+    if (belowAPixel({-widest, bottom, -widest}, {widest, top, widest})) return;
+    segments = segmentsFor(widest, segments, arcDegrees / 360);
     // Profile normals from neighbouring slopes (smooth along the profile).
     size_t n = profile.size();
     std::vector<Vec2> pn(n);
@@ -259,6 +319,12 @@ void MeshBuilder::sphere(float radius, int segments, int rings) {
 }
 
 void MeshBuilder::ellipsoid(Vec3 c, Vec3 r, int segments, int rings) {
+    // Rings follow the segments the lathe below will take (half a turn against a whole one).
+    push();
+    translate(c.x, c.y, c.z);
+    const int coarse = segmentsFor(std::max(std::fabs(r.x), std::max(std::fabs(r.y), std::fabs(r.z))), segments);
+    pop();
+    if (coarse < segments) rings = std::max(2, std::min(rings, (coarse + 1) / 2));
     std::vector<Vec2> profile;
     for (int i = 0; i <= rings; ++i) {
         float a = -kPi / 2 + kPi * float(i) / float(rings);
@@ -272,6 +338,10 @@ void MeshBuilder::ellipsoid(Vec3 c, Vec3 r, int segments, int rings) {
 }
 
 void MeshBuilder::torus(float ringRadius, float tubeRadius, int segments, int sides, float arcDegrees) {
+    const float outer = std::fabs(ringRadius) + std::fabs(tubeRadius);
+    if (belowAPixel({-outer, -tubeRadius, -outer}, {outer, tubeRadius, outer})) return;
+    segments = segmentsFor(outer, segments, arcDegrees / 360);
+    sides = segmentsFor(tubeRadius, sides);
     for (int k = 0; k < segments; ++k) {
         float a0 = rad(arcDegrees * float(k) / float(segments)), a1 = rad(arcDegrees * float(k + 1) / float(segments));
         for (int j = 0; j < sides; ++j) {
@@ -297,6 +367,17 @@ void MeshBuilder::torus(float ringRadius, float tubeRadius, int segments, int si
 void MeshBuilder::tube(const std::vector<Vec3>& path, float radius, int sides, bool caps, const std::vector<float>* radii) {
     size_t n = path.size();
     if (n < 2) return;
+    float thickest = radius;
+    if (radii != nullptr)
+        for (float r : *radii) thickest = std::max(thickest, r);
+    Vec3 lo = path[0], hi = path[0];
+    for (const Vec3& p : path) {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    const Vec3 margin{thickest, thickest, thickest};
+    if (belowAPixel(lo - margin, hi + margin)) return;
+    sides = segmentsFor(thickest, sides);
     // Parallel-transport frames along the path, so that the tube does not twist.
     std::vector<Vec3> tangent(n), side(n), up(n);
     for (size_t i = 0; i < n; ++i) {
@@ -362,6 +443,7 @@ void MeshBuilder::extrude(const std::vector<Vec2>& polygon, float z0, float z1) 
         minX = std::min(minX, p.x); maxX = std::max(maxX, p.x);
         minY = std::min(minY, p.y); maxY = std::max(maxY, p.y);
     }
+    if (belowAPixel({minX, minY, std::min(z0, z1)}, {maxX, maxY, std::max(z0, z1)})) return;
     auto uv = [&](Vec2 p) {
         return Vec2{(p.x - minX) / std::max(maxX - minX, 1e-6f), 1 - (p.y - minY) / std::max(maxY - minY, 1e-6f)};
     };

@@ -81,6 +81,22 @@ struct Mesh {
     std::vector<MeshJoint> joints;
 };
 
+// How finely the next builders make their solids. Full detail (scale 0) by default. A coarser
+// version of a model is built for a given size on screen, in pixels per model unit: round solids
+// then take only as many segments as keep their outline within a fraction of a pixel of the true
+// curve, and solids smaller than a pixel are left out. Segment counts of 6 or fewer (a deliberate
+// hexagon, a square) are kept as they are.
+class ScreenScale {
+public:
+    explicit ScreenScale(float pixelsPerUnit);   // in force until this object goes away
+    ~ScreenScale();
+    ScreenScale(const ScreenScale&) = delete;
+    ScreenScale& operator=(const ScreenScale&) = delete;
+
+private:
+    float previous_;
+};
+
 // A rectangle of the texture, in file texture coordinates (s right, t down).
 struct Region {
     float s0 = 0, t0 = 0, s1 = 1, t1 = 1;
@@ -88,6 +104,7 @@ struct Region {
 
 class MeshBuilder {
 public:
+    MeshBuilder();
     // Materials: add one and make it current; adding solids then fills its group.
     int addMaterial(const MeshMaterial& material);
     void useMaterial(int index);
@@ -138,6 +155,14 @@ public:
     }
 
 private:
+    // Segments enough for a circle of radius (model units, before the transform) drawn at the
+    // current screen scale; arc is the share of a full turn the segments span.
+    int segmentsFor(float radius, int segments, float arc = 1) const;
+    // True when the box lo..hi (before the transform) would be smaller than a pixel on screen.
+    bool belowAPixel(Vec3 lo, Vec3 hi) const;
+    float axisScale() const;   // the transform's largest stretch of a unit length
+
+    float pixelsPerUnit_;      // the screen scale in force when the builder was made; 0 = full detail
     using VertexKey = std::tuple<uint32_t, uint32_t, uint32_t, int>;
     uint16_t vertex(Vec3 p);
     void emit(Vec3 p[3], Vec3 n[3], Vec2 uv[3]);
