@@ -1,8 +1,6 @@
 #include "player/assets/model.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cmath>
 #include <cstddef>
 
@@ -17,6 +15,7 @@ static_assert(offsetof(Model::SlotVertex, s) == 12 && offsetof(Model::SlotVertex
 namespace {
 bool detailLevelsOn = true;
 bool alphaPassesKeepDepthTest = false;
+float nearestDepth = INFINITY;   // see nearestDrawnDepth
 uint32_t detailFrame = 1;   // counts beginDetailFrame calls
 // A draw at a coarser level than the draw before it waits until the model is this much smaller
 // than the level's limit; it goes back to the finer level as soon as it is past the limit.
@@ -45,6 +44,8 @@ bool compileSlotList(Model::MaterialSlot& record) {
 
 void setDetailLevelsEnabled(bool on) { detailLevelsOn = on; }
 void setAlphaPassesKeepDepthTest(bool on) { alphaPassesKeepDepthTest = on; }
+float nearestDrawnDepth() { return nearestDepth; }
+void resetNearestDrawnDepth() { nearestDepth = INFINITY; }
 void beginDetailFrame() { ++detailFrame; }
 
 // GL objects (lists, textures) live as long as the context; the owner of the context releases them.
@@ -243,6 +244,7 @@ Model::Footprint Model::footprint() const {
         }
     int outside[6] = {0, 0, 0, 0, 0, 0};   // corners beyond -x, +x, -y, +y, -z, +z
     bool behindEye = false;
+    float nearest = INFINITY;   // the least clip w of the corners: their eye distance in a perspective view
     float lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
     for (int corner = 0; corner < 8; ++corner) {
         const float p[3] = {(corner & 1) ? boundsMax[0] : boundsMin[0], (corner & 2) ? boundsMax[1] : boundsMin[1],
@@ -255,6 +257,7 @@ Model::Footprint Model::footprint() const {
             if (clip[axis] < -clip[3]) ++outside[axis * 2];
             if (clip[axis] > clip[3]) ++outside[axis * 2 + 1];
         }
+        nearest = std::min(nearest, clip[3]);
         if (clip[3] <= 1e-6f) {
             behindEye = true;
             continue;
@@ -268,6 +271,7 @@ Model::Footprint Model::footprint() const {
     for (int count : outside)
         if (count == 8) result.outside = true;
     if (!behindEye) result.pixels = std::hypot(hi[0] - lo[0], hi[1] - lo[1]);
+    if (!result.outside) nearestDepth = std::min(nearestDepth, std::max(nearest, 0.0f));
     return result;
 }
 

@@ -37,6 +37,11 @@ void beginDetailFrame();
 // (writing no depth), for pieces laid onto what is already drawn, behind anything nearer. Main thread.
 void setAlphaPassesKeepDepthTest(bool on);
 
+// The nearest eye distance of any model drawn (in view) since the last reset; infinite when none
+// was. For drawing what is near before what is far. Main thread.
+float nearestDrawnDepth();
+void resetNearestDrawnDepth();
+
 // Cleans a material's texture file name: leading '.' and '\' are skipped, unless the name is made
 // of nothing else (then it is kept whole).
 std::string cleanTextureName(const std::string& name);

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "player/assets/draw_counts.h"
@@ -200,20 +201,45 @@ void drawFamilyCounted(const FamilyDrawHook& hook) {
     endFrameCost();
 }
 
-// The families in their order, with the stage floor, backdrop and floor shadows drawn just before
-// the first shown family that is not opaque (or after the last family). The families before it
-// are hidden by nothing the floor draws, and the depth test keeps the floor behind them, so the
-// picture is that of the floor drawn first, with fewer floor pixels filled.
+// Each family's nearest eye distance in the frame before; infinite for a family that drew nothing.
+float familyDepth[kFamilyCount];
+
+// The shown families in the order they are drawn: the table's order, except that each run of
+// opaque families between two that are not is drawn nearest first (by the frame before), so that
+// what lies behind fails the depth test before it is shaded. Opaque families may change places
+// with each other: the depth test gives the same picture in any order. A family that blends
+// without the depth test keeps its place against every other.
+int orderFamilies(int (&order)[kFamilyCount]) {
+    int count = 0;
+    for (int i = 0; i < kFamilyCount; ++i)
+        if (familyDrawHooks[i].draw != nullptr && familyShown(familyDrawHooks[i])) order[count++] = i;
+    for (int start = 0; start < count;) {
+        int end = start;
+        while (end < count && familyDrawHooks[order[end]].opaque) ++end;
+        std::stable_sort(order + start, order + end, [](int a, int b) { return familyDepth[a] < familyDepth[b]; });
+        start = end + 1;
+    }
+    return count;
+}
+
+// The families, with the stage floor, backdrop and floor shadows drawn just before the first shown
+// family that is not opaque (or after the last family). The families before it are hidden by
+// nothing the floor draws, and the depth test keeps the floor behind them, so the picture is that
+// of the floor drawn first, with fewer floor pixels filled.
 void drawStageAndFamilies() {
     const ShadowCounts shadows = lastFrameShadowCounts();
+    int order[kFamilyCount];
+    const int count = orderFamilies(order);
     bool stageDrawn = false;
-    for (const FamilyDrawHook& hook : familyDrawHooks) {
-        if (hook.draw == nullptr || !familyShown(hook)) continue;
+    for (int k = 0; k < count; ++k) {
+        const FamilyDrawHook& hook = familyDrawHooks[order[k]];
         if (!hook.opaque && !stageDrawn) {
             drawStageAndShadows(shadows);
             stageDrawn = true;
         }
+        resetNearestDrawnDepth();
         drawFamilyCounted(hook);
+        familyDepth[order[k]] = nearestDrawnDepth();
     }
     if (!stageDrawn) drawStageAndShadows(shadows);
 }
@@ -284,6 +310,8 @@ FamilyDrawHook familyDrawHooks[kFamilyCount] = {
     {"guitar", KindGuitar, false, placeGuitar, drawGuitars, true},
     {"bass", KindBass, false, placeBass, drawBasses, true},
 };
+
+void resetFamilyOrder() { std::fill(std::begin(familyDepth), std::end(familyDepth), 0.0f); }
 
 void formatHudText(char* out, int size, const char* song, double fps) {
     std::snprintf(out, size_t(size), "%s fps:%0.2f", song, fps);

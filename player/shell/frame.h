@@ -25,8 +25,12 @@ constexpr int kFamilyCount = 52;
 // The families in drawing order. Each instrument unit puts its draw function in its row.
 extern FamilyDrawHook familyDrawHooks[kFamilyCount];
 
-// Draws one frame when the tick is enabled; returns 1 (the main loop ends on 0).
+// Draws one frame when the tick is enabled; returns 1 (the main loop ends on 0). The stage floor,
+// backdrop and floor shadows are drawn before the first shown family that is not opaque, and the
+// opaque families before it (and between two that are not) nearest first, by the frame before.
 int drawFrame();
+// Forgets how near each family was: the next frame draws the families in the table's order.
+void resetFamilyOrder();
 // Draws once into a 1 x 1 viewport, changing no show state, with every state a frame draws with:
 // the backdrop, every model of the catalogue (plain and sphere-mapped), the song's families, the
 // fill bar, text and fade overlay. The software renderer builds its code for a state at its first

@@ -596,7 +596,7 @@ TEST_F(ModelTest, DetailLevelsComeFromTheArchiveAndOnlyThoseThatFitAreTaken) {
     otherMaterials.materials.push_back(otherMaterials.materials[0]);
     struct Case {
         const char* name;
-        std::vector<std::pair<std::string, std::vector<uint8_t>>> levels;
+        std::vector<ArchiveFile> levels;
         size_t taken;
     };
     const Case cases[] = {
@@ -607,7 +607,7 @@ TEST_F(ModelTest, DetailLevelsComeFromTheArchiveAndOnlyThoseThatFitAreTaken) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {{"Quad.ms3d", ms3dBytes(quadModel())}};
+        std::vector<ArchiveFile> files = {{"Quad.ms3d", ms3dBytes(quadModel())}};
         files.insert(files.end(), c.levels.begin(), c.levels.end());
         std::vector<uint8_t> archive;
         std::string error;

@@ -131,6 +131,7 @@ protected:
         songProgress.store(0);
         songName = "";
         pianoDrawnCount = malletsDrawnCount = bassDrawnCount = guitarDrawnCount = harpDrawnCount = 0;
+        resetFamilyOrder();
     }
     void TearDown() override {
         std::copy(std::begin(savedHooks), std::end(savedHooks), familyDrawHooks);
@@ -288,6 +289,55 @@ TEST_F(FrameTest, PlacedFamiliesGetTheirTransformAndOthersPlaceThemselves) {
     hookOf("trombone")->draw = nullptr;
     frame();
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(modelviewAtCall[i], harp[i], 1e-3) << i;
+}
+
+// Families standing at a given distance in front of the eye (each draws the red shadow quad
+// there), and whether the stage floor (grey) was already in the picture when each was drawn.
+GlTestContext* drawingContext = nullptr;
+std::vector<bool> floorDrawnBefore;
+void standAt(const char* family, float distance) {
+    calls.push_back(family);
+    floorDrawnBefore.push_back(count(readPicture(*drawingContext), isGrey) > 0);
+    glPushMatrix();
+    glLoadIdentity();
+    glTranslatef(0, 0, -distance);
+    models->shadows.piano.draw();
+    glPopMatrix();
+}
+void harpFar() { standAt("harp", 300); }
+void tromboneNear() { standAt("trombone", 40); }
+void recorderBlending() { standAt("recorder", 100); }
+void tubaNearest() { standAt("tuba", 20); }
+
+// Opaque families are drawn nearest first (by the frame before) before the stage floor; the first
+// family that blends without the depth test (the recorder's steam puffs) is drawn after the floor
+// and keeps its place: the families after it are not drawn before it, however near they are.
+TEST_F(FrameTest, OpaqueFamiliesGoNearestFirstBeforeTheFloorAndABlendingOneKeepsItsPlace) {
+    drawingContext = &gl;
+    hookOf("harp")->draw = harpFar;
+    hookOf("trombone")->draw = tromboneNear;
+    hookOf("recorder")->draw = recorderBlending;
+    hookOf("tuba")->draw = tubaNearest;
+    ASSERT_FALSE(hookOf("recorder")->opaque);
+    for (int kind : {KindHarp, KindTrombone, KindRecorder, KindTuba}) makeInstance(kind);
+    calls.clear();
+    floorDrawnBefore.clear();
+    frame();
+    ASSERT_EQ(calls, (std::vector<std::string>{"harp", "trombone", "recorder", "tuba"})) << "first frame: the table's order";
+    EXPECT_EQ(floorDrawnBefore, (std::vector<bool>{false, false, true, true}));
+    calls.clear();
+    floorDrawnBefore.clear();
+    frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"trombone", "harp", "recorder", "tuba"}));
+    EXPECT_EQ(floorDrawnBefore, (std::vector<bool>{false, false, true, true}));
+    // Without a blending family the floor comes after every family.
+    hookOf("recorder")->draw = nullptr;
+    calls.clear();
+    floorDrawnBefore.clear();
+    frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"tuba", "trombone", "harp"}));
+    EXPECT_EQ(floorDrawnBefore, (std::vector<bool>{false, false, false}));
+    drawingContext = nullptr;
 }
 
 void recordHarpPublishingItsCount() {

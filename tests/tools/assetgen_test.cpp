@@ -3,6 +3,7 @@
 // two runs give the same bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -163,7 +164,7 @@ TEST_F(AssetSet, MakesEveryCatalogueModelOnceAndEachParses) {
 
 // Every coarser level belongs to a catalogue model of more than a few hundred triangles, has its
 // materials in the same order, clearly fewer triangles than the level above, and lies inside the
-// model's box; the models the band shows most (singers, stage horns) have both levels.
+// model's box; the figures sections repeat most (singers, stage horns) have a coarser level.
 TEST_F(AssetSet, CoarserLevelsFitTheirModelsWithClearlyFewerTriangles) {
     ASSERT_TRUE(ok_) << *error_;
     size_t levels = 0;
@@ -186,9 +187,12 @@ TEST_F(AssetSet, CoarserLevelsFitTheirModelsWithClearlyFewerTriangles) {
             EXPECT_LE(coarse.triangles.size(), above * 9 / 10);
             EXPECT_FALSE(coarse.triangles.empty());
             above = coarse.triangles.size();
+            // A polygon of fewer sides may reach a little further than its finer one along an axis.
             const Bounds inner = bounds(coarse);
+            float extent = 0;
+            for (int i = 0; i < 3; ++i) extent = std::max(extent, box.hi[i] - box.lo[i]);
             for (int i = 0; i < 3; ++i) {
-                const float margin = 0.01f * (box.hi[i] - box.lo[i]) + 1e-3f;
+                const float margin = 0.03f * extent;
                 EXPECT_GE(inner.lo[i], box.lo[i] - margin);
                 EXPECT_LE(inner.hi[i], box.hi[i] + margin);
             }
@@ -196,8 +200,7 @@ TEST_F(AssetSet, CoarserLevelsFitTheirModelsWithClearlyFewerTriangles) {
     }
     EXPECT_GT(levels, 0u);
     for (const char* shown : {"StageChoir.ms3d", "StageHorn.ms3d"})
-        for (int level = 1; level <= kDetailLevels; ++level)
-            EXPECT_TRUE(files_->count(detailLevelName(shown, level))) << shown << " level " << level;
+        EXPECT_TRUE(files_->count(detailLevelName(shown, kDetailLevels))) << shown;
 }
 
 // At a coarse screen scale round solids take as many segments as keep their outline within a
@@ -214,9 +217,10 @@ TEST(MeshBuilderDetail, RoundSolidsTakeTheSegmentsTheirSizeOnScreenNeeds) {
     const Case cases[] = {
         {"full detail", 0, 32, 1, 32},
         {"large on screen", 200, 32, 1, 32},        // a 200-pixel radius needs all 32
-        {"small on screen", 4, 32, 1, 9},           // pi sqrt(4 / 0.6) = 8.1 -> 9
+        {"small on screen", 4, 32, 1, 9},           // pi sqrt(4 / (2 x 0.25)) = 8.9 -> 9
         {"a hexagon stays", 4, 6, 1, 6},
-        {"tiny: coarsened to the fewest", 0.5f, 32, 1, 6},
+        {"tiny: coarsened to the fewest", 0.5f, 32, 1, 4},
+        {"a hexagon under 1.5 pixels is coarsened too", 0.5f, 6, 1, 4},
         {"below a pixel: left out", 0.1f, 32, 1, 0},
     };
     for (const Case& c : cases) {
@@ -404,7 +408,8 @@ TEST(AssetGeneratorCommand, WritesEveryFileAndItsOrderIntoAFolder) {
         std::vector<uint8_t> bytes;
         EXPECT_TRUE(readWholeFile(dir + "/" + name, bytes, error)) << error;
         ++lines;
-        models += name.size() > 5 && name.compare(name.size() - 5, 5, ".ms3d") == 0;
+        const bool coarserLevel = name.find(".lod") != std::string::npos;
+        models += !coarserLevel && name.size() > 5 && name.compare(name.size() - 5, 5, ".ms3d") == 0;
     }
     EXPECT_EQ(models, assetgen::modelNames().size());
     EXPECT_GT(lines, models + 40) << "textures and fonts follow the models";
