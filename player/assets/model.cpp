@@ -13,7 +13,7 @@ static_assert(offsetof(Model::SlotVertex, s) == 12 && offsetof(Model::SlotVertex
               "texture coordinates at byte 12, normals at byte 20");
 
 namespace {
-bool detailLevelsOn = true;
+bool detailLevelsOn = false;
 bool alphaPassesKeepDepthTest = false;
 float nearestDepth = INFINITY;   // see nearestDrawnDepth
 uint32_t detailFrame = 1;   // counts beginDetailFrame calls

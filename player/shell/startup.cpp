@@ -204,9 +204,9 @@ int runPlayer(const PlayerOptions& options) {
         showMessageBox(kModelLoadMessage, kModelLoadCaption, MessageIcon::Error);
         return failAfterWindow();
     }
-    // KORVANE_FULL_DETAIL=1 draws every model at full detail, for comparing pictures.
-    const char* fullDetail = std::getenv("KORVANE_FULL_DETAIL");
-    setDetailLevelsEnabled(fullDetail == nullptr || *fullDetail == '\0' || std::strcmp(fullDetail, "0") == 0);
+    // KORVANE_DETAIL_LEVELS=1 draws the models' coarser levels where they are small on screen.
+    const char* levels = std::getenv("KORVANE_DETAIL_LEVELS");
+    setDetailLevelsEnabled(levels != nullptr && *levels != '\0' && std::strcmp(levels, "0") != 0);
     // A live show compiles the models' display lists after its first frame; an offline render now.
     if (offline)
         while (!compileDeferredLists(std::chrono::seconds(1))) {}

@@ -627,6 +627,7 @@ TEST_F(ModelTest, DetailLevelsComeFromTheArchiveAndOnlyThoseThatFitAreTaken) {
 // finer one as soon as it is above it, so that a size near a limit does not flicker between
 // levels. The n-th draw of a frame is taken as the same instance as the n-th of the frame before.
 TEST_F(ModelTest, EachDrawTakesTheLevelItsSizeOnScreenCallsForWithAMarginAgainstFlicker) {
+    setDetailLevelsEnabled(true);
     auto model = parse(quadModel());
     auto level1 = parse(coarserQuadModel(1), true, true);
     auto level2 = parse(coarserQuadModel(2), true, true);
@@ -661,9 +662,8 @@ TEST_F(ModelTest, EachDrawTakesTheLevelItsSizeOnScreenCallsForWithAMarginAgainst
     const DrawCounts before = drawCounts;
     model->drawCopies(3, [](int k) { const float s = k == 1 ? 20.0f : 2.0f; glScalef(s, s, s); });
     EXPECT_EQ((drawCounts - before).triangles, 1 + 3 + 1);
-    // Switched off, every draw is at full detail.
+    // Switched off (the default), every draw is at full detail.
     setDetailLevelsEnabled(false);
     beginDetailFrame();
     EXPECT_EQ(trianglesDrawnAtScale(*model, 2), 3);
-    setDetailLevelsEnabled(true);
 }
