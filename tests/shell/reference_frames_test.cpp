@@ -198,10 +198,11 @@ TEST(PictureComparison, PassesRoundingAndFailsAMovedOrRecolouredPiece) {
 // ---- The reference frames ---------------------------------------------------------------------
 
 TEST(ReferenceFrames, EveryCaseMatchesItsKeptPicture) {
-    const std::string scratch = ::testing::TempDir() + "reference_frames";
+    // A folder of this run's own, so that two runs at once never delete each other's renders.
+    std::string pattern = ::testing::TempDir() + "reference_frames.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "cannot make a folder in " << ::testing::TempDir();
+    const std::string scratch = pattern;
     const std::string outDir = envOr("KORVANE_REFERENCE_OUT", kBin + "/../reference-frames");
-    fs::remove_all(scratch);
-    fs::create_directories(scratch);
     std::vector<const ReferenceFrameCase*> cases;
     for (const ReferenceFrameCase& c : kReferenceFrameCases)
         if (selected(c)) cases.push_back(&c);
