@@ -28,6 +28,7 @@ MidiSong recordingOf(const std::vector<TimedMessage>& messages) {
         }
     MidiTrack channels[16];
     bool sounding[16][128] = {};
+    uint32_t began[16][128] = {};   // the tick of each sounding note's note-on
     bool pedal[16] = {};
     uint32_t end = 0;
     for (const TimedMessage& m : messages) {
@@ -40,8 +41,14 @@ MidiSong recordingOf(const std::vector<TimedMessage>& messages) {
         if (type == 0x90 && data2 > 0) {
             channels[channel].noteOn(tick, channel, data1, data2);
             sounding[channel][data1] = true;
+            began[channel][data1] = tick;
         } else if (type == 0x80 || type == 0x90) {
-            channels[channel].noteOff(tick, channel, data1);
+            // Within a tick a note-off is written before a note-on, so a note ended in the tick it
+            // began (a drum pad's instant note-off, or messages that came in one burst) ends one
+            // tick later; otherwise its note-off would come first and the note would sound on.
+            const uint32_t off = sounding[channel][data1] ? std::max(tick, began[channel][data1] + 1) : tick;
+            channels[channel].noteOff(off, channel, data1);
+            end = std::max(end, off);
             sounding[channel][data1] = false;
         } else {
             if (type == 0xB0 && data1 == 64) pedal[channel] = data2 >= 64;
@@ -53,7 +60,7 @@ MidiSong recordingOf(const std::vector<TimedMessage>& messages) {
     song.tracks.emplace_back().tempo(0, kRecordingBeatsPerMinute);
     for (int c = 0; c < 16; ++c) {
         for (int n = 0; n < 128; ++n)
-            if (sounding[c][n]) channels[c].noteOff(end, c, n);
+            if (sounding[c][n]) channels[c].noteOff(std::max(end, began[c][n] + 1), c, n);
         if (pedal[c]) channels[c].controlChange(end, c, 64, 0);
         if (!channels[c].events().empty()) song.tracks.push_back(std::move(channels[c]));
     }

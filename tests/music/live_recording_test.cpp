@@ -88,6 +88,33 @@ TEST(LiveRecording, NotesAndThePedalStillDownAtTheEndAreEnded) {
     EXPECT_TRUE(pedalUp);
 }
 
+// A note ended within the tick it began (a drum pad's instant note-off, or messages that arrived
+// in one burst after a stall) still ends there, and does not sound on to the end of its track.
+TEST(LiveRecording, ANoteEndedInTheTickItBeganEndsThere) {
+    const Segment segment = parse({message(1.0, {0x90, 72, 100}), message(1.0002, {0x90, 72, 0}),
+                                   message(1.0004, {0x90, 72, 100}), message(1.0006, {0x80, 72, 0}),
+                                   message(3.0, {0x90, 60, 80}), message(3.5, {0x80, 60, 0}),
+                                   message(4.0, {0x99, 38, 110}), message(4.0, {0x89, 38, 0})});
+    int short72 = 0, drum = 0;
+    for (const SegmentEvent& e : segment.events) {
+        if (e.type != SegmentEvent::Note) continue;
+        const double start = e.time / kUnitsPerSecond, end = (e.time + e.duration) / kUnitsPerSecond;
+        if (e.key == 72) {
+            ++short72;
+            EXPECT_NEAR(start, 0, 0.0011);
+            EXPECT_GT(end, start);
+            EXPECT_LT(end, 0.0025) << "the note sounds on";
+        }
+        if (e.key == 38) {
+            ++drum;
+            EXPECT_NEAR(start, 3.0, 0.0011);
+            EXPECT_GT(end, start) << "the last note of the recording keeps a length";
+        }
+    }
+    EXPECT_EQ(short72, 2);
+    EXPECT_EQ(drum, 1);
+}
+
 // Written through OUT.part and a rename; a folder that cannot be written leaves nothing behind.
 TEST(LiveRecording, WritesThroughAPartFileAndLeavesNothingOnAFailure) {
     const std::string dir = ::testing::TempDir() + "/live_recording_test";
