@@ -21,7 +21,8 @@ enum class WindowEventType : uint8_t {
     KeyDown,                     // a key went down (also for repeats): see virtualKey
     KeyUp,                       // a key came up: see virtualKey
     Close,                       // the user closed the window
-    Ignored,                     // mouse and other events the player does not use
+    MouseDown,                   // the left mouse button went down: see x, y, width, height
+    Ignored,                     // other mouse and window events the player does not use
 };
 
 // One window event.
@@ -29,6 +30,8 @@ struct WindowEvent {
     WindowEventType type = WindowEventType::Ignored;
     uint8_t virtualKey = 0;      // Windows virtual-key code for KeyDown/KeyUp (never 0 for those)
     bool minimised = false;      // for Activate: the window is now minimised
+    int x = 0, y = 0;            // for MouseDown: the pointer in client pixels from the top left
+    int width = 0, height = 0;   // for MouseDown: the client size
 };
 
 // Opens the window in mode with a double-buffered context (16-bit depth, 1-bit stencil) current on

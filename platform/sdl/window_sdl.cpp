@@ -111,6 +111,14 @@ bool pollWindowEvent(WindowEvent& event) {
             break;
         }
         break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT && window) {
+            event.type = WindowEventType::MouseDown;
+            event.x = e.button.x;
+            event.y = e.button.y;
+            SDL_GetWindowSize(window, &event.width, &event.height);
+        }
+        break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         event.virtualKey = virtualKeyFromSdl(e.key.keysym);

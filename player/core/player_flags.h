@@ -10,13 +10,23 @@
 // VK_ESCAPE 0x1B, '0'..'9' 0x30..0x39). Written by the main thread (window events: 1 on press,
 // 0 on release); read by the tick thread, which also clears one-shot keys after acting on them.
 inline std::atomic<uint8_t> keyDown[256];
+// Presses not yet acted on, by virtual-key code: set by the main thread on every key press (and
+// key repeat), taken by the tick thread when it acts on a press. A press released before the next
+// tick, as a quick tap is at a low frame rate, still counts (the pause and jump keys read this).
+inline std::atomic<uint8_t> keyPressed[256];
 
 // Virtual-key codes the player reads.
 enum VirtualKey : uint8_t {
+    VK_SHIFT = 0x10,
+    VK_PAUSE = 0x13,
     VK_ESCAPE = 0x1B,
     VK_SPACE = 0x20,
+    VK_PRIOR = 0x21,    // Page Up
+    VK_NEXT = 0x22,     // Page Down
+    VK_HOME = 0x24,
     VK_LEFT = 0x25,
     VK_RIGHT = 0x27,
+    VK_P = 0x50,
 };
 
 // The main loop ends when non-zero. Written by the main thread (window closed, song not loaded,

@@ -4,6 +4,7 @@
 #include "player/core/countdown.h"
 #include "player/core/percussion_state.h"
 #include "player/core/player_flags.h"
+#include "player/core/song_jump.h"
 #include "player/core/tick_state.h"
 #include "player/core/transport.h"
 #include "player/music/band_state.h"
@@ -44,6 +45,13 @@ bool runInstrumentUpdates(int32_t now) {
         if (instances && instances->exists() && update(now)) active = true;
     }
     return active;
+}
+// The tick's last steps, which run paused or not: the keys, the fades and the camera.
+void showStep() {
+    transportStep();
+    lifecycleStep();
+    glideCamera();
+    autoCameraStep();
 }
 }  // namespace
 
@@ -136,6 +144,13 @@ void animationTick() {
     }
     songWasPlaying.store(playing ? 1 : 0, relaxed);
 
+    // Paused, the band holds its pose: no music time passes and nothing moves on its own (the
+    // strings' vibration, the percussion's decay); the fades and the camera go on.
+    if (songPaused.load(relaxed) == 1) {
+        showStep();
+        return;
+    }
+
     vibrationTickStep();
 
     if (lastTickTime.load(relaxed) == 0) lastTickTime.store(now, relaxed);
@@ -156,9 +171,6 @@ void animationTick() {
     endOfSongCheck();
     lastTickTime.store(playing ? now : 0, relaxed);
 
-    transportStep();
-    lifecycleStep();
-    glideCamera();
-    autoCameraStep();
+    showStep();
     liveInputTaken.store(live && liveShowStarted.load(relaxed) == 1 && songEnding.load(relaxed) == 0 ? 1 : 0, relaxed);
 }

@@ -2,6 +2,7 @@
 
 #include "player/core/camera.h"
 #include "player/core/player_flags.h"
+#include "player/core/song_jump.h"
 #include "player/music/live_input.h"
 #include "player/music/music_engine.h"
 
@@ -10,9 +11,27 @@ constexpr auto relaxed = std::memory_order_relaxed;
 
 bool isDown(uint8_t key) { return keyDown[key].load(relaxed) != 0; }
 
+// A one-shot key: true once for each press (or key repeat), even one released before this tick.
+bool pressed(uint8_t key) { return keyPressed[key].exchange(0, relaxed) != 0; }
+
+// Stops the song at the next beat; a paused song (whose next beat would never come) at once.
 void stopAtNextBeat(SongSegment* song) {
     songStopRequested.store(1, relaxed);
-    if (song) song->stop(DMUS_SEGF_BEAT);
+    const bool paused = songPaused.load(relaxed) == 1;
+    if (paused) setSongPaused(false);
+    if (song) song->stop(paused ? 0 : DMUS_SEGF_BEAT);
+}
+
+// The pause key, the jump keys and a click on the fill bar.
+void jumpAndPauseStep() {
+    const bool pause = pressed(VK_P);
+    if (pressed(VK_PAUSE) || pause) setSongPaused(songPaused.load(relaxed) == 0);
+    const double step = isDown(VK_SHIFT) ? kLongJumpSeconds : kJumpSeconds;
+    if (pressed(VK_NEXT)) jumpSongBy(step);
+    if (pressed(VK_PRIOR)) jumpSongBy(-step);
+    if (pressed(VK_HOME)) jumpSongTo(0);
+    const float part = fillBarJumpRequest.exchange(-1.0f, relaxed);
+    if (part >= 0.0f) jumpSongTo(int32_t(double(part) * songLength.load(relaxed)));
 }
 
 // One arrow: at the press (repeat 0) the tempo steps by delta within its bounds and is sent to
@@ -44,10 +63,12 @@ void transportStep() {
         if (spaceLatch.load(relaxed) == 0) {
             spaceLatch.store(1, relaxed);
             SongSegment* song = currentSong.load(std::memory_order_acquire);
-            if (song && song->isPlaying())
+            if (song && song->isPlaying()) {
                 stopAtNextBeat(song);
-            else
+            } else {
+                setSongPaused(false);
                 startSong();
+            }
         }
     } else {
         spaceLatch.store(0, relaxed);
@@ -60,6 +81,7 @@ void transportStep() {
         stopAtNextBeat(currentSong.load(std::memory_order_acquire));
         songEnding.store(1, relaxed);
     }
+    jumpAndPauseStep();
     viewKeyStep();
 }
 
@@ -75,7 +97,9 @@ void lifecycleStep() {
             fadeLevel.store(0.0f, relaxed);
             fadingIn.store(0, relaxed);
             songEnding.store(0, relaxed);
-            startSong();
+            // A jump during the fade has already started the song where it was sent.
+            SongSegment* song = currentSong.load(std::memory_order_acquire);
+            if (!song || !song->isPlaying()) startSong();
         } else {
             fadeLevel.store(level, relaxed);
         }
@@ -94,6 +118,11 @@ void lifecycleStep() {
 }
 
 void startSong() {
+    const int32_t startPoint = songStartPoint.load(relaxed);
+    if (startPoint > 0) {
+        jumpSongTo(startPoint);
+        return;
+    }
     songStopRequested.store(0, relaxed);
     if (liveShow.load(relaxed) == 1)
         liveShowStarted.store(1, relaxed);

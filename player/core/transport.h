@@ -22,14 +22,20 @@ constexpr float kMaxMasterTempo = 10.0f;
 constexpr float kMinMasterTempo = 1.0f;
 // Ticks between two tempo steps while an arrow is held (250 ms).
 constexpr int kTempoRepeatTicks = 50;
+// Seconds of the song that Page Down / Page Up jump, and with Shift held.
+constexpr double kJumpSeconds = 10.0;
+constexpr double kLongJumpSeconds = 60.0;
 
-// The key handler: space, Right, Left, the repeat counters, Escape, then the view keys.
+// The key handler: space, Right, Left, the repeat counters, Escape, then the pause key (P or
+// Pause), the jump keys (Page Down, Page Up, Home), a click on the fill bar, and the view keys.
+// The pause and jump keys act once per press (and per key repeat), like the view keys.
 void transportStep();
 // The fades: the opening fade starts the song when it ends (or, while the SoundFont still loads,
 // on the first tick after it is loaded); the closing fade requests the quit; a requested quit
 // raises quitFlag.
 void lifecycleStep();
-// Plays the current song from its start (playSong) and clears songStopRequested.
+// Plays the current song from its start (playSong), or from the start point when one is set
+// (--start, --from; a jump there), and clears songStopRequested.
 void startSong();
 // Transport latches, repeat counters and songStopRequested to 0 (per-song reset).
 void resetTransport();

@@ -112,6 +112,10 @@ void FluidSynthOutput::channelMessage(int status, int data1, int data2) {
 
 void FluidSynthOutput::allNotesOff() { fluid_synth_all_notes_off(synth_.get(), -1); }
 
+void FluidSynthOutput::allSoundOff() { fluid_synth_all_sounds_off(synth_.get(), -1); }
+
+void FluidSynthOutput::reset() { fluid_synth_system_reset(synth_.get()); }
+
 void FluidSynthOutput::render(float* out, int frames) {
     fluid_synth_write_float(synth_.get(), frames, out, 0, 2, out, 1, 2);
 }

@@ -25,6 +25,8 @@ public:
     void programChange(int channel, int program) override;
     void channelMessage(int status, int data1, int data2) override;
     void allNotesOff() override;
+    void allSoundOff() override;
+    void reset() override;
     void render(float* interleavedStereo, int frames) override;
     int activeVoices() const override;
 

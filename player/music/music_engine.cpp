@@ -120,6 +120,12 @@ HRESULT SongSegment::play(uint32_t flags, AudioPath*) {
     return performance_->PlaySegmentEx(segment_, flags, 0);
 }
 
+HRESULT SongSegment::playFrom(MUSIC_TIME from, MUSIC_TIME* start) {
+    if (!segment_ || !performance_) return CO_E_NOTINITIALIZED;
+    if (!downloaded_) return E_FAIL;
+    return performance_->PlaySegmentFrom(segment_, from, start);
+}
+
 HRESULT SongSegment::stop(uint32_t flags) {
     if (!segment_ || !performance_) return CO_E_NOTINITIALIZED;
     return performance_->Stop(segment_.get(), 0, flags);
@@ -216,4 +222,37 @@ HRESULT playSong() {
     hr = song->play(DMUS_SEGF_SEGMENTEND, nullptr);
     if (FAILED(hr)) return hr;
     return 0;
+}
+
+HRESULT playSongFrom(MUSIC_TIME at) {
+    SongSegment* song = currentSong.load(std::memory_order_acquire);
+    if (!song || !musicPerformance) return CO_E_NOTINITIALIZED;
+    musicPerformance->waitForSynth();
+    HRESULT hr = song->setRepeatCount(0);
+    if (FAILED(hr)) return hr;
+    MUSIC_TIME start = 0;
+    hr = song->playFrom(at, &start);
+    if (FAILED(hr)) return hr;
+    playStartTime.store(start, std::memory_order_relaxed);
+    return 0;
+}
+
+HRESULT cueSongAt(MUSIC_TIME at) {
+    SongSegment* song = currentSong.load(std::memory_order_acquire);
+    if (!song || !musicPerformance) return CO_E_NOTINITIALIZED;
+    return musicPerformance->ChaseSegment(*song->segment(), at);
+}
+
+void pauseMusic(bool paused) {
+    if (Performance* performance = musicPerformance) performance->setPaused(paused);
+}
+
+MUSIC_TIME songTimeAtSeconds(double seconds) {
+    SongSegment* song = currentSong.load(std::memory_order_acquire);
+    return song ? song->segment()->timeAtSeconds(seconds) : 0;
+}
+
+double songSecondsAt(MUSIC_TIME at) {
+    SongSegment* song = currentSong.load(std::memory_order_acquire);
+    return song ? song->segment()->secondsAt(at) : 0;
 }

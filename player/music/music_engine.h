@@ -67,6 +67,9 @@ public:
     HRESULT download(AudioPath* path);           // marks the segment ready to play
     HRESULT unload(AudioPath* path);
     HRESULT play(uint32_t flags, AudioPath* path);   // E_FAIL before download
+    // Plays from the segment's time `from` at once, chased (Performance::PlaySegmentFrom); the
+    // performance time of the segment's time 0 goes to *start. E_FAIL before download.
+    HRESULT playFrom(MUSIC_TIME from, MUSIC_TIME* start);
     HRESULT stop(uint32_t flags);                // now (0) or at the next beat (DMUS_SEGF_BEAT)
     bool isPlaying();                            // playing or waiting to play; takes no lock
     HRESULT setRepeatCount(uint32_t n);
@@ -116,3 +119,16 @@ const std::string& lastSongRecovery();
 HRESULT playSong();
 // True when playSong would not wait for the SoundFont (any thread; also with no engine).
 bool songCanStartAtOnce();
+// Plays currentSong at once from its music time `at` (a jump: see Performance::PlaySegmentFrom),
+// after waiting for a SoundFont still loading; playStartTime becomes the music time at which the
+// song's start would have been. The result.
+HRESULT playSongFrom(MUSIC_TIME at);
+// Hands the note tool the tempo and patches of currentSong before `at` without playing (the band
+// of that moment is set up before the song starts there). The result.
+HRESULT cueSongAt(MUSIC_TIME at);
+// Pauses (true) or resumes (false) the performance's clock; see Performance::setPaused.
+void pauseMusic(bool paused);
+// The music time of currentSong `seconds` after its start by its tempo map; 0 without a song.
+MUSIC_TIME songTimeAtSeconds(double seconds);
+// Seconds from currentSong's start to its music time `at` by its tempo map; 0 without a song.
+double songSecondsAt(MUSIC_TIME at);

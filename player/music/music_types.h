@@ -44,6 +44,9 @@ constexpr uint32_t DMUS_PMSGT_NOTE = 1;
 constexpr uint32_t DMUS_PMSGT_TEMPO = 4;
 constexpr uint32_t DMUS_PMSGT_PATCH = 7;
 constexpr uint32_t DMUS_PMSGF_TOOL_IMMEDIATE = 4;
+// Message flag of this engine: the message was chased, i.e. it lies before the point a segment
+// was started from, and is handed over so that the tools know the state of that point.
+constexpr uint32_t DMUS_PMSGF_CHASED = 0x10000;
 
 // Start-up arguments the player passes.
 constexpr uint32_t DMUS_APATH_DYNAMIC_STEREO = 8;

@@ -1,6 +1,8 @@
 // The performance: clocks, sequencer (delivery to the tool graph) and output at sample time.
 #include "player/music/performance.h"
 
+#include "player/music/song_chase.h"
+
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -87,7 +89,7 @@ struct Performance::PlayState {
 
 // A stamped message waiting for its time, as the synthesizer will take it.
 struct Performance::Pending {
-    enum Kind : uint8_t { NoteOn, NoteOff, Program, Channel, Tempo, AllOff };
+    enum Kind : uint8_t { NoteOn, NoteOff, Program, Channel, Tempo, AllOff, SoundOff, Reset };
     MUSIC_TIME time = 0;
     uint64_t seq = 0;
     uint64_t owner = 0;     // the play state that sent it (0 = live input)
@@ -253,18 +255,12 @@ HRESULT Performance::Stop(const Segment* segment, MUSIC_TIME, uint32_t flags) {
             ++it;
             continue;
         }
-        uint64_t id = s.id;
-        output_.erase(std::remove_if(output_.begin(), output_.end(),
-                                     [id](const Pending& p) { return p.owner == id; }),
-                      output_.end());
+        dropOutputLocked(s.id);
         it = states_.erase(it);
         silenced = true;
     }
     publishPlayingLocked();
-    if (silenced) {
-        std::make_heap(output_.begin(), output_.end(), std::greater<Pending>());
-        stopAllSoundLocked();
-    }
+    if (silenced) stopAllSoundLocked();
     return S_OK;
 }
 
@@ -274,13 +270,130 @@ void Performance::publishPlayingLocked() {
     playingUntil_.store(until, std::memory_order_release);
 }
 
+void Performance::dropOutputLocked(uint64_t owner) {
+    output_.erase(std::remove_if(output_.begin(), output_.end(),
+                                 [owner](const Pending& p) { return p.owner == owner; }),
+                  output_.end());
+    std::make_heap(output_.begin(), output_.end(), std::greater<Pending>());
+}
+
+void Performance::queueLocked(Pending p) {
+    p.seq = ++sequence_;
+    output_.push_back(p);
+    std::push_heap(output_.begin(), output_.end(), std::greater<Pending>());
+}
+
 void Performance::stopAllSoundLocked() {
     Pending off;
     off.kind = Pending::AllOff;
-    off.time = INT32_MIN;
-    off.seq = ++sequence_;
-    output_.push_back(off);
-    std::push_heap(output_.begin(), output_.end(), std::greater<Pending>());
+    off.time = INT32_MIN;   // at once, before anything else
+    queueLocked(off);
+}
+
+HRESULT Performance::PlaySegmentFrom(std::shared_ptr<Segment> segment, MUSIC_TIME from, MUSIC_TIME* startOut) {
+    if (!segment) return E_POINTER;
+    from = std::max<MUSIC_TIME>(from, 0);
+    MUSIC_TIME start;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // Whatever plays stops now; what it had handed on is not sent.
+        for (const auto& s : states_) dropOutputLocked(s->id);
+        states_.clear();
+        Pending reset;
+        reset.kind = Pending::Reset;
+        reset.time = INT32_MIN;
+        queueLocked(reset);
+
+        const SongChase chase(*segment, from);
+        double pos = musicPos_;
+        if (audioClock_.load(std::memory_order_relaxed)) pos += 0.05 * kSampleRate * unitsPerSampleLocked();
+        const int64_t at = std::min<int64_t>(int64_t(std::ceil(pos - kEpsilon)), INT32_MAX);
+        // The clock runs at the chased tempo from now on.
+        reanchorLocked();
+        bpm_ = chase.bpm();
+
+        auto state = std::make_unique<PlayState>();
+        state->segment = segment;
+        state->id = ++sequence_;
+        state->start = MUSIC_TIME(std::max<int64_t>(at - from, INT32_MIN));
+        const auto& events = segment->events;
+        state->nextEvent = size_t(std::lower_bound(events.begin(), events.end(), from,
+                                                   [](const SegmentEvent& e, MUSIC_TIME t) { return e.time < t; }) -
+                                  events.begin());
+        start = state->start;
+        // The synthesizer's state at `from`, sent at the start before the messages from `from` on.
+        for (const SegmentEvent& e : chase.synthMessages()) {
+            Pending p;
+            p.time = MUSIC_TIME(at);
+            p.owner = state->id;
+            p.channel = e.channel;
+            if (e.type == SegmentEvent::Patch) {
+                p.kind = Pending::Program;
+                p.data1 = e.key;
+            } else {
+                p.kind = Pending::Channel;
+                p.status = e.status;
+                p.data1 = e.key;
+                p.data2 = e.velocity;
+            }
+            queueLocked(p);
+        }
+        chaseToolsLocked(*segment, from, MUSIC_TIME(at));
+        states_.push_back(std::move(state));
+        publishPlayingLocked();
+    }
+    if (startOut) *startOut = start;
+    if (audioClock_.load(std::memory_order_relaxed))
+        sequencerWake_.notify_all();
+    else
+        deliverAhead();
+    return S_OK;
+}
+
+HRESULT Performance::ChaseSegment(const Segment& segment, MUSIC_TIME from) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    chaseToolsLocked(segment, std::max<MUSIC_TIME>(from, 0), MUSIC_TIME(std::ceil(musicPos_ - kEpsilon)));
+    return S_OK;
+}
+
+void Performance::chaseToolsLocked(const Segment& segment, MUSIC_TIME from, MUSIC_TIME at) {
+    DMUS_TEMPO_PMSG tempo;
+    tempo.dwType = DMUS_PMSGT_TEMPO;
+    tempo.dblTempo = segment.bpmAt(from - 1);
+    const int64_t rtNow = samplePos_ * 10000000 / kSampleRate;
+    auto send = [&](DMUS_PMSG* message, uint32_t channel) {
+        message->mtTime = at;
+        message->rtTime = rtNow;
+        message->dwFlags |= DMUS_PMSGF_CHASED;
+        message->dwPChannel = channel;
+        passThroughTools(message);
+    };
+    send(&tempo, 0);
+    for (const SegmentEvent& e : segment.events) {
+        if (e.time >= from) break;
+        if (e.type != SegmentEvent::Patch) continue;
+        DMUS_PATCH_PMSG patch;
+        patch.dwType = DMUS_PMSGT_PATCH;
+        patch.byInstrument = e.key;
+        send(&patch, e.channel);
+    }
+}
+
+void Performance::setPaused(bool paused) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (paused) {
+        Pending off;
+        off.kind = Pending::SoundOff;
+        off.time = INT32_MIN;
+        queueLocked(off);
+    }
+}
+
+bool Performance::paused() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return paused_;
 }
 
 HRESULT Performance::IsPlaying(const Segment* segment) {
@@ -368,10 +481,8 @@ void Performance::deliverAhead() {
             if (!passThroughTools(message)) continue;
             // Queue what the synthesizer takes, at its time.
             auto push = [&](Pending p) {
-                p.seq = ++sequence_;
                 p.owner = s.id;
-                output_.push_back(p);
-                std::push_heap(output_.begin(), output_.end(), std::greater<Pending>());
+                queueLocked(p);
             };
             Pending p;
             p.time = message->mtTime;
@@ -495,52 +606,57 @@ void Performance::renderAudio(float* out, int frames) {
             std::lock_guard<std::mutex> lock(mutex_);
             synth = synth_;
             if (done == 0) startPos = musicPos_;
-            // Segments stopped at a beat that has come: their later messages are not sent.
-            for (auto& state : states_) {
-                PlayState& s = *state;
-                if (!s.done && s.stopAt != INT32_MAX && musicPos_ + kEpsilon >= s.stopAt) {
-                    uint64_t id = s.id;
-                    output_.erase(std::remove_if(output_.begin(), output_.end(),
-                                                 [id](const Pending& p) { return p.owner == id; }),
-                                  output_.end());
-                    std::make_heap(output_.begin(), output_.end(), std::greater<Pending>());
-                    actions.push_back({Pending::AllOff, 0, 0, 0, 0, 0});
-                    s.done = true;
+            if (paused_) {
+                // The clock stands still: only what is due at once (the sound cut) goes out.
+                while (!output_.empty() && output_.front().time == INT32_MIN) {
+                    std::pop_heap(output_.begin(), output_.end(), std::greater<Pending>());
+                    const Pending p = output_.back();
+                    output_.pop_back();
+                    actions.push_back({p.kind, p.channel, p.data1, p.data2, p.status, p.arrivedNs});
                 }
-            }
-            // Messages whose time has come, in order; a tempo change re-anchors the clock exactly.
-            while (!output_.empty() && musicPos_ + kEpsilon >= double(output_.front().time)) {
-                std::pop_heap(output_.begin(), output_.end(), std::greater<Pending>());
-                Pending p = output_.back();
-                output_.pop_back();
-                if (p.kind == Pending::Tempo) {
-                    applyTempoLocked(p.time, p.bpm);
-                    continue;
+            } else {
+                // Segments stopped at a beat that has come: their later messages are not sent.
+                for (auto& state : states_) {
+                    PlayState& s = *state;
+                    if (!s.done && s.stopAt != INT32_MAX && musicPos_ + kEpsilon >= s.stopAt) {
+                        dropOutputLocked(s.id);
+                        actions.push_back({Pending::AllOff, 0, 0, 0, 0, 0});
+                        s.done = true;
+                    }
                 }
-                actions.push_back({p.kind, p.channel, p.data1, p.data2, p.status, p.arrivedNs});
+                // Messages whose time has come, in order; a tempo change re-anchors the clock exactly.
+                while (!output_.empty() && musicPos_ + kEpsilon >= double(output_.front().time)) {
+                    std::pop_heap(output_.begin(), output_.end(), std::greater<Pending>());
+                    Pending p = output_.back();
+                    output_.pop_back();
+                    if (p.kind == Pending::Tempo) {
+                        applyTempoLocked(p.time, p.bpm);
+                        continue;
+                    }
+                    actions.push_back({p.kind, p.channel, p.data1, p.data2, p.status, p.arrivedNs});
+                }
+                // Segments that reached their end; those whose end GetTime has passed are forgotten.
+                for (auto& s : states_)
+                    if (musicPos_ + kEpsilon >= double(s->end()) && s->nextEvent >= s->segment->events.size())
+                        s->done = true;
+                states_.erase(std::remove_if(states_.begin(), states_.end(),
+                                             [&](const std::unique_ptr<PlayState>& s) {
+                                                 return s->done && reported + kEpsilon >= double(s->end());
+                                             }),
+                              states_.end());
+                // Render up to the next message, stop or end, sample-exact.
+                double ups = unitsPerSampleLocked();
+                double next = INFINITY;
+                if (!output_.empty()) next = output_.front().time;
+                for (const auto& s : states_)
+                    if (!s->done) next = std::min(next, double(s->end()));
+                if (next > musicPos_) {
+                    double samples = std::ceil((next - musicPos_) / ups - 1e-9);
+                    if (samples >= 1 && samples < n) n = int(samples);
+                }
+                samplePos_ += n;
+                musicPos_ = positionAt(anchorPos_, anchorSample_, bpm_, masterTempo_, samplePos_);
             }
-            // Segments that reached their end; those whose end GetTime has passed are forgotten.
-            for (auto& s : states_)
-                if (musicPos_ + kEpsilon >= double(s->end()) && s->nextEvent >= s->segment->events.size())
-                    s->done = true;
-            states_.erase(std::remove_if(states_.begin(), states_.end(),
-                                         [&](const std::unique_ptr<PlayState>& s) {
-                                             return s->done && reported + kEpsilon >= double(s->end());
-                                         }),
-                          states_.end());
-            publishPlayingLocked();
-            // Render up to the next message, stop or end, sample-exact.
-            double ups = unitsPerSampleLocked();
-            double next = INFINITY;
-            if (!output_.empty()) next = output_.front().time;
-            for (const auto& s : states_)
-                if (!s->done) next = std::min(next, double(s->end()));
-            if (next > musicPos_) {
-                double samples = std::ceil((next - musicPos_) / ups - 1e-9);
-                if (samples >= 1 && samples < n) n = int(samples);
-            }
-            samplePos_ += n;
-            musicPos_ = positionAt(anchorPos_, anchorSample_, bpm_, masterTempo_, samplePos_);
             posNow = musicPos_;
         }
         if (synth) {
@@ -554,6 +670,8 @@ void Performance::renderAudio(float* out, int frames) {
                 case Pending::Program: synth->programChange(a.channel, a.data1); break;
                 case Pending::Channel: synth->channelMessage(a.status, a.data1, a.data2); break;
                 case Pending::AllOff: synth->allNotesOff(); break;
+                case Pending::SoundOff: synth->allSoundOff(); break;
+                case Pending::Reset: synth->reset(); break;
                 case Pending::Tempo: break;
                 }
             }
@@ -600,6 +718,7 @@ void Performance::advanceTo(MUSIC_TIME t) {
         int64_t n;
         {
             std::lock_guard<std::mutex> lock(mutex_);
+            if (paused_) return;   // the time would never come
             n = int64_t(std::ceil((double(t) - musicPos_) / unitsPerSampleLocked() - 1e-9));
         }
         advanceSamples(std::clamp<int64_t>(n, 1, 512));

@@ -31,6 +31,11 @@ public:
     virtual void programChange(int channel, int program) = 0;
     virtual void channelMessage(int status, int data1, int data2) = 0;  // controllers, bends...
     virtual void allNotesOff() = 0;                                     // every sounding note ends
+    // Every sound stops at once, held notes and release tails too (the default ends the notes).
+    virtual void allSoundOff() { allNotesOff(); }
+    // Every channel back to its state at start (programs, banks, controllers, pitch bend), every
+    // sound stopped (the default only ends the notes).
+    virtual void reset() { allNotesOff(); }
     virtual void render(float* interleavedStereo, int frames) = 0;      // next frames of sound
     // Voices sounding now (notes and their release tails), -1 when not known.
     virtual int activeVoices() const { return -1; }
@@ -132,6 +137,21 @@ public:
     // Plays segment once from its start: now, or when the playing segment ends with
     // DMUS_SEGF_SEGMENTEND. startTime is not used.
     HRESULT PlaySegmentEx(std::shared_ptr<Segment> segment, uint32_t flags, MUSIC_TIME startTime = 0);
+    // Plays segment once from its time `from`, at once, as a jump: whatever plays stops and every
+    // sound ends; the synthesizer is reset and then given the state a play from the segment's start
+    // leaves at `from` (tempo, programs, banks, controllers, parameters, pitch bend; see
+    // SongChase); the tools receive the tempo and every patch before `from`, in order, marked
+    // DMUS_PMSGF_CHASED, at the start time; the messages from `from` on follow as usual. Notes
+    // that began before `from` are not sounded. `from` at or past the length plays nothing and
+    // ends at once. The performance music time of the segment's time 0 goes to *startOut.
+    HRESULT PlaySegmentFrom(std::shared_ptr<Segment> segment, MUSIC_TIME from, MUSIC_TIME* startOut = nullptr);
+    // Hands the tools the tempo and every patch the segment has before `from` (as PlaySegmentFrom
+    // does) without playing anything, so that the band of that moment is set up ahead.
+    HRESULT ChaseSegment(const Segment& segment, MUSIC_TIME from);
+    // Pauses (true) or resumes (false) the clock: while paused, music time stands still, nothing
+    // is handed on, every sound is cut at once; on resume everything goes on from the same time.
+    void setPaused(bool paused);
+    bool paused();
     // Stops segment (null = every segment): now (flags 0) or at the next beat (DMUS_SEGF_BEAT).
     // Every note sounding at the stop ends; messages after it are not sent.
     HRESULT Stop(const Segment* segment, MUSIC_TIME time, uint32_t flags);
@@ -178,7 +198,8 @@ public:
     void renderAudio(float* interleavedStereo, int frames);
     // Manual clock: delivers ahead and renders frames samples on the caller's thread.
     void advanceSamples(int64_t frames, float* interleavedStereo = nullptr);
-    // Manual clock: advances sample by sample-exact steps until the music time reaches t.
+    // Manual clock: advances sample by sample-exact steps until the music time reaches t (at once
+    // while paused).
     void advanceTo(MUSIC_TIME t);
     // Hands every message due within the prepare window to the tool graph (sequencer).
     void deliverAhead();
@@ -199,8 +220,11 @@ private:
     void stopAllSoundLocked();
     // Publishes playingUntil_ from the play states (mutex_ held, after they changed).
     void publishPlayingLocked();
+    void dropOutputLocked(uint64_t owner);
+    void queueLocked(Pending p);
     // Passes message through the tool graph; false when a tool freed it.
     bool passThroughTools(DMUS_PMSG* message);
+    void chaseToolsLocked(const Segment& segment, MUSIC_TIME from, MUSIC_TIME at);
 
     std::mutex mutex_;                 // guards the play states, queues and the clock below
     ToolGraph graph_;
@@ -215,6 +239,7 @@ private:
     double bpm_ = 120.0;               // tempo of the segment (or the last one)
     double masterTempo_ = 1.0;         // GUID_PerfMasterTempo
     int64_t samplePos_ = 0;
+    bool paused_ = false;              // setPaused: the clock stands still
 
     // Published for readers of the audio clock (guarded by clockMutex_).
     std::mutex clockMutex_;

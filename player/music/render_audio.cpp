@@ -69,6 +69,14 @@ public:
         CostTimer t(&costs_.synthEvents);
         synth_.allNotesOff();
     }
+    void allSoundOff() override {
+        CostTimer t(&costs_.synthEvents);
+        synth_.allSoundOff();
+    }
+    void reset() override {
+        CostTimer t(&costs_.synthEvents);
+        synth_.reset();
+    }
     void render(float* interleavedStereo, int frames) override {
         CostTimer t(&costs_.synthesis);
         synth_.render(interleavedStereo, frames);

@@ -36,6 +36,9 @@ public:
     HRESULT GetLength(MUSIC_TIME* out) const;    // the length
     HRESULT SetRepeats(uint32_t repeats);        // only 0 (play once) is supported
     double seconds() const;                      // the playing time from start to length, by the tempo map
+    double secondsAt(MUSIC_TIME t) const;        // the playing time from start to t (t may pass the length)
+    MUSIC_TIME timeAtSeconds(double s) const;    // the music time s seconds after the start (0 for s <= 0)
+    double bpmAt(MUSIC_TIME t) const;            // the tempo in force at t (120 before any tempo change)
     HRESULT SetParam(MusicGuid type, uint32_t groupBits, uint32_t index, MUSIC_TIME time, void* data);
 };
 

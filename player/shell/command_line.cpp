@@ -77,6 +77,8 @@ std::vector<OptionSpec> playerOptionSpecs(PlayerOptions& options) {
              error = "expected a view number from 0 to 10, not '" + value + "'";
              return false;
          }},
+        {"start", "SECONDS", "start the live show this far into the song, with the band and sound of that moment",
+         [o](const std::string& value, std::string& error) { return parseSeconds(value, o->startSeconds, error); }},
         {"to", "SECONDS", "song time of the last frame rendered (default: the end of the show)",
          [o](const std::string& value, std::string& error) { return parseSeconds(value, o->renderTo, error); }},
         {"midi-in", "[PORT]", "play what a MIDI input plays: PORT (a number or part of a name), else a virtual input \"Korvane\" with every keyboard connected",
@@ -117,12 +119,17 @@ bool parsePlayerCommandLine(int argc, const char* const* argv, PlayerOptions& op
         return false;
     }
     if (options.midiIn && (!options.renderFrames.empty() || !options.exportVideo.empty() ||
-                           !options.renderAudio.empty() || options.dumpSegment || !options.operands.empty())) {
+                           !options.renderAudio.empty() || options.dumpSegment || !options.operands.empty() ||
+                           options.startSeconds > 0)) {
         error = "--midi-in plays the MIDI input live: it takes no song and no offline render";
         return false;
     }
     if (!options.record.empty() && !options.midiIn) {
         error = "--record writes what is played live: it needs --midi-in";
+        return false;
+    }
+    if (options.startSeconds > 0 && (!options.exportVideo.empty() || !options.renderFrames.empty())) {
+        error = "--start is for the live show; an offline render starts with --from";
         return false;
     }
     size_t length = joinOperands(options.operands).size();
@@ -139,7 +146,9 @@ std::string playerUsage() {
     return "Usage: korvane [options] [SONG]\n"
            "Plays the Standard MIDI File SONG (default " + std::string(kDefaultSongName) +
            ") with an animated band.\n\nOptions:\n" + describeOptions(playerOptionSpecs(unused)) +
-           "\nKeys: space stop/play, left/right slower/faster, Escape end, 1-6 9 0 camera views.\n";
+           "\nKeys: space stop/play, left/right slower/faster, P or Pause pause/resume, Page Down/Up jump 10 s\n"
+           "(60 s with Shift), Home to the start, a click on the fill bar jumps there, Escape end,\n"
+           "1-6 9 0 camera views.\n";
 }
 
 std::string joinOperands(const std::vector<std::string>& operands) {

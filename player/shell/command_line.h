@@ -31,6 +31,7 @@ struct PlayerOptions {
     std::string midiPort;           // its PORT (a number or part of a name); empty = the virtual input
     bool listMidiPorts = false;     // --list-midi-ports: print the MIDI input ports and end
     std::string record;             // --record OUT.mid: write what was played live as a MIDI file
+    double startSeconds = 0;        // --start S: song time the live show starts at
     std::vector<std::string> operands;  // what is left after the options
 };
 
@@ -43,7 +44,8 @@ constexpr size_t kMaxCommandLineLength = 999;
 std::vector<OptionSpec> playerOptionSpecs(PlayerOptions& options);
 // Parses argv into options; false with a message for a bad option, an over-long command line, a
 // video file name whose extension names no container we write, two offline renders at once, a
-// live input with a song or an offline render, or --record without --midi-in.
+// live input with a song, an offline render or a start point, --record without --midi-in, or
+// --start with an offline render (which takes --from).
 bool parsePlayerCommandLine(int argc, const char* const* argv, PlayerOptions& options, std::string& error);
 // The frame rate and picture size of --render-frames and of --export-video when not asked for.
 constexpr int kDefaultFrameFps = 25;

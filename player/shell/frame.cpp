@@ -4,11 +4,13 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "player/assets/draw_counts.h"
 #include "player/core/camera.h"
 #include "player/core/player_flags.h"
+#include "player/core/song_jump.h"
 #include "player/instruments/accordion.h"
 #include "player/instruments/bowed_strings.h"
 #include "player/instruments/brass_section.h"
@@ -313,8 +315,27 @@ FamilyDrawHook familyDrawHooks[kFamilyCount] = {
 
 void resetFamilyOrder() { std::fill(std::begin(familyDepth), std::end(familyDepth), 0.0f); }
 
-void formatHudText(char* out, int size, const char* song, double fps) {
-    std::snprintf(out, size_t(size), "%s fps:%0.2f", song, fps);
+float fillBarPartAt(int x, int y, int width, int height) {
+    if (models == nullptr || width <= 0 || height <= 0) return -1.0f;
+    const Model& bar = models->stage.songFillbar;
+    if (!bar.hasBounds || bar.boundsMax[2] >= 0) return -1.0f;
+    // The bar is drawn with the identity model-view: the point's ray meets the bar's plane where
+    // the perspective puts it.
+    const double depth = -bar.boundsMax[2];
+    const double halfHeight = depth * std::tan(kFieldOfViewDegrees * M_PI / 360.0);
+    const double eyeX = (2.0 * (x + 0.5) / width - 1.0) * halfHeight * width / height;
+    const double eyeY = (1.0 - 2.0 * (y + 0.5) / height) * halfHeight;
+    // A few pixels of slack around the thin bar.
+    const double slack = 3.0 * 2.0 * halfHeight / height;
+    const double length = bar.boundsMax[0] - bar.boundsMin[0];
+    const double left = kFillBarLeft + bar.boundsMin[0];
+    if (eyeY < bar.boundsMin[1] - slack || eyeY > bar.boundsMax[1] + slack) return -1.0f;
+    if (eyeX < left - slack || eyeX > left + length + slack || length <= 0) return -1.0f;
+    return float(std::clamp((eyeX - left) / length, 0.0, 1.0));
+}
+
+void formatHudText(char* out, int size, const char* song, double fps, bool paused) {
+    std::snprintf(out, size_t(size), paused ? "%s paused fps:%0.2f" : "%s fps:%0.2f", song, fps);
 }
 
 int drawFrame() {
@@ -326,7 +347,8 @@ int drawFrame() {
     drawStageAndFamilies();
 
     char hudText[512];
-    formatHudText(hudText, sizeof hudText, songName.c_str(), framesPerSecond);
+    formatHudText(hudText, sizeof hudText, songName.c_str(), framesPerSecond,
+                  songPaused.load(std::memory_order_relaxed) == 1);
     beginFrameCost("fill bar and text");
     drawSongFillBar();
     drawText(kHudX, kHudY, kHudShadow, kHudShadow, hudText, 1, kHudScale, kHudScale);

@@ -39,5 +39,8 @@ void resetFamilyOrder();
 void warmUpFrameDrawing();
 // Darkens the whole picture by fadeLevel (1 = black, 0 = unchanged).
 void drawFadeOverlay();
-// The HUD line: the song name and the frame rate.
-void formatHudText(char* out, int size, const char* songName, double framesPerSecond);
+// The part of the song (0..1) under the window point (x, y) (pixels from the top left of a
+// width x height window) when it lies on the song's fill bar; -1 elsewhere.
+float fillBarPartAt(int x, int y, int width, int height);
+// The HUD line: the song name, "paused" while the show is paused, and the frame rate.
+void formatHudText(char* out, int size, const char* songName, double framesPerSecond, bool paused = false);

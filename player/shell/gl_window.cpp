@@ -34,7 +34,7 @@ void resizeGLScene(int width, int height) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glViewport(0, 0, width, height);
-    gluPerspective(45.0, static_cast<float>(width) / static_cast<float>(height), 0.1, 4000.0);
+    gluPerspective(kFieldOfViewDegrees, static_cast<float>(width) / static_cast<float>(height), 0.1, 4000.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

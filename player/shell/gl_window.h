@@ -16,6 +16,8 @@ constexpr const char* kShutdownErrorCaption = "SHUTDOWN ERROR";
 // the display mode, the window or the context cannot be made; nothing is left open then.
 bool createGLWindow(const char* title, int width, int height, int colourBits, int refreshRate, bool fullScreen,
                     FILE* archiveStream, const std::vector<ArchiveEntry>& archiveEntries);
+// The vertical field of view of the perspective, in degrees.
+constexpr double kFieldOfViewDegrees = 45.0;
 // Viewport and a 45-degree perspective (near 0.1, far 4000) for width x height; height 0 counts as 1.
 void resizeGLScene(int width, int height);
 // The fixed GL state every frame relies on (depth, texturing, smooth shading, sphere-map texture

@@ -9,6 +9,7 @@
 #include "player/core/player_flags.h"
 #include "player/core/drum_kit_state.h"
 #include "player/core/random_source.h"
+#include "player/core/song_jump.h"
 #include "player/core/stage_reset.h"
 #include "player/core/startup_tables.h"
 #include "player/core/tick.h"
@@ -23,6 +24,7 @@
 #include "player/shell/live_show.h"
 #include "player/shell/main_loop.h"
 #include "player/shell/video_export.h"
+#include "player/shell/window_procedure.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -242,6 +244,9 @@ int runPlayer(const PlayerOptions& options) {
     } else if (!lastSongRecovery().empty()) {
         printMessageToStderr(lastSongRecovery(), "korvane");
     }
+    // A later start of the live show: the band of that moment is on stage from the first frame;
+    // the song starts there when the opening fade ends.
+    if (!songFailed && !offline) cueSongStart(options.startSeconds);
 
     tickEnabled.store(1);
     if (offline) {
@@ -258,6 +263,7 @@ int runPlayer(const PlayerOptions& options) {
         closeArchive();
         return status;
     }
+    songPartAtPoint = fillBarPartAt;   // a click on the fill bar jumps there
     if (options.batch) printMessageToStderr("main loop running", "korvane");
     reportFirstFrame = options.batch;
     firstFrameShown = listsCompiled = warmedUp = liveInputAnnounced = false;

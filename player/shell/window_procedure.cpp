@@ -1,6 +1,7 @@
 #include "player/shell/window_procedure.h"
 
 #include "player/core/player_flags.h"
+#include "player/core/song_jump.h"
 
 void windowProcedure(const WindowEvent& event) {
     switch (event.type) {
@@ -9,10 +10,16 @@ void windowProcedure(const WindowEvent& event) {
         break;
     case WindowEventType::KeyDown:
         keyDown[event.virtualKey].store(1, std::memory_order_relaxed);
+        keyPressed[event.virtualKey].store(1, std::memory_order_relaxed);
         break;
     case WindowEventType::KeyUp:
         keyDown[event.virtualKey].store(0, std::memory_order_relaxed);
         break;
+    case WindowEventType::MouseDown: {
+        const float part = songPartAtPoint ? songPartAtPoint(event.x, event.y, event.width, event.height) : -1.0f;
+        if (part >= 0.0f) fillBarJumpRequest.store(part, std::memory_order_relaxed);
+        break;
+    }
     case WindowEventType::Close:
         quitFlag.store(1, std::memory_order_relaxed);
         break;

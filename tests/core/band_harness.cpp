@@ -18,6 +18,7 @@ constexpr auto relaxed = std::memory_order_relaxed;
 
 void releaseAllKeys() {
     for (auto& key : keyDown) key.store(0, relaxed);
+    for (auto& key : keyPressed) key.store(0, relaxed);
 }
 }  // namespace
 
@@ -105,7 +106,10 @@ int BandHarness::runToQuit(int limit) {
     return tickUntil([] { return quitFlag.load(relaxed) != 0; }, limit);
 }
 
-void BandHarness::press(uint8_t key) { keyDown[key].store(1, relaxed); }
+void BandHarness::press(uint8_t key) {
+    keyDown[key].store(1, relaxed);
+    keyPressed[key].store(1, relaxed);
+}
 void BandHarness::release(uint8_t key) { keyDown[key].store(0, relaxed); }
 
 int32_t BandHarness::musicTime() {

@@ -50,7 +50,8 @@ public:
     // Ticks run since the harness started.
     int64_t tickCount() const { return tickCount_; }
 
-    // Holds a key down (Windows virtual-key code, or '0'..'9') / lets it go.
+    // Holds a key down (Windows virtual-key code, or '0'..'9'), a press as the window procedure
+    // records it / lets it go.
     static void press(uint8_t key);
     static void release(uint8_t key);
 

@@ -1,0 +1,88 @@
+#include "player/core/song_jump.h"
+
+#include <algorithm>
+
+#include "player/core/player_flags.h"
+#include "player/core/stage_reset.h"
+#include "player/core/transport.h"
+#include "player/music/band_state.h"
+#include "player/music/music_engine.h"
+
+namespace {
+constexpr auto relaxed = std::memory_order_relaxed;
+
+int32_t clampToSong(int64_t at) {
+    return int32_t(std::clamp<int64_t>(at, 0, songLength.load(relaxed)));
+}
+
+// The chased band on stage at once, as a play from the start shows it: each channel's current
+// instrument visible (it hides again after its idle time if nothing comes for it), before the next
+// tick's updates see its notes.
+void showChasedBand() {
+    for (int kind = 1; kind < kKindCount; ++kind) {
+        if (kind == KindMutedTrumpet) continue;   // shares the trumpets' array
+        InstanceArrayBase* array = instanceArrayOf(kind);
+        if (!array) continue;
+        const int count = array->count();
+        for (int c = 0; c < kChannelCount; ++c) {
+            const int i = array->channelMap[c].load(relaxed);
+            if (i < 0 || i >= count) continue;
+            InstanceHead* head = array->queue(i).head;
+            head->idleCountdown.store(1000, relaxed);
+            head->visible.store(1, relaxed);
+        }
+    }
+}
+
+void showProgressAt(int32_t at) {
+    const int32_t length = songLength.load(relaxed);
+    songProgress.store(length > 0 ? float(at) / float(length) : 1.0f, relaxed);
+}
+}  // namespace
+
+int32_t songTimeNow() {
+    SongSegment* song = currentSong.load(std::memory_order_acquire);
+    Performance* performance = musicPerformance;
+    if (song && performance && song->isPlaying())
+        return clampToSong(int64_t(performance->musicTime()) - playStartTime.load(relaxed));
+    return clampToSong(int64_t(double(songProgress.load(relaxed)) * songLength.load(relaxed)));
+}
+
+void jumpSongTo(int32_t at) {
+    SongSegment* song = currentSong.load(std::memory_order_acquire);
+    if (!song || !songCanStartAtOnce()) return;
+    if (songEnding.load(relaxed) == 1) {
+        if (songStopRequested.load(relaxed) == 1) return;   // Escape: the show ends
+        // The song had ended by itself: the picture comes back.
+        songEnding.store(0, relaxed);
+        fadingIn.store(1, relaxed);
+    }
+    at = clampToSong(at);
+    song->stop(0);   // at once: nothing of the old position reaches the band after the reset
+    resetBand();
+    songStopRequested.store(0, relaxed);
+    songStartPoint.store(0, relaxed);
+    playSongFrom(at);
+    showChasedBand();
+    showProgressAt(at);
+}
+
+void jumpSongBy(double seconds) {
+    const double now = songSecondsAt(songTimeNow());
+    jumpSongTo(songTimeAtSeconds(std::max(0.0, now + seconds)));
+}
+
+void cueSongStart(double seconds) {
+    const int32_t at = clampToSong(songTimeAtSeconds(seconds));
+    songStartPoint.store(at, relaxed);
+    if (at == 0) return;
+    resetBand();
+    cueSongAt(at);
+    showChasedBand();
+    showProgressAt(at);
+}
+
+void setSongPaused(bool paused) {
+    songPaused.store(paused ? 1 : 0, relaxed);
+    pauseMusic(paused);
+}
