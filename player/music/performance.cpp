@@ -644,6 +644,7 @@ void Performance::renderAudio(float* out, int frames) {
                                                  return s->done && reported + kEpsilon >= double(s->end());
                                              }),
                               states_.end());
+                publishPlayingLocked();
                 // Render up to the next message, stop or end, sample-exact.
                 double ups = unitsPerSampleLocked();
                 double next = INFINITY;
