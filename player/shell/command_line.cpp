@@ -121,7 +121,7 @@ bool parsePlayerCommandLine(int argc, const char* const* argv, PlayerOptions& op
     if (options.midiIn && (!options.renderFrames.empty() || !options.exportVideo.empty() ||
                            !options.renderAudio.empty() || options.dumpSegment || !options.operands.empty() ||
                            options.startSeconds > 0)) {
-        error = "--midi-in plays the MIDI input live: it takes no song and no offline render";
+        error = "--midi-in plays the MIDI input live: it takes no song, no start point and no offline render";
         return false;
     }
     if (!options.record.empty() && !options.midiIn) {

@@ -43,7 +43,7 @@ TEST(LiveOptions, MidiInTakesAPortOnlyWhenOneFollows) {
     EXPECT_EQ(options.record, "out.mid");
 }
 
-TEST(LiveOptions, ALiveShowTakesNoSongNoOfflineRenderAndRecordNeedsIt) {
+TEST(LiveOptions, ALiveShowTakesNoSongNoStartNoOfflineRenderAndRecordNeedsIt) {
     const struct {
         std::vector<const char*> args;
         const char* reason;
@@ -53,6 +53,7 @@ TEST(LiveOptions, ALiveShowTakesNoSongNoOfflineRenderAndRecordNeedsIt) {
         {{"--midi-in", "--export-video", "a.mp4"}, "no offline render"},
         {{"--midi-in", "--render-audio", "a.wav"}, "no offline render"},
         {{"--midi-in", "--batch", "song.mid"}, "takes no song"},
+        {{"--midi-in", "--start", "30"}, "no start point"},
         {{"--midi-in", "--record"}, "needs a value"},
     };
     for (const auto& c : cases) {
