@@ -53,6 +53,11 @@ void showStep() {
     glideCamera();
     autoCameraStep();
 }
+// A live show takes its input from the end of its opening fade until it ends (paused too: the
+// performance then plays no new note, but the notes held into the pause still end).
+void takeLiveInputStep(bool live) {
+    liveInputTaken.store(live && liveShowStarted.load(relaxed) == 1 && songEnding.load(relaxed) == 0 ? 1 : 0, relaxed);
+}
 }  // namespace
 
 int updateSlotKind(int slot) { return slot >= 0 && slot < kUpdateSlotCount ? kSlotKinds[slot] : 0; }
@@ -148,6 +153,7 @@ void animationTick() {
     // strings' vibration, the percussion's decay); the fades and the camera go on.
     if (songPaused.load(relaxed) == 1) {
         showStep();
+        takeLiveInputStep(live);
         return;
     }
 
@@ -172,5 +178,5 @@ void animationTick() {
     lastTickTime.store(playing ? now : 0, relaxed);
 
     showStep();
-    liveInputTaken.store(live && liveShowStarted.load(relaxed) == 1 && songEnding.load(relaxed) == 0 ? 1 : 0, relaxed);
+    takeLiveInputStep(live);
 }

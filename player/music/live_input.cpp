@@ -47,8 +47,9 @@ void LiveInput::take(const MidiMessage& message) {
     if (!performance || liveInputTaken.load(std::memory_order_relaxed) != 1 || message.size < 1) return;
     const uint8_t status = message.bytes[0];
     if (status < 0x80 || status >= 0xF0) return;
-    if (FAILED(performance->playNow(status, message.size > 1 ? message.bytes[1] : 0,
-                                    message.size > 2 ? message.bytes[2] : 0, message.arrivedNs)))
+    // Not played (a note-on while paused): not kept either.
+    if (performance->playNow(status, message.size > 1 ? message.bytes[1] : 0, message.size > 2 ? message.bytes[2] : 0,
+                             message.arrivedNs) != S_OK)
         return;
     TakenMessage m;
     m.seconds = message.seconds;

@@ -1,7 +1,8 @@
 // The live show's input: every channel message from the MIDI input goes at once to the performance
 // (the synthesizer, and the note tool for the band), is kept for the recording, and its arrival is
 // logged for the delay figures. Messages are taken only while the show accepts them (after the
-// opening fade, not while paused).
+// opening fade, not while it ends); paused, a note-on is dropped, while note-offs, the pedal and
+// controllers still go on (a note held into the pause still ends, on the band too).
 #pragma once
 
 #include <atomic>
@@ -21,8 +22,8 @@ extern std::atomic<int16_t> liveShow;
 // 1 once the live show's opening fade has ended: the band's time runs from then on. Written by the
 // tick thread.
 extern std::atomic<int16_t> liveShowStarted;
-// 1 while the live show takes its input: from the end of the opening fade, not while paused or
-// ending. Written by the tick thread; read by the input thread.
+// 1 while the live show takes its input: from the end of the opening fade, not while ending (and
+// paused, the performance plays no new note). Written by the tick thread; read by the input thread.
 extern std::atomic<int16_t> liveInputTaken;
 
 // One message taken, as kept for the recording and the figures.

@@ -11,6 +11,9 @@
 
 namespace {
 constexpr double kEpsilon = 1e-7;   // music-time slack for floating rounding at exact boundaries
+// The time of a live message in the output queue: due at once, after what a pause or jump sent at
+// INT32_MIN (the sound cut, the reset and the chase).
+constexpr MUSIC_TIME kLiveDue = INT32_MIN + 1;
 
 int64_t steadyNanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -572,13 +575,18 @@ HRESULT Performance::playNow(uint8_t status, uint8_t data1, uint8_t data2, int64
         p.kind = midi.bStatus < 0x90 ? Pending::NoteOff : Pending::Channel;
         p.status = midi.bStatus;
     }
+    if (p.kind == Pending::NoteOn) {
+        // Paused, a new note is neither sounded nor shown; what ends notes still goes on.
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (paused_) return S_FALSE;
+    }
     message->mtTime = musicTime();
     message->dwPChannel = channel;
     message->rtTime = samplesRendered() * 10000000 / kSampleRate;
     if (!passThroughTools(message)) return S_OK;
     std::lock_guard<std::mutex> lock(mutex_);
     // Due at once: the next rendered buffer sends it first thing.
-    p.time = INT32_MIN + 1;
+    p.time = kLiveDue;
     p.seq = ++sequence_;
     output_.push_back(p);
     std::push_heap(output_.begin(), output_.end(), std::greater<Pending>());
@@ -607,11 +615,14 @@ void Performance::renderAudio(float* out, int frames) {
             synth = synth_;
             if (done == 0) startPos = musicPos_;
             if (paused_) {
-                // The clock stands still: only what is due at once (the sound cut) goes out.
-                while (!output_.empty() && output_.front().time == INT32_MIN) {
+                // The clock stands still: only what is due at once goes out (the sound cut, a
+                // jump's chase, live note-offs, pedals and controllers), but no live note-on: one
+                // that came in as the pause began is not sounded.
+                while (!output_.empty() && output_.front().time <= kLiveDue) {
                     std::pop_heap(output_.begin(), output_.end(), std::greater<Pending>());
                     const Pending p = output_.back();
                     output_.pop_back();
+                    if (p.kind == Pending::NoteOn) continue;
                     actions.push_back({p.kind, p.channel, p.data1, p.data2, p.status, p.arrivedNs});
                 }
             } else {

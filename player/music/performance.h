@@ -176,7 +176,8 @@ public:
     // through the tool graph on the calling thread at the current music time, and to the
     // synthesizer at the start of the next rendered buffer. arrivedNs: the steady-clock time it
     // arrived, for the delay to the synthesizer (0 = not measured). E_INVALIDARG for a status that
-    // is not a channel message.
+    // is not a channel message. Paused, a note-on is not played (S_FALSE); everything else still
+    // reaches the synthesizer at once, so a note held into the pause still ends.
     HRESULT playNow(uint8_t status, uint8_t data1, uint8_t data2, int64_t arrivedNs = 0);
     // Where the delays from arrival to the synthesizer of live note-ons go (null = nowhere). Set
     // before live messages are played; written by the rendering thread.

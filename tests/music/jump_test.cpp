@@ -1,7 +1,7 @@
 // Starting a song anywhere and pausing it, on the manual clock: a play from T gives the
 // synthesizer the state a straight play has at T (tempo, programs, banks, controllers, parameters,
-// pitch bend) and exactly the song's events from T on; pause holds the clock and cuts the sound;
-// no note is left sounding. Also the segment's seconds-to-music-time conversions.
+// pitch bend) and exactly the song's events from T on; pause holds the clock and cuts the sound,
+// and takes no new live note; no note is left sounding. Also the segment's seconds-to-music-time conversions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "midi_bytes.h"
+#include "player/music/live_input.h"
 #include "player/music/midi_file.h"
 #include "player/music/performance.h"
 #include "player/music/song_chase.h"
@@ -280,6 +281,53 @@ TEST(Pause, HoldsTheClockCutsTheSoundAndResumesFromTheSameTime) {
     EXPECT_NEAR(double(on->sample - resumed), (kT - held) * 60.0 / (150.0 * kBeat) * kRate, 2.0);
     p.advanceSamples(10 * kRate);
     EXPECT_TRUE(synth.sounding.empty()) << "no note hangs";
+}
+
+// A live keyboard played into a paused show: a new note is neither sounded nor kept for the
+// recording; the note held into the pause still gets its note-off, and the pedal and controllers
+// still reach the synthesizer at once. Resumed, notes play again.
+TEST(Pause, LiveInputPlaysNoNewNoteButEndsTheHeldOnes) {
+    ModelSynth synth;
+    Performance p;
+    p.setSynth(&synth);
+    LiveInput input;
+    input.attach(&p);
+    liveInputTaken.store(1);
+    auto play = [&](uint8_t status, uint8_t d1, uint8_t d2) {
+        MidiMessage m;
+        m.bytes[0] = status;
+        m.bytes[1] = d1;
+        m.bytes[2] = d2;
+        m.size = 3;
+        input.take(m);
+        p.advanceSamples(256);
+    };
+    auto count = [&](char kind, int key) {
+        return std::count_if(synth.events.begin(), synth.events.end(),
+                             [&](const ModelSynth::Event& e) { return e.kind == kind && e.a == key; });
+    };
+    play(0x90, 60, 100);
+    ASSERT_EQ(synth.sounding.count({0, 60}), 1u);
+    p.setPaused(true);
+    p.advanceSamples(256);
+    EXPECT_TRUE(synth.sounding.empty());
+
+    play(0x90, 62, 100);
+    play(0xB0, 64, 127);
+    play(0x80, 60, 0);
+    EXPECT_EQ(count('+', 62), 0) << "no new note while paused";
+    EXPECT_EQ(count('-', 60), 1) << "the held note still ends";
+    EXPECT_EQ(count('c', 0xB0 | 64 << 8), 1) << "the pedal goes on";
+    EXPECT_EQ(p.playNow(0x90, 63, 90), S_FALSE);
+    EXPECT_EQ(p.playNow(0x80, 63, 0), S_OK);
+
+    p.setPaused(false);
+    play(0x90, 62, 100);
+    EXPECT_EQ(count('+', 62), 1) << "resumed, notes play again";
+    std::vector<int> kept;
+    for (const TakenMessage& m : input.taken()) kept.push_back(m.bytes[0] << 8 | m.bytes[1]);
+    EXPECT_EQ(kept, (std::vector<int>{0x903C, 0xB040, 0x803C, 0x903E})) << "the dropped note is not recorded";
+    liveInputTaken.store(0);
 }
 
 TEST(SegmentTime, SecondsAndMusicTimeFollowTheTempoMap) {
