@@ -26,6 +26,8 @@ constexpr int kSlotKinds[kUpdateSlotCount] = {
     KindSitar, KindBanjo, KindShamisen, KindKoto, KindKalimba,
     KindReverseCymbal, KindFretNoise, KindBreathNoise, KindSeashore, KindBirdTweet, KindTelephone,
     KindHelicopter, KindApplause, KindGunshot,
+    KindFlute, KindPiccolo, KindClarinet, KindOboe, KindEnglishHorn, KindBassoon, KindShakuhachi, KindShanai,
+    KindBagpipe,
 };
 static_assert(kUpdateLastEffect - kUpdateFirstEffect + 1 == kEffectKinds, "one slot per effect kind");
 

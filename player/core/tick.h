@@ -65,6 +65,15 @@ enum UpdateSlot : int {
     kUpdateKalimba,
     kUpdateFirstEffect,      // the nine sound-effect props, in kind order
     kUpdateLastEffect = kUpdateFirstEffect + 8,
+    kUpdateFlute,
+    kUpdatePiccolo,
+    kUpdateClarinet,
+    kUpdateOboe,
+    kUpdateEnglishHorn,
+    kUpdateBassoon,
+    kUpdateShakuhachi,
+    kUpdateShanai,
+    kUpdateBagpipe,
     kUpdateSlotCount
 };
 

@@ -2,6 +2,7 @@
 
 #include "player/instruments/accordion.h"
 #include "player/instruments/bowed_strings.h"
+#include "player/instruments/bagpipe.h"
 #include "player/instruments/brass_section.h"
 #include "player/instruments/corner_winds.h"
 #include "player/instruments/drum_kit.h"
@@ -18,6 +19,7 @@
 #include "player/instruments/trombone.h"
 #include "player/instruments/tubular_bells.h"
 #include "player/instruments/valved_brass.h"
+#include "player/instruments/woodwinds.h"
 #include "player/instruments/world_drums.h"
 #include "player/instruments/world_strings.h"
 #include "player/instruments/stage_sections.h"
@@ -44,4 +46,6 @@ void installInstrumentHooks() {
     installEffectPropHooks();
     installWorldStringHooks();
     installKotoKalimbaHooks();
+    installWoodwindHooks();
+    installBagpipeHooks();
 }

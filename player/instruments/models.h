@@ -89,6 +89,24 @@ struct SaxophoneModels {
     Ms3dModel keyUp[kSaxKeys], keyDown[kSaxKeys];   // shared by the four saxophones
 };
 
+// The fanned woodwinds (woodwinds.h): per voice a body, a bell and a hands model (the voices
+// without one leave it empty), and per key set each key's up and down models.
+struct WoodwindKeyModels {
+    Ms3dModel up[16], down[16];
+};
+struct WoodwindModels {
+    Ms3dModel body[8], bell[8], hands[8];   // by WoodwindVoice
+    WoodwindKeyModels keys[6];              // by WoodwindKeySet
+};
+
+// The bagpipe (bagpipe.h): the bag (drawn scaled by its fill), blowpipe, chanter, hands, three
+// drones and each chanter finger on its hole (down) or lifted (up).
+struct BagpipeModels {
+    Ms3dModel bag, blowpipe, chanter, hands;
+    Ms3dModel drone[3];
+    Ms3dModel fingerUp[8], fingerDown[8];
+};
+
 struct RecorderModels {
     Ms3dModel recorder;
     Ms3dModel handLeft[13], handRight[11];   // hand poses
@@ -189,6 +207,8 @@ struct ModelCatalogue {
     StageModels stage;
     MalletModels mallets;
     SaxophoneModels saxophones;
+    WoodwindModels woodwinds;
+    BagpipeModels bagpipe;
     RecorderModels recorder;
     OcarinaModels ocarina;
     FrenchHornModels frenchHorn;

@@ -14,6 +14,10 @@ constexpr KindShape pitchClass(bool velocity) {
 constexpr KindShape folded(int first, int last) {
     return KindShape{int16_t(last - first + 1), RowRule::Folded, int16_t(first), int16_t(last), true, false};
 }
+// Folded into its range like the above, its lengths kept whole (the woodwinds).
+constexpr KindShape foldedWhole(int first, int last) {
+    return KindShape{int16_t(last - first + 1), RowRule::Folded, int16_t(first), int16_t(last), false, false};
+}
 constexpr KindShape tuned(int rows, const int8_t* tuning, int last, bool shortened, bool velocity) {
     return KindShape{int16_t(rows), RowRule::Tuned, tuning[0], int16_t(last), shortened, velocity, tuning};
 }
@@ -67,8 +71,15 @@ const KindShape kKindShapes[kKindCount] = {
     offset(88, 21, 108, true, false),                      // 37 cello
     offset(88, 21, 108, true, false),                      // 38 double bass
     offset(61, 36, 96, false, false),                      // 39 recorder
-    kNoQueue, kNoQueue, kNoQueue, kNoQueue, kNoQueue,      // 40..44 woodwinds
-    kNoQueue, kNoQueue, kNoQueue, kNoQueue,                // 45..48 woodwinds
+    foldedWhole(60, 96),                                   // 40 flute
+    foldedWhole(74, 108),                                  // 41 piccolo
+    foldedWhole(50, 94),                                   // 42 clarinet
+    foldedWhole(58, 93),                                   // 43 oboe
+    foldedWhole(52, 84),                                   // 44 english horn
+    foldedWhole(34, 76),                                   // 45 bassoon
+    foldedWhole(62, 86),                                   // 46 shakuhachi
+    foldedWhole(60, 84),                                   // 47 shanai
+    foldedWhole(67, 81),                                   // 48 bagpipe
     folded(48, 90),                                        // 49 sitar
     folded(50, 84),                                        // 50 banjo
     folded(48, 81),                                        // 51 shamisen
@@ -163,6 +174,15 @@ InstanceArray<ShamisenInstance> shamisenInstances;
 InstanceArray<KotoInstance> kotoInstances;
 InstanceArray<KalimbaInstance> kalimbaInstances;
 InstanceArray<EffectInstance> effectInstances[kEffectKinds];
+InstanceArray<FluteInstance> fluteInstances;
+InstanceArray<PiccoloInstance> piccoloInstances;
+InstanceArray<ClarinetInstance> clarinetInstances;
+InstanceArray<OboeInstance> oboeInstances;
+InstanceArray<EnglishHornInstance> englishHornInstances;
+InstanceArray<BassoonInstance> bassoonInstances;
+InstanceArray<ShakuhachiInstance> shakuhachiInstances;
+InstanceArray<ShanaiInstance> shanaiInstances;
+InstanceArray<BagpipeInstance> bagpipeInstances;
 
 InstanceArrayBase* instanceArrayOf(int kind) {
     switch (kind) {
@@ -209,6 +229,15 @@ InstanceArrayBase* instanceArrayOf(int kind) {
     case KindShamisen: return &shamisenInstances;
     case KindKoto: return &kotoInstances;
     case KindKalimba: return &kalimbaInstances;
+    case KindFlute: return &fluteInstances;
+    case KindPiccolo: return &piccoloInstances;
+    case KindClarinet: return &clarinetInstances;
+    case KindOboe: return &oboeInstances;
+    case KindEnglishHorn: return &englishHornInstances;
+    case KindBassoon: return &bassoonInstances;
+    case KindShakuhachi: return &shakuhachiInstances;
+    case KindShanai: return &shanaiInstances;
+    case KindBagpipe: return &bagpipeInstances;
     default:
         if (kind >= kFirstEffectKind && kind < kFirstEffectKind + kEffectKinds)
             return &effectInstances[kind - kFirstEffectKind];

@@ -34,8 +34,9 @@ enum InstrumentKind : int16_t {
     KindTaiko = 23, KindMusicBox = 24, KindMelodicTom = 25, KindSynthDrum = 26, KindSteelDrum = 27,
     KindOcarina = 28, KindWhistle = 29, KindPanFlute = 30, KindBlownBottle = 31, KindAgogo = 32,
     KindWoodblock = 33, KindHarmonica = 34, KindViolin = 35, KindViola = 36, KindCello = 37,
-    KindDoubleBass = 38, KindRecorder = 39,
-    // 40..48: the woodwinds.
+    KindDoubleBass = 38, KindRecorder = 39, KindFlute = 40, KindPiccolo = 41, KindClarinet = 42,
+    KindOboe = 43, KindEnglishHorn = 44, KindBassoon = 45, KindShakuhachi = 46, KindShanai = 47,
+    KindBagpipe = 48,
     KindSitar = 49, KindBanjo = 50, KindShamisen = 51, KindKoto = 52, KindKalimba = 53,
     // The sound effects, 54..62: one prop each.
     KindReverseCymbal = 54, KindFretNoise = 55, KindBreathNoise = 56, KindSeashore = 57, KindBirdTweet = 58,
@@ -250,6 +251,15 @@ using ShamisenInstance = InstrumentInstance<34, false>;   // notes 48..81
 using KotoInstance = InstrumentInstance<13, false>;       // one row per string
 using KalimbaInstance = InstrumentInstance<17, true>;     // one row per tine
 using EffectInstance = InstrumentInstance<1, true>;       // one row for every note
+using FluteInstance = InstrumentInstance<37, false>;
+using PiccoloInstance = InstrumentInstance<35, false>;
+using ClarinetInstance = InstrumentInstance<45, false>;
+using OboeInstance = InstrumentInstance<36, false>;
+using EnglishHornInstance = InstrumentInstance<33, false>;
+using BassoonInstance = InstrumentInstance<43, false>;
+using ShakuhachiInstance = InstrumentInstance<25, false>;
+using ShanaiInstance = InstrumentInstance<25, false>;
+using BagpipeInstance = InstrumentInstance<15, false>;
 
 // A view of one record's note queue, for code that handles every kind alike (the note tool).
 struct NoteQueueView {
@@ -350,7 +360,7 @@ public:
 
 // ---- The band's process-wide state ------------------------------------------------------------
 
-// One instance array per kind 1, 3..39 and 49..62; trumpet and muted trumpet share one.
+// One instance array per kind 1 and 3..62; trumpet and muted trumpet share one.
 extern InstanceArray<PianoInstance> pianoInstances;
 extern InstanceArray<BassInstance> bassInstances;
 extern InstanceArray<MalletsInstance> malletsInstances;
@@ -395,6 +405,15 @@ extern InstanceArray<KotoInstance> kotoInstances;
 extern InstanceArray<KalimbaInstance> kalimbaInstances;
 // One array per sound-effect kind, by kind - kFirstEffectKind.
 extern InstanceArray<EffectInstance> effectInstances[kEffectKinds];
+extern InstanceArray<FluteInstance> fluteInstances;
+extern InstanceArray<PiccoloInstance> piccoloInstances;
+extern InstanceArray<ClarinetInstance> clarinetInstances;
+extern InstanceArray<OboeInstance> oboeInstances;
+extern InstanceArray<EnglishHornInstance> englishHornInstances;
+extern InstanceArray<BassoonInstance> bassoonInstances;
+extern InstanceArray<ShakuhachiInstance> shakuhachiInstances;
+extern InstanceArray<ShanaiInstance> shanaiInstances;
+extern InstanceArray<BagpipeInstance> bagpipeInstances;
 
 // The instance array of a kind (kind 12 gives the trumpets'), or null for kinds 0, 2 and others.
 InstanceArrayBase* instanceArrayOf(int kind);

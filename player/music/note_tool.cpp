@@ -14,12 +14,12 @@ const int16_t programToKind[128] = {
     35, 36, 37, 38, 6, 21, 7, 15,    // 40 violin .. 47 timpani
     6, 6, 6, 6, 9, 9, 9, 1,          // 48-51 ensembles, 52-54 voices, 55 orchestra hit
     11, 10, 13, 12, 14, 5, 5, 5,     // 56 trumpet .. 61-63 brass section
-    17, 16, 18, 19, 0, 0, 0, 0,      // 64-67 saxes, 68-71 reeds
-    0, 0, 39, 30, 31, 0, 29, 28,     // 72-73 piccolo, flute, 74 recorder .. 79 ocarina
+    17, 16, 18, 19, 43, 44, 45, 42,  // 64-67 saxes, 68 oboe, 69 english horn, 70 bassoon, 71 clarinet
+    41, 40, 39, 30, 31, 46, 29, 28,  // 72 piccolo, 73 flute, 74 recorder .. 77 shakuhachi .. 79 ocarina
     1, 1, 30, 1, 1, 9, 1, 1,         // 80-87 leads
     1, 1, 1, 9, 6, 1, 1, 1,          // 88-95 pads
     1, 1, 22, 1, 1, 1, 1, 1,         // 96-103 effects
-    49, 50, 51, 52, 53, 0, 35, 0,    // 104 sitar .. 108 kalimba, 109 bag pipe, 110 fiddle, 111 shanai
+    49, 50, 51, 52, 53, 48, 35, 47,  // 104 sitar .. 108 kalimba, 109 bag pipe, 110 fiddle, 111 shanai
     22, 32, 27, 33, 23, 25, 26, 54,  // 112 tinkle bell .. 118 synth drum, 119 reverse cymbal
     55, 56, 57, 58, 59, 60, 61, 62,  // 120 fret noise .. 127 gunshot: one prop each
 };

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "player/assets/texture.h"
+#include "player/instruments/woodwinds.h"
 
 namespace {
 
@@ -172,6 +173,30 @@ std::vector<CatalogueEntry> catalogueEntries(ModelCatalogue& c) {
         e.required("AltoSaxKeyUp" + std::to_string(i) + ".ms3d", sx.keyUp[i]);
         e.required("AltoSaxKeyDown" + std::to_string(i) + ".ms3d", sx.keyDown[i]);
     }
+
+    WoodwindModels& ww = c.woodwinds;
+    for (int v = 0; v < kWoodwindVoices; ++v) {
+        const std::string stem = kWoodwindNames[v];
+        e.required(stem + "Body.ms3d", ww.body[v]);
+        if (kWoodwindHasBell[v]) e.required(stem + "Bell.ms3d", ww.bell[v]);
+        if (kWoodwindHasHands[v]) e.required(stem + "Hands.ms3d", ww.hands[v]);
+    }
+    for (int set = 0; set < kWoodwindKeySets; ++set) {
+        const std::string stem = std::string(kWoodwindKeyNames[set].stem) + kWoodwindKeyNames[set].part;
+        for (int k = 0; k < kWoodwindKeyCount[set]; ++k) {
+            e.required(stem + "Up" + std::to_string(k) + ".ms3d", ww.keys[set].up[k]);
+            e.required(stem + "Down" + std::to_string(k) + ".ms3d", ww.keys[set].down[k]);
+        }
+    }
+
+    BagpipeModels& bp = c.bagpipe;
+    e.required("BagpipeBag.ms3d", bp.bag);
+    e.required("BagpipeBlowpipe.ms3d", bp.blowpipe);
+    e.required("BagpipeChanter.ms3d", bp.chanter);
+    e.required("BagpipeHands.ms3d", bp.hands);
+    e.numbered("BagpipeDrone", 0, 2, bp.drone);
+    e.numbered("BagpipeFingerUp", 0, 7, bp.fingerUp);
+    e.numbered("BagpipeFingerDown", 0, 7, bp.fingerDown);
 
     e.required("Ocarina.ms3d", c.ocarina.ocarina);
     e.numbered("OcarinaHand", 0, 11, c.ocarina.hand);

@@ -27,7 +27,9 @@
 #include "player/instruments/models.h"
 #include "player/instruments/ocarina.h"
 #include "player/instruments/piano.h"
+#include "player/instruments/bagpipe.h"
 #include "player/instruments/recorder.h"
+#include "player/instruments/woodwinds.h"
 #include "player/instruments/saxophones.h"
 #include "player/instruments/trombone.h"
 #include "player/instruments/tubular_bells.h"
@@ -268,6 +270,15 @@ FamilyDrawHook familyDrawHooks[kFamilyCount] = {
     {"soprano sax", KindSopranoSax, false, nullptr, drawSaxes<SaxSoprano>, true},
     {"alto sax", KindAltoSax, false, nullptr, drawSaxes<SaxAlto>, true},
     {"recorder", KindRecorder, false, placeRecorders, drawRecorders},
+    {"flute", KindFlute, false, nullptr, drawWoodwinds<WoodFlute>},
+    {"piccolo", KindPiccolo, false, nullptr, drawWoodwinds<WoodPiccolo>},
+    {"clarinet", KindClarinet, false, nullptr, drawWoodwinds<WoodClarinet>, true},
+    {"oboe", KindOboe, false, nullptr, drawWoodwinds<WoodOboe>, true},
+    {"english horn", KindEnglishHorn, false, nullptr, drawWoodwinds<WoodEnglishHorn>, true},
+    {"bassoon", KindBassoon, false, nullptr, drawWoodwinds<WoodBassoon>, true},
+    {"shakuhachi", KindShakuhachi, false, nullptr, drawWoodwinds<WoodShakuhachi>},
+    {"shanai", KindShanai, false, nullptr, drawWoodwinds<WoodShanai>},
+    {"bagpipe", KindBagpipe, false, nullptr, drawBagpipes},
     {"tuba", KindTuba, false, nullptr, drawTubas, true},
     {"brass section", KindBrassSection, false, nullptr, drawBrassSections, true},
     {"whistle", KindWhistle, false, placeInCorner, drawWhistles},

@@ -21,7 +21,7 @@ struct FamilyDrawHook {
     bool opaque = false;
 };
 
-constexpr int kFamilyCount = 52;
+constexpr int kFamilyCount = 61;
 // The families in drawing order. Each instrument unit puts its draw function in its row.
 extern FamilyDrawHook familyDrawHooks[kFamilyCount];
 

@@ -97,6 +97,8 @@ TEST_P(HeldUpdate, OverlappingNotesHoldTogetherAndALaterStartReplaces) {
 
 INSTANTIATE_TEST_SUITE_P(Families, HeldUpdate, ::testing::ValuesIn(heldFamilies()),
                          [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Woodwinds, HeldUpdate, ::testing::ValuesIn(woodwindFamilies()),
+                         [](const auto& info) { return info.param.name; });
 
 class HeldSong : public InstrumentRun, public ::testing::WithParamInterface<HeldFamily> {
 protected:
@@ -142,8 +144,9 @@ TEST_P(HeldSong, ChordShowsOneCopyPerNoteThenOneRestingCopyUntilItHides) {
     EXPECT_TRUE(family().copies().empty());
 }
 
-// Notes just outside a kind's range are ignored; the range's two end notes sound on its first and
-// last rows (for the pitch-class kinds, notes 0 and 127 on rows 3 and 10).
+// Notes just outside a kind's range are ignored, or, for the kinds that fold them in, sound an
+// octave inside it (rows 11 and rows − 12); the range's two end notes sound on its first and last
+// rows (for the pitch-class kinds, notes 0 and 127 on rows 3 and 10).
 TEST_P(HeldSong, NotesAtTheRangeEndsSoundOnTheEndRows) {
     const HeldFamily& f = family();
     std::vector<SongNote> notes;
@@ -155,9 +158,10 @@ TEST_P(HeldSong, NotesAtTheRangeEndsSoundOnTheEndRows) {
         const int last = f.firstNote + f.rows - 1;
         for (int n : {f.firstNote - 1, f.firstNote, last, last + 1}) notes.push_back({480, 480, 0, n, 100});
         expected = {0, f.rows - 1};
+        if (f.folds) expected.insert({11, f.rows - 12});
     }
     play(songOf({{0, f.program}}, notes));
-    ASSERT_GE(harness->tickUntil([&] { return f.copies().size() == 2; }, 2000), 0);
+    ASSERT_GE(harness->tickUntil([&] { return f.copies().size() == expected.size(); }, 2000), 0);
     harness->ticks(20);
     std::set<int> sounding;
     for (int row = 0; row < f.rows; ++row)
@@ -166,6 +170,8 @@ TEST_P(HeldSong, NotesAtTheRangeEndsSoundOnTheEndRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, HeldSong, ::testing::ValuesIn(heldFamilies()),
+                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Woodwinds, HeldSong, ::testing::ValuesIn(woodwindFamilies()),
                          [](const auto& info) { return info.param.name; });
 
 // The fingerings of the valved instruments, note by note from the lowest, written here as the

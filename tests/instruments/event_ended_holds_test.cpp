@@ -41,6 +41,9 @@ const Kind kKinds[] = {
     {"tubular bells", 14, 60, 72}, {"timpani", 47, 48, 60},      {"music box", 10, 72, 84},
     {"taiko", 116, 50, 62},       {"string ensemble", 48, 60, 72}, {"choir", 52, 60, 72},
     {"pizzicato strings", 45, 60, 72},
+    // Woodwinds fold a note outside the range onto the row of its octave inside it.
+    {"flute", 73, 60, 48},        {"clarinet", 71, 60, -1},     {"bassoon", 70, 76, 88},
+    {"shakuhachi", 77, 62, 50},   {"bagpipe", 109, 69, 57},
 };
 
 class EventEndedHolds : public ::testing::TestWithParam<Kind> {
@@ -129,8 +132,8 @@ TEST_P(EventEndedHolds, TheSustainPedalHoldsTheNoteUntilItIsLetGo) {
     EXPECT_EQ(events(at, false), std::vector<int64_t>{currentTick});
 }
 
-// On the kinds whose twelve rows are the pitch classes, two octaves of a note share a row: the row
-// ends only when both keys are up.
+// On the kinds whose twelve rows are the pitch classes, and for a note folded into a woodwind's
+// range, two octaves of a note share a row: the row ends only when both keys are up.
 TEST_P(EventEndedHolds, ARowSharedByTwoHeldNotesEndsWithTheLastOfThem) {
     const Kind& k = GetParam();
     if (k.octave < 0) GTEST_SKIP() << "no two notes share a row";

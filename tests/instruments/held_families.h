@@ -12,6 +12,8 @@
 #include "player/instruments/sounding_copies.h"
 #include "player/instruments/trombone.h"
 #include "player/instruments/valved_brass.h"
+#include "player/instruments/bagpipe.h"
+#include "player/instruments/woodwinds.h"
 #include "player/music/band_state.h"
 
 struct HeldFamily {
@@ -20,6 +22,7 @@ struct HeldFamily {
     int rows = 0;
     int firstNote = -1;         // the note of row 0; -1 for the pitch-class kinds (row 0 = A)
     bool keepsLastRow = false;
+    bool folds = false;         // notes outside the range are folded in by octaves, not ignored
     const char* const* fingering = nullptr;   // the valve or key table, null when there is none
     InstrumentUpdate update = nullptr;
     InstanceArrayBase* instances = nullptr;
@@ -71,10 +74,37 @@ inline std::vector<HeldFamily> heldFamilies() {
     };
 }
 
+template <WoodwindVoice Voice>
+HeldFamily woodwindFamily(std::string name, int program, int firstNote) {
+    HeldFamily f = heldFamily(std::move(name), program, firstNote, true, nullptr, updateWoodwinds<Voice>,
+                              woodwindInstances<Voice>(), woodwindHeld<Voice>);
+    f.folds = true;
+    return f;
+}
+
+// The woodwinds and reeds: held-note families whose notes outside the range fold in.
+inline std::vector<HeldFamily> woodwindFamilies() {
+    HeldFamily bagpipe = heldFamily("Bagpipe", 109, 67, true, nullptr, updateBagpipes, bagpipeInstances, bagpipeHeld);
+    bagpipe.folds = true;
+    return {
+        woodwindFamily<WoodFlute>("Flute", 73, 60),
+        woodwindFamily<WoodPiccolo>("Piccolo", 72, 74),
+        woodwindFamily<WoodClarinet>("Clarinet", 71, 50),
+        woodwindFamily<WoodOboe>("Oboe", 68, 58),
+        woodwindFamily<WoodEnglishHorn>("EnglishHorn", 69, 52),
+        woodwindFamily<WoodBassoon>("Bassoon", 70, 34),
+        woodwindFamily<WoodShakuhachi>("Shakuhachi", 77, 62),
+        woodwindFamily<WoodShanai>("Shanai", 111, 60),
+        bagpipe,
+    };
+}
+
 // The held families' per-song state back to silence (the resets the hooks register).
 inline void resetHeldFamilies() {
     resetBrassSections();
     resetTrombones();
     resetValvedBrass();
     resetSaxes();
+    resetWoodwinds();
+    resetBagpipes();
 }

@@ -1,6 +1,8 @@
 // The note tool's intake: kinds, instances, key rows, lengths, countdowns, drums and limits.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "player/music/band_state.h"
 #include "player/music/note_tool.h"
 #include "player/music/performance.h"
@@ -201,8 +203,7 @@ TEST_F(NoteToolTest, Limits) {
     handleNote(299, 60, 0, 1000, 500, 0);     // velocity 0
     handleNote(300, 60, 64, 1000, 500, 0);    // channel 300
     EXPECT_EQ(pianoInstances[0].noteLength[39][0].load(), 0);
-    handlePatch(1, 68);                       // oboe: nothing shown, no instance
-    EXPECT_EQ(channelKindTable[1].load(), 0);
+    EXPECT_EQ(channelKindTable[1].load(), 0);  // a channel without a patch shows nothing
     handleNote(1, 60, 64, 1000, 500, 0);
     // The 301st mallets instance leaves everything as it was, the kind of its channel included.
     for (int i = 0; i < kMaxInstances; ++i) handlePatch(4, 12);
@@ -219,8 +220,8 @@ TEST_F(NoteToolTest, ProgramTable) {
         {0, 1}, {8, 22}, {9, 4}, {10, 24}, {14, 22}, {15, 1}, {21, 20}, {22, 34}, {23, 20}, {31, 8},
         {32, 38}, {33, 3}, {40, 35}, {43, 38}, {44, 6}, {45, 21}, {46, 7}, {47, 15}, {55, 1},
         {56, 11}, {57, 10}, {58, 13}, {59, 12}, {60, 14}, {63, 5}, {64, 17}, {65, 16}, {66, 18},
-        {67, 19}, {68, 0}, {73, 0}, {74, 39}, {75, 30}, {76, 31}, {77, 0}, {78, 29}, {79, 28},
-        {82, 30}, {85, 9}, {91, 9}, {92, 6}, {98, 22}, {104, 49}, {109, 0}, {110, 35}, {111, 0}, {112, 22},
+        {67, 19}, {68, 43}, {73, 40}, {74, 39}, {75, 30}, {76, 31}, {77, 46}, {78, 29}, {79, 28},
+        {82, 30}, {85, 9}, {91, 9}, {92, 6}, {98, 22}, {104, 49}, {109, 48}, {110, 35}, {111, 47}, {112, 22},
         {113, 32}, {114, 27}, {115, 33}, {116, 23}, {117, 25}, {118, 26}, {119, 54}, {120, 55},
         {121, 56}, {122, 57}, {126, 61}, {127, 62},
     };
@@ -259,6 +260,60 @@ TEST_F(NoteToolTest, WorldAndEffectProgramsMakeTheirKinds) {
     for (int kind = kFirstEffectKind; kind < kFirstEffectKind + kEffectKinds; ++kind)
         for (int other = kind + 1; other < kFirstEffectKind + kEffectKinds; ++other)
             EXPECT_NE(instanceArrayOf(kind), instanceArrayOf(other));
+}
+
+// The woodwinds and reeds have kinds of their own; every other program keeps the kind it had
+// before they came (the whole table as it was, with these nine entries 0 there, nothing shown).
+TEST_F(NoteToolTest, WoodwindProgramsMakeTheirKindsAndNoOtherEntryChanged) {
+    const int16_t before[128] = {
+        1, 1, 1, 1, 1, 1, 1, 1, 22, 4, 24, 4, 4, 4, 22, 1, 1, 1, 1, 1, 1, 20, 34, 20,
+        8, 8, 8, 8, 8, 8, 8, 8, 38, 3, 3, 3, 3, 3, 3, 3, 35, 36, 37, 38, 6, 21, 7, 15,
+        6, 6, 6, 6, 9, 9, 9, 1, 11, 10, 13, 12, 14, 5, 5, 5, 17, 16, 18, 19, 0, 0, 0, 0,
+        0, 0, 39, 30, 31, 0, 29, 28, 1, 1, 30, 1, 1, 9, 1, 1, 1, 1, 1, 9, 6, 1, 1, 1,
+        1, 1, 22, 1, 1, 1, 1, 1, 49, 50, 51, 52, 53, 0, 35, 0, 22, 32, 27, 33, 23, 25, 26, 54,
+        55, 56, 57, 58, 59, 60, 61, 62,
+    };
+    const std::map<int, int> woodwinds = {
+        {73, KindFlute}, {72, KindPiccolo}, {71, KindClarinet}, {68, KindOboe}, {69, KindEnglishHorn},
+        {70, KindBassoon}, {77, KindShakuhachi}, {111, KindShanai}, {109, KindBagpipe},
+    };
+    int unchanged = 0;
+    for (int program = 0; program < 128; ++program) {
+        const auto w = woodwinds.find(program);
+        if (w == woodwinds.end()) {
+            EXPECT_EQ(programToKind[program], before[program]) << program;
+            ++unchanged;
+            continue;
+        }
+        EXPECT_EQ(before[program], 0) << program;
+        // A patch change to the program makes one instance of its kind, mapped from the channel.
+        const int channel = 20 + (program % 100);
+        handlePatch(channel, program);
+        EXPECT_EQ(channelKindTable[channel].load(), w->second) << program;
+        InstanceArrayBase* instances = instanceArrayOf(w->second);
+        ASSERT_NE(instances, nullptr) << program;
+        EXPECT_EQ(instances->count(), 1) << program;
+        EXPECT_EQ(instances->channelMap[channel].load(), 0) << program;
+    }
+    EXPECT_EQ(unchanged, 119);
+}
+
+// Woodwind notes outside an instrument's range take the row of the same pitch in the nearest
+// octave inside it; the range ends take the first and last rows.
+TEST_F(NoteToolTest, WoodwindNotesFoldIntoTheRangeByOctaves) {
+    struct Case { int kind, note, row; } cases[] = {
+        {KindFlute, 60, 0}, {KindFlute, 96, 36}, {KindFlute, 59, 11}, {KindFlute, 48, 0}, {KindFlute, 97, 25},
+        {KindFlute, 0, 0}, {KindFlute, 127, 31}, {KindPiccolo, 74, 0}, {KindPiccolo, 108, 34},
+        {KindPiccolo, 73, 11}, {KindClarinet, 50, 0}, {KindClarinet, 94, 44}, {KindClarinet, 49, 11},
+        {KindOboe, 58, 0}, {KindOboe, 93, 35}, {KindEnglishHorn, 52, 0}, {KindEnglishHorn, 84, 32},
+        {KindBassoon, 34, 0}, {KindBassoon, 76, 42}, {KindBassoon, 21, 11}, {KindShakuhachi, 62, 0},
+        {KindShakuhachi, 86, 24}, {KindShanai, 60, 0}, {KindShanai, 84, 24}, {KindBagpipe, 67, 0},
+        {KindBagpipe, 81, 14}, {KindBagpipe, 66, 11}, {KindBagpipe, 82, 3},
+    };
+    for (const Case& c : cases) EXPECT_EQ(keyRowOf(c.kind, c.note), c.row) << c.kind << "/" << c.note;
+    handlePatch(3, 73);
+    handleNote(3, 40, 64, 500, 100, 0);   // E2, two octaves under the flute: its E4 row
+    EXPECT_EQ(fluteInstances[0].noteLength[4][0].load(), 100);
 }
 
 TEST_F(NoteToolTest, ToolOperationsAndMessageRouting) {

@@ -57,7 +57,12 @@ std::vector<std::string> catalogueModelFiles() {
         "BirdPerch.ms3d", "Telephone.ms3d", "TelephoneBell.ms3d", "TelephoneReceiver.ms3d", "Helicopter.ms3d",
         "HelicopterRotor.ms3d", "ClapHandLeft.ms3d", "ClapHandRight.ms3d", "StarterPistol.ms3d", "PistolFlash.ms3d",
         "Sitar.ms3d", "Banjo.ms3d", "Shamisen.ms3d", "ShamisenPlectrum.ms3d", "Koto.ms3d", "KotoBridge.ms3d",
-        "KotoHand.ms3d", "KalimbaBox.ms3d", "KalimbaTine.ms3d", "KalimbaThumbLeft.ms3d", "KalimbaThumbRight.ms3d"};
+        "KotoHand.ms3d", "KalimbaBox.ms3d", "KalimbaTine.ms3d", "KalimbaThumbLeft.ms3d", "KalimbaThumbRight.ms3d",
+        // The woodwinds and reeds.
+        "FluteBody.ms3d", "PiccoloBody.ms3d", "ClarinetBody.ms3d", "ClarinetBell.ms3d", "OboeBody.ms3d",
+        "OboeBell.ms3d", "EnglishHornBody.ms3d", "EnglishHornBell.ms3d", "BassoonBody.ms3d", "BassoonBell.ms3d",
+        "ShakuhachiBody.ms3d", "ShakuhachiHands.ms3d", "ShanaiBody.ms3d", "ShanaiBell.ms3d", "ShanaiHands.ms3d",
+        "BagpipeBag.ms3d", "BagpipeBlowpipe.ms3d", "BagpipeChanter.ms3d", "BagpipeHands.ms3d"};
     auto range = [&](const std::string& stem, int from, int to) {
         for (int i = from; i <= to; ++i) n.push_back(stem + std::to_string(i) + ".ms3d");
     };
@@ -74,6 +79,15 @@ std::vector<std::string> catalogueModelFiles() {
     range("BassStringBottom", 0, 4);
     range("GuitarLowStringBottom", 0, 4);
     range("GuitarHighStringBottom", 0, 4);
+    for (const char* keys : {"FluteKey", "ClarinetKey", "OboeKey", "BassoonKey", "ShakuhachiFinger", "ShanaiFinger",
+                             "BagpipeFinger"}) {
+        const int count = std::string(keys) == "FluteKey" ? 11 : std::string(keys) == "ClarinetKey" ? 13
+                          : std::string(keys) == "OboeKey" ? 12 : std::string(keys) == "BassoonKey" ? 16
+                          : std::string(keys) == "ShakuhachiFinger" ? 5 : std::string(keys) == "ShanaiFinger" ? 7 : 8;
+        range(std::string(keys) + "Up", 0, count - 1);
+        range(std::string(keys) + "Down", 0, count - 1);
+    }
+    range("BagpipeDrone", 0, 2);
     return n;
 }
 

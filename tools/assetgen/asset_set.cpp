@@ -19,6 +19,7 @@ RecipeList allRecipes() {
     addStringModels(list);
     addKeyboardModels(list);
     addWindModels(list);
+    addWoodwindModels(list);
     addStageModels(list);
     addEffectModels(list);
     addWorldStringModels(list);

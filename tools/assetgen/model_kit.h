@@ -62,6 +62,7 @@ void addKeyboardModels(RecipeList& list);  // piano, accordion, mallets, music b
 void addDrumModels(RecipeList& list);      // drum kit, hand percussion, world drums, bells
 void addStringModels(RecipeList& list);    // guitar, bass, bowed strings, harp, ensembles, choir
 void addWindModels(RecipeList& list);      // brass, saxophones, small winds, recorder, ocarina
+void addWoodwindModels(RecipeList& list);  // flutes, reeds, shakuhachi, shanai, bagpipe
 void addStageModels(RecipeList& list);     // stage, backdrop, fill bar, floor shadows
 void addEffectModels(RecipeList& list);    // the sound-effect props
 void addWorldStringModels(RecipeList& list);  // sitar, banjo, shamisen, koto, kalimba

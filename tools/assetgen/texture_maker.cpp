@@ -173,6 +173,47 @@ Image cloth(int size, Rgb c, uint32_t seed) {
     return img;
 }
 
+// Tartan: bands of a few colours crossing in a twill, for the bagpipe's bag.
+Image tartan(int size) {
+    Image img(size, size);
+    // One sett of stripes across the picture: widths (pixels) and colours.
+    const struct { int width; Rgb colour; } sett[] = {
+        {10, rgb255(25, 60, 35)}, {2, rgb255(10, 10, 12)}, {8, rgb255(20, 35, 90)}, {2, rgb255(200, 30, 30)},
+        {8, rgb255(20, 35, 90)}, {2, rgb255(10, 10, 12)}, {2, rgb255(230, 200, 60)},
+    };
+    int total = 0;
+    for (const auto& s : sett) total += s.width;
+    auto stripeAt = [&](int p) {
+        p %= total;
+        for (const auto& s : sett) {
+            if (p < s.width) return s.colour;
+            p -= s.width;
+        }
+        return sett[0].colour;
+    };
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            // Twill: warp and weft show in turn along diagonals.
+            const bool warp = ((x + y) / 2) % 2 == 0;
+            Rgb c = mix(stripeAt(x), stripeAt(y), warp ? 0.35f : 0.65f);
+            img.set(x, y, scaled(c, 0.92f + 0.12f * fractalNoise(x / 10.0f, y / 10.0f, 2, 61)));
+        }
+    return img;
+}
+
+// Bamboo: pale yellow-green with fine fibres along the cane (down the picture) and darker flecks.
+Image bamboo(int size) {
+    Image img(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float fibre = 0.9f + 0.12f * valueNoise(x * 0.9f, y * 0.04f, 71);
+            const float fleck = fractalNoise(x / 6.0f, y / 20.0f, 3, 72) > 0.72f ? 0.8f : 1.0f;
+            img.set(x, y, scaled(mix(rgb255(214, 190, 120), rgb255(170, 150, 80), valueNoise(x * 0.1f, y * 0.02f, 73)),
+                                 fibre * fleck));
+        }
+    return img;
+}
+
 // A coloured string: a bright core with shading across its width (s across, t along).
 Image stringTexture(int size, Rgb c) {
     Image img(size, size);
@@ -338,6 +379,9 @@ std::map<std::string, Image> makeAllTextures() {
     t["ScreenGradient.bmp"] = gradient(8, 256, rgb255(38, 26, 70), rgb255(4, 3, 10));
     t["SongFillbar.bmp"] = fillBar();
     t["Label.bmp"] = solid(64, rgb255(230, 220, 120), 0.1f, 34);
+    t["Tartan.bmp"] = tartan(64);
+    t["Bamboo.bmp"] = bamboo(128);
+    t["Grenadilla.bmp"] = wood(128, rgb255(40, 30, 28), rgb255(14, 10, 10), 36);
     t["Glass.bmp"] = environment(128, rgb255(110, 200, 140), 1.0f);
 
     // Harp strings.

@@ -13,7 +13,9 @@ enum Program {
     Contrabass = 43, TremoloStrings = 44, Pizzicato = 45, Harp = 46, Timpani = 47, Strings = 48,
     ChoirAahs = 52, Trumpet = 56, Trombone = 57, Tuba = 58, MutedTrumpet = 59, FrenchHorn = 60,
     BrassSection = 61, SopranoSax = 64, AltoSax = 65, TenorSax = 66, BaritoneSax = 67,
-    Recorder = 74, PanFlute = 75, BlownBottle = 76, Whistle = 78, Ocarina = 79, Calliope = 82,
+    Oboe = 68, EnglishHorn = 69, Bassoon = 70, Clarinet = 71, Piccolo = 72, Flute = 73,
+    Recorder = 74, PanFlute = 75, BlownBottle = 76, Shakuhachi = 77, Whistle = 78, Ocarina = 79, Calliope = 82,
+    Bagpipe = 109, Shanai = 111,
     TinkleBell = 112, Agogo = 113, SteelDrums = 114, Woodblock = 115, Taiko = 116, MelodicTom = 117,
     SynthDrum = 118, Sitar = 104, Banjo = 105, Shamisen = 106, Koto = 107, Kalimba = 108,
     ReverseCymbal = 119, FretNoise = 120, BreathNoise = 121, Seashore = 122, BirdTweet = 123,
@@ -144,6 +146,8 @@ Song rocky() {
         part(13, Whistle, Role::Calls, 0, 90),
         part(14, BlownBottle, Role::Offbeat, 0, 70),
         part(15, Xylophone, Role::Melody, 1, 70),
+        part(0, Shakuhachi, Role::Counter, 0, 80),
+        part(2, Shanai, Role::Calls, 0, 85),
     };
 
     Section verse2;
@@ -161,6 +165,8 @@ Song rocky() {
         part(6, BaritoneSax, Role::Walk, 0, 90),
         part(7, AltoSax, Role::Long, 1, 70),
         part(8, Vibraphone, Role::Bells, 0, 65),
+        part(10, EnglishHorn, Role::Long, 0, 70),
+        part(11, Piccolo, Role::Calls, 1, 80),
     };
 
     Section chorus2 = chorus;
@@ -175,6 +181,7 @@ Song rocky() {
         part(6, Tuba, Role::Walk, -1, 90),
         part(7, ChoirAahs, Role::Pad, 0, 70),
         part(8, Celesta, Role::Arp, 1, 70),
+        part(10, Bagpipe, Role::Counter, 0, 80),
     };
 
     Section bridge;
@@ -194,6 +201,10 @@ Song rocky() {
         part(8, Glockenspiel, Role::Bells, 0, 60),
         part(10, Timpani, Role::Roll, 0, 75),
         part(11, ChoirAahs, Role::Pad, 0, 65),
+        part(12, Flute, Role::Counter, 1, 80),
+        part(13, Oboe, Role::Long, 0, 75),
+        part(14, Clarinet, Role::Arp, 0, 75),
+        part(15, Bassoon, Role::Walk, -1, 80),
     };
 
     Section finale = chorus;
@@ -328,6 +339,14 @@ std::vector<Song> allSongs() {
         part(2, Calliope, Role::Long, 2, 80), part(3, BlownBottle, Role::Offbeat, 0, 80),
         part(4, Whistle, Role::Calls, 0, 90), part(5, Harmonica, Role::Counter, 0, 85),
         part(6, Ocarina, Role::Melody, 0, 85)}));
+    songs.push_back(familySong("test_flutes.mid", {
+        part(0, Flute, Role::Melody, 0, 95), part(1, Flute, Role::Counter, 0, 80), part(2, Piccolo, Role::Calls, 1, 90)}));
+    songs.push_back(familySong("test_reeds.mid", {
+        part(0, Oboe, Role::Melody, 0, 95), part(1, Clarinet, Role::Counter, 0, 85),
+        part(2, EnglishHorn, Role::Pad, 0, 75), part(3, Bassoon, Role::Walk, -1, 90)}));
+    songs.push_back(familySong("test_shakuhachi_shanai.mid", {
+        part(0, Shakuhachi, Role::Melody, 0, 90), part(1, Shanai, Role::Counter, 0, 90)}));
+    songs.push_back(familySong("test_bagpipe.mid", {part(0, Bagpipe, Role::Melody, 0, 100)}));
 
     // Tempo changes at bar starts and a gradual slow-down, on a plain piano line.
     Song tempo = familySong("test_tempo_change.mid", {part(0, GrandPiano, Role::Arp, 0, 90)}, Groove::Rock);

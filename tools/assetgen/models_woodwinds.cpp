@@ -1,0 +1,771 @@
+// Woodwinds and reeds: flute, piccolo, clarinet, oboe, English horn, bassoon, shakuhachi, shanai
+// and the bagpipe, with their keys and fingers.
+//
+// Every voice is built with its mouth (embouchure hole, reed or blowing edge) at the origin and
+// its tube running down along -y, keys and finger holes facing +z (away from the player, who
+// stands at -z); the draw turns and tilts each copy about the mouth. The flute and piccolo are
+// the same tube laid level: turned -90 degrees about z, so the tube runs along -x and the keys
+// face up and out. A bell model hangs from the body's end (the draw's bell offset) along -y and
+// is stretched there; the bassoon's bell joint rises along +y from the long joint's top. Every
+// key exists twice in body space: closed on its hole ("Down") and lifted ("Up"); a finger model
+// lies on its hole or hovers over it. The bagpipe is built around its bag's centre at the origin.
+#include <cmath>
+
+#include "tools/assetgen/model_kit.h"
+
+namespace assetgen {
+
+namespace {
+constexpr float kPi = 3.14159265358979f;
+
+// Where a key or hole sits on a tube along -y: pad centre on the surface and its outward normal.
+struct Spot {
+    Vec3 at, normal;
+    float pad;   // pad or hole radius
+};
+
+// A tube's radius at height y, for the spots on it.
+using Profile = float (*)(float y);
+
+// The spot at height y, angle degrees round the tube (0 = +z, 90 = +x), pad radius, on a tube
+// whose axis is offset by centre.
+Spot spotOn(Profile radius, float y, float angle, float pad, Vec3 centre = {}) {
+    const float a = angle * kPi / 180;
+    const Vec3 n{std::sin(a), 0, std::cos(a)};
+    return {centre + n * radius(y) + Vec3{0, y, 0}, n, pad};
+}
+
+// The key rod beside a spot, where its arm is hinged (towards +x of the pad, round the tube).
+Vec3 hingeOf(Profile radius, const Spot& s, Vec3 centre = {}) {
+    const float a = std::atan2(s.normal.x, s.normal.z) + 0.8f;
+    return centre + Vec3{std::sin(a), 0, std::cos(a)} * (radius(s.at.y) + 0.18f) + Vec3{0, s.at.y, 0};
+}
+
+// Turns the builder so that +y points along the spot's normal, at its centre moved out by lift.
+void faceOut(MeshBuilder& b, const Spot& s, float lift) {
+    const Vec3 c = s.at + s.normal * lift;
+    b.translate(c.x, c.y, c.z);
+    b.rotateY(std::atan2(s.normal.x, s.normal.z) * 180 / kPi);
+    b.rotateX(90);
+}
+
+// A key: a domed cup (a ring key: an open ring round a pearl-less hole) with its pad, on its hole
+// when down or lifted clear when up, and an arm to the key rod.
+void padKey(MeshBuilder& b, const Spot& s, Vec3 hinge, bool down, bool ring, const std::string& metal) {
+    const float lift = down ? 0.06f : 0.4f;
+    b.addMaterial(shiny("key", metal));
+    b.push();
+    faceOut(b, s, lift);
+    if (ring) {
+        b.torus(s.pad, 0.09f, 12, 4);
+        b.cylinder(s.pad * 1.05f, -0.06f, 0.02f, 12, false);
+    } else {
+        b.lathe({{s.pad, 0}, {s.pad * 1.02f, 0.1f}, {s.pad * 0.75f, 0.2f}, {0, 0.24f}}, 12, false, false);
+        b.torus(s.pad, 0.05f, 10, 3);
+    }
+    b.pop();
+    const Vec3 c = s.at + s.normal * lift;
+    b.tube({c + s.normal * 0.1f, hinge + s.normal * 0.05f}, 0.06f, 5, true);
+    b.addMaterial(coloured("pad", {0.86f, 0.8f, 0.66f}, 5));
+    b.push();
+    faceOut(b, s, lift);
+    if (ring)
+        b.torus(s.pad * 0.8f, 0.06f, 10, 3);   // the pad's rim seen through the ring
+    else
+        b.cylinder(s.pad * 0.94f, -0.08f, 0.0f, 10, true);
+    b.pop();
+}
+
+// The dark opening of a hole on the tube's surface.
+void holeMark(MeshBuilder& b, const Spot& s) {
+    b.push();
+    faceOut(b, s, 0.0f);
+    b.cylinder(s.pad, -0.02f, 0.03f, 10, true);
+    b.pop();
+}
+
+// A short chimney under a key's pad, standing out of the tube.
+void chimney(MeshBuilder& b, const Spot& s) {
+    b.push();
+    faceOut(b, s, -0.12f);
+    b.cylinder(s.pad * 0.85f, 0, 0.14f, 10, false);
+    b.pop();
+}
+
+// A finger from its knuckle at base to a pad lying on the spot's hole (down) or lifted off it
+// (up), bending over the tube; radius r.
+void fingerOnHole(MeshBuilder& b, int skin, int nail, const Spot& s, Vec3 base, float r, bool down) {
+    const Vec3 pad = s.at + s.normal * (down ? r * 0.85f : r + 0.9f);
+    const Vec3 middle = base + (pad - base) * 0.5f + s.normal * (down ? 0.9f : 1.3f);
+    b.useMaterial(skin);
+    const std::vector<float> radii{r, r * 0.92f, r * 0.82f};
+    b.tube({base, middle, pad}, r, 8, false, &radii);
+    b.ellipsoid(base, {r, r, r}, 8, 5);
+    b.ellipsoid(middle, {r * 0.92f, r * 0.92f, r * 0.92f}, 8, 5);
+    b.ellipsoid(pad, {r * 0.85f, r * 0.85f, r * 0.85f}, 8, 5);
+    b.useMaterial(nail);
+    const Vec3 along = normalized(pad - middle);
+    const float n = r * 0.45f;
+    b.ellipsoid(pad + s.normal * (r * 0.5f) - along * (r * 0.3f), {n, n, n}, 6, 4);
+}
+
+// A finger model: skin and nail materials, one finger.
+Mesh fingerModel(const Spot& s, Vec3 base, float r, bool down) {
+    MeshBuilder b;
+    const int skin = b.addMaterial(matte("skin", "Skin.bmp"));
+    const int nail = b.addMaterial(coloured("nail", {0.93f, 0.78f, 0.74f}, 40));
+    fingerOnHole(b, skin, nail, s, base, r, down);
+    return b.take();
+}
+
+// A palm behind the tube (-z side) at height y, with the forearm going down and back; side
+// +1 for a hand coming from +x, -1 from -x.
+void palm(MeshBuilder& b, float y, float side, float size) {
+    b.ellipsoid({side * 1.6f * size, y, -1.4f * size}, Vec3{0.75f, 1.5f, 1.2f} * size, 12, 8);
+    const std::vector<float> arm{0.7f * size, 0.8f * size, 0.9f * size};
+    b.tube({{side * 1.8f * size, y - 0.8f * size, -2.0f * size}, {side * 2.6f * size, y - 3.0f * size, -4.0f * size},
+            {side * 3.4f * size, y - 6.5f * size, -7.0f * size}},
+           0.75f * size, 10, true, &arm);
+}
+
+// ---- Flute and piccolo ----------------------------------------------------------------------
+
+// The flute's tube (built along -y): head joint from the crown at y = 2.5 to y = -8, body to -22,
+// foot joint to -28.
+float fluteRadius(float /*y*/) { return 0.5f; }
+constexpr float kFluteEnd = -28.0f, kPiccoloEnd = -22.0f;
+
+// Keys: 0 thumb (behind), 1..3 left ring keys, 4 G sharp lever, 5..7 right ring keys, 8 D sharp
+// key, 9 and 10 the foot's C sharp and C keys. The front keys lean towards the top (-x here).
+Spot fluteKey(int k) {
+    switch (k) {
+    case 0: return spotOn(fluteRadius, -10.6f, -150, 0.3f);
+    case 1: return spotOn(fluteRadius, -11.2f, -30, 0.36f);
+    case 2: return spotOn(fluteRadius, -12.6f, -30, 0.36f);
+    case 3: return spotOn(fluteRadius, -14.0f, -30, 0.36f);
+    case 4: return spotOn(fluteRadius, -15.1f, 30, 0.28f);
+    case 5: return spotOn(fluteRadius, -16.8f, -30, 0.36f);
+    case 6: return spotOn(fluteRadius, -18.2f, -30, 0.36f);
+    case 7: return spotOn(fluteRadius, -19.6f, -30, 0.36f);
+    case 8: return spotOn(fluteRadius, -21.0f, 30, 0.3f);
+    case 9: return spotOn(fluteRadius, -24.5f, 10, 0.34f);
+    default: return spotOn(fluteRadius, -26.2f, 10, 0.36f);
+    }
+}
+bool fluteRing(int k) { return k >= 1 && k <= 7 && k != 4; }
+
+// Lays the builder's vertical tube level: -y becomes -x.
+void layLevel(MeshBuilder& b) { b.rotateZ(-90); }
+
+Mesh fluteBody(bool piccolo) {
+    MeshBuilder b;
+    layLevel(b);
+    const std::string metal = piccolo ? "Chrome.bmp" : "Silver.bmp";
+    b.addMaterial(shiny("tube", metal));
+    const float end = piccolo ? kPiccoloEnd : kFluteEnd;
+    b.lathe({{0.0f, 2.6f}, {0.42f, 2.55f}, {0.5f, 2.3f}, {0.5f, end}}, 14, false, true);
+    // Joint rings: the head joint's crown, the tenons and the foot's end.
+    for (float y : {2.0f, -8.0f, -8.5f, -22.0f, end + 0.4f}) {
+        if (y < end) continue;
+        b.push();
+        b.translate(0, y, 0);
+        b.torus(0.52f, 0.06f, 14, 4);
+        b.pop();
+    }
+    // Lip plate round the embouchure hole, which looks up and out.
+    b.push();
+    b.rotateY(-60);
+    b.translate(0, 0, 0.48f);
+    b.scale(1.0f, 1.3f, 0.3f);
+    b.sphere(0.55f, 12, 6);
+    b.pop();
+    b.addMaterial(coloured("embouchure", {0.03f, 0.03f, 0.04f}, 0));
+    holeMark(b, Spot{spotOn(fluteRadius, 0, -60, 0.2f).at + Vec3{-0.08f, 0, 0.12f}, normalized({-0.87f, 0, 0.5f}), 0.2f});
+    // Chimneys under the keys, and the rods they hinge on.
+    b.addMaterial(shiny("chimneys", metal));
+    const int keys = piccolo ? 9 : 11;
+    for (int k = 0; k < keys; ++k) chimney(b, fluteKey(k));
+    std::vector<Vec3> rod;
+    for (int k : {1, 2, 3, 5, 6, 7, 8}) rod.push_back(hingeOf(fluteRadius, fluteKey(k)));
+    b.tube(rod, 0.07f, 5, true);
+    if (!piccolo) b.tube({hingeOf(fluteRadius, fluteKey(9)), hingeOf(fluteRadius, fluteKey(10))}, 0.07f, 5, true);
+    return b.take();
+}
+
+Mesh fluteKeyModel(int k, bool down) {
+    MeshBuilder b;
+    layLevel(b);
+    const Spot s = fluteKey(k);
+    padKey(b, s, hingeOf(fluteRadius, s), down, fluteRing(k), "Silver.bmp");
+    if (fluteRing(k)) {   // the ring key's open centre
+        b.addMaterial(coloured("hole", {0.04f, 0.04f, 0.05f}, 0));
+        holeMark(b, Spot{s.at, s.normal, s.pad * 0.35f});
+    }
+    return b.take();
+}
+
+// ---- Clarinet -------------------------------------------------------------------------------
+
+// Mouthpiece 0..-3, barrel to -5.5, upper joint to -14.5, lower joint to -24; the bell below.
+float clarinetRadius(float y) { return y > -3.0f ? 0.45f : y > -5.5f ? 0.66f : 0.58f; }
+constexpr float kClarinetEnd = -24.0f;
+
+// Keys: 0 thumb ring (behind), 1 register key (behind), 2..4 left rings, 5..7 right rings, 8 A
+// key, 9 G sharp key (at the top, side), 10 left little-finger key, 11 right little-finger key,
+// 12 side trill key.
+Spot clarinetKey(int k) {
+    switch (k) {
+    case 0: return spotOn(clarinetRadius, -8.4f, 180, 0.32f);
+    case 1: return spotOn(clarinetRadius, -7.2f, 160, 0.22f);
+    case 2: return spotOn(clarinetRadius, -9.0f, 0, 0.3f);
+    case 3: return spotOn(clarinetRadius, -10.6f, 0, 0.3f);
+    case 4: return spotOn(clarinetRadius, -12.2f, 0, 0.3f);
+    case 5: return spotOn(clarinetRadius, -16.0f, 0, 0.3f);
+    case 6: return spotOn(clarinetRadius, -17.6f, 0, 0.3f);
+    case 7: return spotOn(clarinetRadius, -19.2f, 0, 0.3f);
+    case 8: return spotOn(clarinetRadius, -6.6f, 40, 0.24f);
+    case 9: return spotOn(clarinetRadius, -7.6f, -45, 0.24f);
+    case 10: return spotOn(clarinetRadius, -21.0f, -55, 0.34f);
+    case 11: return spotOn(clarinetRadius, -21.8f, 55, 0.34f);
+    default: return spotOn(clarinetRadius, -14.8f, 80, 0.24f);
+    }
+}
+bool clarinetRing(int k) { return k == 0 || (k >= 2 && k <= 7); }
+
+Mesh clarinetBody() {
+    MeshBuilder b;
+    b.addMaterial(coloured("mouthpiece", {0.05f, 0.05f, 0.06f}, 80));
+    b.lathe({{0.0f, 0.3f}, {0.18f, 0.25f}, {0.38f, -0.6f}, {0.45f, -3.0f}}, 12, false, false);
+    b.addMaterial(coloured("reed", {0.85f, 0.72f, 0.42f}, 10));
+    b.box({-0.2f, -2.2f, -0.48f}, {0.2f, 0.1f, -0.32f});
+    b.addMaterial(shiny("ligature", "Silver.bmp"));
+    b.cylinder(0.5f, -2.0f, -1.5f, 12, false);
+    b.addMaterial(lacquered("wood", "Grenadilla.bmp"));
+    b.lathe({{0.45f, -3.0f}, {0.66f, -3.1f}, {0.66f, -5.5f}, {0.58f, -5.6f}, {0.58f, kClarinetEnd}}, 14, false, false);
+    b.addMaterial(shiny("rings", "Silver.bmp"));
+    for (float y : {-3.1f, -5.5f, -14.5f, -23.9f}) {
+        b.push();
+        b.translate(0, y, 0);
+        b.torus(clarinetRadius(y) + 0.02f, 0.07f, 14, 4);
+        b.pop();
+    }
+    for (int k = 0; k < 13; ++k) chimney(b, clarinetKey(k));
+    std::vector<Vec3> upper, lower;
+    for (int k : {2, 3, 4}) upper.push_back(hingeOf(clarinetRadius, clarinetKey(k)));
+    for (int k : {5, 6, 7}) lower.push_back(hingeOf(clarinetRadius, clarinetKey(k)));
+    b.tube(upper, 0.07f, 5, true);
+    b.tube(lower, 0.07f, 5, true);
+    return b.take();
+}
+
+// The flared bell hanging from the lower joint, with a silver rim.
+Mesh clarinetBell() {
+    MeshBuilder b;
+    b.addMaterial(lacquered("wood", "Grenadilla.bmp"));
+    std::vector<Vec2> p;
+    for (int i = 0; i <= 8; ++i) {
+        const float t = float(i) / 8;
+        p.push_back({0.58f + 1.1f * std::pow(t, 2.6f), -5.0f * t});
+    }
+    b.lathe(p, 16, false, false);
+    b.addMaterial(coloured("bore", {0.02f, 0.02f, 0.02f}, 0));
+    b.push();
+    b.translate(0, -4.95f, 0);
+    b.cylinder(1.55f, -0.02f, 0.0f, 16, true);
+    b.pop();
+    b.addMaterial(shiny("rim", "Silver.bmp"));
+    b.push();
+    b.translate(0, -5.0f, 0);
+    b.torus(1.68f, 0.07f, 16, 4);
+    b.pop();
+    return b.take();
+}
+
+Mesh clarinetKeyModel(int k, bool down) {
+    MeshBuilder b;
+    const Spot s = clarinetKey(k);
+    padKey(b, s, hingeOf(clarinetRadius, s), down, clarinetRing(k), "Silver.bmp");
+    if (clarinetRing(k)) {
+        b.addMaterial(coloured("hole", {0.02f, 0.02f, 0.02f}, 0));
+        holeMark(b, Spot{s.at, s.normal, s.pad * 0.4f});
+    }
+    return b.take();
+}
+
+// ---- Oboe and English horn ------------------------------------------------------------------
+
+// The oboe's cone: reed 0..-2.5, top joint widening from 0.36 to 0.5 at -14, lower to 0.56 at
+// -24; the bell below. The English horn plays the same keys on the same cone (drawn larger).
+float oboeRadius(float y) { return y > -2.5f ? 0.2f : 0.36f + (-2.5f - y) * 0.0093f; }
+constexpr float kOboeEnd = -24.0f;
+
+// Keys: 0 thumb octave key (behind), 1..3 left fingers, 4 side octave key, 5..7 right fingers,
+// 8 low B key, 9 C key, 10 E flat key, 11 G sharp key.
+Spot oboeKey(int k) {
+    switch (k) {
+    case 0: return spotOn(oboeRadius, -5.6f, 180, 0.24f);
+    case 1: return spotOn(oboeRadius, -7.0f, 0, 0.26f);
+    case 2: return spotOn(oboeRadius, -8.5f, 0, 0.26f);
+    case 3: return spotOn(oboeRadius, -10.0f, 0, 0.26f);
+    case 4: return spotOn(oboeRadius, -6.2f, 60, 0.2f);
+    case 5: return spotOn(oboeRadius, -15.0f, 0, 0.28f);
+    case 6: return spotOn(oboeRadius, -16.5f, 0, 0.28f);
+    case 7: return spotOn(oboeRadius, -18.0f, 0, 0.28f);
+    case 8: return spotOn(oboeRadius, -20.4f, -55, 0.3f);
+    case 9: return spotOn(oboeRadius, -21.2f, 55, 0.32f);
+    case 10: return spotOn(oboeRadius, -19.4f, 45, 0.26f);
+    default: return spotOn(oboeRadius, -11.6f, -50, 0.22f);
+    }
+}
+bool oboeRing(int k) { return (k >= 1 && k <= 3) || (k >= 5 && k <= 7); }
+
+// The wooden cone with its rings, chimneys and rods; the English horn's starts lower, under its
+// bent crook.
+void oboeCone(MeshBuilder& b, float top) {
+    b.addMaterial(lacquered("wood", "Grenadilla.bmp"));
+    b.lathe({{oboeRadius(top) + 0.05f, top}, {oboeRadius(kOboeEnd), kOboeEnd}}, 14, true, false);
+    b.addMaterial(shiny("rings", "Silver.bmp"));
+    for (float y : {top - 0.2f, -13.6f, -14.2f, kOboeEnd + 0.1f}) {
+        b.push();
+        b.translate(0, y, 0);
+        b.torus(oboeRadius(y) + 0.03f, 0.06f, 14, 4);
+        b.pop();
+    }
+    for (int k = 0; k < 12; ++k) chimney(b, oboeKey(k));
+    std::vector<Vec3> upper, lower;
+    for (int k : {1, 2, 3}) upper.push_back(hingeOf(oboeRadius, oboeKey(k)));
+    for (int k : {5, 6, 7}) lower.push_back(hingeOf(oboeRadius, oboeKey(k)));
+    b.tube(upper, 0.06f, 5, true);
+    b.tube(lower, 0.06f, 5, true);
+}
+
+// The double reed: two cane blades bound with thread on a cork staple.
+void doubleReed(MeshBuilder& b, Vec3 tip, Vec3 base) {
+    b.addMaterial(coloured("cane", {0.86f, 0.74f, 0.45f}, 10));
+    const Vec3 mid = tip + (base - tip) * 0.45f;
+    b.push();
+    b.translate(tip.x, tip.y, tip.z);
+    b.scale(0.28f, 0.15f, 0.1f);
+    b.sphere(1.0f, 8, 4);
+    b.pop();
+    b.tube({tip, mid}, 0.12f, 6, false);
+    b.addMaterial(coloured("thread", {0.55f, 0.1f, 0.1f}, 20));
+    b.tube({mid, base}, 0.16f, 8, true);
+}
+
+Mesh oboeBody() {
+    MeshBuilder b;
+    doubleReed(b, {0, 0.2f, 0}, {0, -2.4f, 0});
+    oboeCone(b, -2.5f);
+    return b.take();
+}
+
+// A small flare, barely wider than the cone (the oboe's bell).
+Mesh oboeBell() {
+    MeshBuilder b;
+    b.addMaterial(lacquered("wood", "Grenadilla.bmp"));
+    std::vector<Vec2> p;
+    for (int i = 0; i <= 6; ++i) {
+        const float t = float(i) / 6;
+        p.push_back({oboeRadius(kOboeEnd) + 0.55f * std::pow(t, 2.2f), -4.2f * t});
+    }
+    b.lathe(p, 14, false, false);
+    b.addMaterial(shiny("rim", "Silver.bmp"));
+    b.push();
+    b.translate(0, -4.2f, 0);
+    b.torus(oboeRadius(kOboeEnd) + 0.57f, 0.06f, 14, 4);
+    b.pop();
+    return b.take();
+}
+
+// The English horn: its reed on a bent metal crook that leaves the cone at -4.
+Mesh englishHornBody() {
+    MeshBuilder b;
+    doubleReed(b, {0, 0.2f, 0}, {0, -1.2f, -0.4f});
+    b.addMaterial(shiny("crook", "Silver.bmp"));
+    b.tube({{0, -1.2f, -0.4f}, {0, -2.0f, -1.2f}, {0, -3.0f, -1.0f}, {0, -3.6f, -0.3f}, {0, -4.1f, 0}}, 0.13f, 8, false);
+    oboeCone(b, -4.0f);
+    return b.take();
+}
+
+// The bulb bell: a pear with a small opening at its foot.
+Mesh englishHornBell() {
+    MeshBuilder b;
+    b.addMaterial(lacquered("wood", "Grenadilla.bmp"));
+    const float r0 = oboeRadius(kOboeEnd);
+    b.lathe({{0.5f, -4.4f}, {0.9f, -4.0f}, {1.25f, -3.1f}, {1.3f, -2.4f}, {1.1f, -1.4f}, {0.75f, -0.6f}, {r0, 0.0f}}, 16,
+            true, false);
+    b.addMaterial(coloured("bore", {0.02f, 0.02f, 0.02f}, 0));
+    b.push();
+    b.translate(0, -4.42f, 0);
+    b.cylinder(0.36f, -0.01f, 0.0f, 10, true);
+    b.pop();
+    return b.take();
+}
+
+Mesh oboeKeyModel(int k, bool down) {
+    MeshBuilder b;
+    const Spot s = oboeKey(k);
+    padKey(b, s, hingeOf(oboeRadius, s), down, oboeRing(k), "Silver.bmp");
+    if (oboeRing(k)) {
+        b.addMaterial(coloured("hole", {0.02f, 0.02f, 0.02f}, 0));
+        holeMark(b, Spot{s.at, s.normal, s.pad * 0.4f});
+    }
+    return b.take();
+}
+
+// ---- Bassoon --------------------------------------------------------------------------------
+
+// Two bores side by side joined at the boot: the wing and boot joints (front, centre x = 0,
+// z = 5) from the bocal's end at -1.5 down to the boot at -40, and the long joint (x = 1.5,
+// z = 4.6) from the boot up to +12, where the bell joint (the bell model) rises to +20. The bocal
+// bends from the reed at the origin out to the wing joint's top.
+constexpr Vec3 kWing{0, 0, 5.0f}, kLong{1.5f, 0, 4.6f};
+constexpr float kBootBottom = -44.0f, kLongTop = 12.0f;
+float bassoonRadius(float /*y*/) { return 0.78f; }
+
+// Keys: 0 whisper key, 1..3 left-thumb D, C and B flat keys (on the long joint, behind), 4..6
+// left finger holes, 7 C sharp key, 8 and 9 right-thumb E and F sharp keys (on the boot,
+// behind), 10..12 right finger holes, 13 F key, 14 and 15 flick keys.
+Spot bassoonKey(int k) {
+    switch (k) {
+    case 0: return spotOn(bassoonRadius, -6.0f, 200, 0.26f, kWing);
+    case 1: return spotOn(bassoonRadius, -8.5f, 180, 0.32f, kLong);
+    case 2: return spotOn(bassoonRadius, -10.3f, 180, 0.32f, kLong);
+    case 3: return spotOn(bassoonRadius, -12.1f, 180, 0.32f, kLong);
+    case 4: return spotOn(bassoonRadius, -14.0f, 0, 0.24f, kWing);
+    case 5: return spotOn(bassoonRadius, -16.2f, 0, 0.24f, kWing);
+    case 6: return spotOn(bassoonRadius, -18.4f, 0, 0.24f, kWing);
+    case 7: return spotOn(bassoonRadius, -20.2f, -60, 0.28f, kWing);
+    case 8: return spotOn(bassoonRadius, -30.5f, 200, 0.3f, kWing);
+    case 9: return spotOn(bassoonRadius, -32.5f, 200, 0.3f, kWing);
+    case 10: return spotOn(bassoonRadius, -27.0f, -10, 0.26f, kWing);
+    case 11: return spotOn(bassoonRadius, -29.4f, -10, 0.26f, kWing);
+    case 12: return spotOn(bassoonRadius, -31.8f, -10, 0.26f, kWing);
+    case 13: return spotOn(bassoonRadius, -35.0f, 40, 0.34f, kWing);
+    case 14: return spotOn(bassoonRadius, -4.0f, 30, 0.22f, kWing);
+    default: return spotOn(bassoonRadius, -4.9f, 30, 0.22f, kWing);
+    }
+}
+bool bassoonHole(int k) { return (k >= 4 && k <= 6) || (k >= 10 && k <= 12); }
+Vec3 bassoonCentre(int k) { return (k >= 1 && k <= 3) ? kLong : kWing; }
+
+Mesh bassoonBody() {
+    MeshBuilder b;
+    doubleReed(b, {0, 0.3f, 0}, {0, 0.4f, 1.2f});
+    b.addMaterial(shiny("bocal", "Brass.bmp"));
+    b.tube({{0, 0.4f, 1.2f}, {0, 1.2f, 2.6f}, {0, 1.0f, 4.0f}, {0, 0.0f, 4.9f}, {0, -1.5f, 5.0f}}, 0.16f, 8, false);
+    b.addMaterial(lacquered("maple", "RedWood.bmp"));
+    b.push();
+    b.translate(kWing.x, 0, kWing.z);
+    b.lathe({{0.3f, -1.4f}, {0.78f, -1.8f}, {0.78f, -24.0f}, {0.9f, -24.2f}, {0.9f, kBootBottom + 1.0f}}, 14, true, false);
+    b.pop();
+    b.push();
+    b.translate(kLong.x, 0, kLong.z);
+    b.lathe({{0.9f, kBootBottom + 1.0f}, {0.85f, -24.0f}, {0.85f, kLongTop}}, 14, false, true);
+    b.pop();
+    // The boot joining both bores, with its metal cap.
+    b.box({-1.0f, kBootBottom, 3.7f}, {2.5f, kBootBottom + 3.5f, 5.9f});
+    b.addMaterial(shiny("rings", "Silver.bmp"));
+    b.box({-1.05f, kBootBottom - 0.2f, 3.65f}, {2.55f, kBootBottom + 0.2f, 5.95f});
+    for (float y : {-24.1f, kBootBottom + 3.5f}) {
+        for (Vec3 c : {kWing, kLong}) {
+            b.push();
+            b.translate(c.x, y, c.z);
+            b.torus(0.92f, 0.07f, 14, 4);
+            b.pop();
+        }
+    }
+    b.push();
+    b.translate(kLong.x, kLongTop - 0.1f, kLong.z);
+    b.torus(0.88f, 0.07f, 14, 4);
+    b.pop();
+    for (int k = 0; k < 16; ++k)
+        if (!bassoonHole(k)) chimney(b, bassoonKey(k));
+    // The rods of the many keys, up the wing joint and along the long joint.
+    std::vector<Vec3> wingRod, thumbRod, bootRod;
+    for (int k : {14, 15, 0, 7}) wingRod.push_back(hingeOf(bassoonRadius, bassoonKey(k), kWing));
+    for (int k : {1, 2, 3}) thumbRod.push_back(hingeOf(bassoonRadius, bassoonKey(k), kLong));
+    for (int k : {8, 9, 13}) bootRod.push_back(hingeOf(bassoonRadius, bassoonKey(k), kWing));
+    b.tube(wingRod, 0.07f, 5, true);
+    b.tube(thumbRod, 0.07f, 5, true);
+    b.tube(bootRod, 0.07f, 5, true);
+    // A hand rest on the boot, and the open finger holes.
+    b.addMaterial(coloured("hole", {0.02f, 0.02f, 0.02f}, 0));
+    for (int k = 0; k < 16; ++k)
+        if (bassoonHole(k)) holeMark(b, bassoonKey(k));
+    return b.take();
+}
+
+// The bell joint: rising from the long joint's top (the draw's bell offset) with a pale rim.
+Mesh bassoonBell() {
+    MeshBuilder b;
+    b.addMaterial(lacquered("maple", "RedWood.bmp"));
+    b.lathe({{0.85f, 0.0f}, {0.95f, 6.5f}, {1.05f, 7.8f}, {0.98f, 8.0f}}, 14, false, false);
+    b.addMaterial(coloured("rim", {0.92f, 0.88f, 0.78f}, 40));
+    b.push();
+    b.translate(0, 7.6f, 0);
+    b.torus(1.03f, 0.12f, 14, 4);
+    b.pop();
+    b.addMaterial(coloured("bore", {0.02f, 0.02f, 0.02f}, 0));
+    b.push();
+    b.translate(0, 7.9f, 0);
+    b.cylinder(0.9f, 0, 0.02f, 12, true);
+    b.pop();
+    return b.take();
+}
+
+Mesh bassoonKeyModel(int k, bool down) {
+    MeshBuilder b;
+    const Spot s = bassoonKey(k);
+    if (bassoonHole(k)) {
+        // The open holes are played with bare fingers: a ring marks the hole and the finger
+        // closes it.
+        const int skin = b.addMaterial(matte("skin", "Skin.bmp"));
+        const int nail = b.addMaterial(coloured("nail", {0.93f, 0.78f, 0.74f}, 40));
+        const Vec3 base = s.at + Vec3{2.0f, 0.3f, -1.2f};
+        fingerOnHole(b, skin, nail, s, base, 0.32f, down);
+        return b.take();
+    }
+    padKey(b, s, hingeOf(bassoonRadius, s, bassoonCentre(k)), down, false, "Silver.bmp");
+    return b.take();
+}
+
+// ---- Shakuhachi -----------------------------------------------------------------------------
+
+// Bamboo from the blowing edge at 0 down to the root at -24, four holes in front and one behind.
+float shakuhachiRadius(float y) { return 0.9f + (-y) * 0.012f; }
+constexpr float kShakuhachiEnd = -24.0f;
+Spot shakuhachiHole(int k) {
+    if (k == 0) return spotOn(shakuhachiRadius, -11.0f, 180, 0.3f);
+    return spotOn(shakuhachiRadius, -12.0f - 2.0f * float(k), 0, 0.3f);
+}
+
+Mesh shakuhachiBody() {
+    MeshBuilder b;
+    b.addMaterial(matte("bamboo", "Bamboo.bmp"));
+    b.lathe({{0.75f, 0.1f}, {0.9f, 0.0f}, {shakuhachiRadius(kShakuhachiEnd), kShakuhachiEnd},
+             {shakuhachiRadius(kShakuhachiEnd) + 0.35f, kShakuhachiEnd - 1.2f}, {0.5f, kShakuhachiEnd - 1.6f}},
+            14, false, true);
+    // The nodes of the cane.
+    for (float y : {-3.5f, -8.0f, -13.0f, -21.0f}) {
+        b.push();
+        b.translate(0, y, 0);
+        b.torus(shakuhachiRadius(y), 0.09f, 14, 4);
+        b.pop();
+    }
+    // The blowing edge's inlay, and the holes.
+    b.addMaterial(coloured("utaguchi", {0.95f, 0.93f, 0.88f}, 30));
+    b.box({-0.25f, -0.3f, 0.72f}, {0.25f, 0.12f, 0.95f});
+    b.addMaterial(coloured("bore", {0.03f, 0.02f, 0.01f}, 0));
+    b.push();
+    b.translate(0, 0.1f, 0);
+    b.cylinder(0.72f, 0, 0.02f, 12, true);
+    b.pop();
+    for (int k = 0; k < 5; ++k) holeMark(b, shakuhachiHole(k));
+    return b.take();
+}
+
+// Both hands: the upper (left) covers the thumb hole and holes 1 and 2, the lower holes 3 and 4.
+Mesh shakuhachiHands() {
+    MeshBuilder b;
+    b.addMaterial(matte("skin", "Skin.bmp"));
+    palm(b, -13.0f, 1.0f, 1.0f);
+    palm(b, -18.6f, -1.0f, 1.0f);
+    return b.take();
+}
+
+Mesh shakuhachiFinger(int k, bool down) {
+    const Spot s = shakuhachiHole(k);
+    if (k == 0) return fingerModel(s, Vec3{1.6f, s.at.y - 1.5f, -2.0f}, 0.36f, down);   // the thumb
+    const float side = k <= 2 ? 1.0f : -1.0f;
+    return fingerModel(s, Vec3{side * 1.9f, s.at.y + 0.2f, -1.0f}, 0.3f, down);
+}
+
+// ---- Shanai ---------------------------------------------------------------------------------
+
+// A small wooden cone under a double reed, seven holes in front, a metal bell from -14.
+float shanaiRadius(float y) { return 0.32f + (-y) * 0.022f; }
+constexpr float kShanaiEnd = -14.0f;
+Spot shanaiHole(int k) { return spotOn(shanaiRadius, -4.0f - 1.35f * float(k), 0, 0.18f); }
+
+Mesh shanaiBody() {
+    MeshBuilder b;
+    doubleReed(b, {0, 0.4f, 0}, {0, -1.0f, 0});
+    b.addMaterial(lacquered("wood", "DarkWood.bmp"));
+    b.lathe({{shanaiRadius(-1.0f), -1.0f}, {shanaiRadius(kShanaiEnd), kShanaiEnd}}, 12, true, false);
+    b.addMaterial(shiny("rings", "Brass.bmp"));
+    for (float y : {-1.3f, -2.8f, -13.6f}) {
+        b.push();
+        b.translate(0, y, 0);
+        b.torus(shanaiRadius(y) + 0.02f, 0.07f, 12, 4);
+        b.pop();
+    }
+    b.addMaterial(coloured("bore", {0.03f, 0.02f, 0.01f}, 0));
+    for (int k = 0; k < 7; ++k) holeMark(b, shanaiHole(k));
+    return b.take();
+}
+
+// The flared metal bell.
+Mesh shanaiBell() {
+    MeshBuilder b;
+    b.addMaterial(shiny("bell", "Brass.bmp"));
+    std::vector<Vec2> p;
+    for (int i = 0; i <= 8; ++i) {
+        const float t = float(i) / 8;
+        p.push_back({shanaiRadius(kShanaiEnd) + 2.4f * std::pow(t, 2.8f), -5.0f * t});
+    }
+    b.lathe(p, 18, false, false);
+    std::vector<Vec2> inside;
+    for (auto it = p.rbegin(); it != p.rend(); ++it) inside.push_back({it->x * 0.94f, it->y + 0.04f});
+    b.lathe(inside, 18, false, false);
+    return b.take();
+}
+
+Mesh shanaiHands() {
+    MeshBuilder b;
+    b.addMaterial(matte("skin", "Skin.bmp"));
+    palm(b, -5.4f, 1.0f, 0.75f);
+    palm(b, -10.8f, -1.0f, 0.75f);
+    return b.take();
+}
+
+Mesh shanaiFinger(int k, bool down) {
+    const Spot s = shanaiHole(k);
+    const float side = k <= 2 ? 1.0f : -1.0f;
+    return fingerModel(s, Vec3{side * 1.4f, s.at.y + 0.15f, -0.8f}, 0.24f, down);
+}
+
+// ---- Bagpipe --------------------------------------------------------------------------------
+
+// The chanter leaves the bag's front and slants down towards the player's middle; its holes
+// face out. Hole 0 (the thumb's) is behind.
+constexpr Vec3 kChanterTop{-2.0f, -1.2f, 3.2f}, kChanterFoot{-3.8f, -15.0f, 5.2f};
+Spot chanterHole(int k) {
+    const float t = k == 0 ? 0.3f : 0.26f + 0.085f * float(k);
+    const Vec3 axis = kChanterTop + (kChanterFoot - kChanterTop) * t;
+    const Vec3 out = k == 0 ? Vec3{0.0f, -0.13f, -0.99f} : Vec3{0.0f, 0.13f, 0.99f};
+    return {axis + out * 0.42f, out, 0.17f};
+}
+
+Mesh bagpipeBag() {
+    MeshBuilder b;
+    b.addMaterial(matte("tartan", "Tartan.bmp"));
+    b.ellipsoid({0, 0, 0}, {4.2f, 3.0f, 3.4f}, 18, 12);
+    b.addMaterial(coloured("fringe", {0.1f, 0.1f, 0.12f}, 10));
+    b.push();
+    b.translate(0, -2.4f, 0);
+    b.torus(2.6f, 0.25f, 16, 4);
+    b.pop();
+    return b.take();
+}
+
+Mesh bagpipeBlowpipe() {
+    MeshBuilder b;
+    b.addMaterial(lacquered("wood", "Grenadilla.bmp"));
+    b.tube({{-1.2f, 4.2f, 1.8f}, {-2.4f, 8.0f, 1.4f}, {-3.2f, 11.0f, 0.8f}}, 0.28f, 8, true);
+    b.addMaterial(coloured("ivory", {0.93f, 0.9f, 0.82f}, 40));
+    b.tube({{-3.2f, 11.0f, 0.8f}, {-3.4f, 11.8f, 0.6f}}, 0.2f, 8, true);
+    return b.take();
+}
+
+Mesh bagpipeChanter() {
+    MeshBuilder b;
+    b.addMaterial(lacquered("wood", "Grenadilla.bmp"));
+    const std::vector<float> radii{0.34f, 0.42f, 0.56f};
+    b.tube({kChanterTop, kChanterTop + (kChanterFoot - kChanterTop) * 0.5f, kChanterFoot}, 0.4f, 12, true, &radii);
+    b.addMaterial(coloured("ivory", {0.93f, 0.9f, 0.82f}, 40));
+    b.tube({kChanterFoot, kChanterFoot + (kChanterFoot - kChanterTop) * 0.06f}, 0.6f, 12, true);
+    b.addMaterial(coloured("hole", {0.02f, 0.02f, 0.02f}, 0));
+    for (int k = 0; k < 8; ++k) holeMark(b, chanterHole(k));
+    return b.take();
+}
+
+// A drone: three joints of wood with ivory mounts, rising along +y from its root; the bass drone
+// (0) is the longest.
+Mesh bagpipeDrone(int d) {
+    MeshBuilder b;
+    const float top = d == 0 ? 30.0f : 21.0f;
+    b.addMaterial(lacquered("wood", "Grenadilla.bmp"));
+    b.lathe({{0.32f, 0}, {0.32f, top * 0.45f}, {0.42f, top * 0.47f}, {0.36f, top * 0.8f}, {0.58f, top * 0.92f},
+             {0.75f, top}},
+            10, true, false);
+    b.addMaterial(coloured("ivory", {0.93f, 0.9f, 0.82f}, 40));
+    for (float f : {0.45f, 0.78f}) {
+        b.push();
+        b.translate(0, top * f, 0);
+        b.torus(0.42f, 0.12f, 10, 4);
+        b.pop();
+    }
+    b.push();
+    b.translate(0, top, 0);
+    b.torus(0.74f, 0.12f, 12, 4);
+    b.pop();
+    // Cords tying the drones together hang from the tenor drones' middle.
+    b.addMaterial(coloured("cord", {0.6f, 0.1f, 0.12f}, 10));
+    b.tube({{0, top * 0.6f, 0}, {0.6f, top * 0.5f, 0.4f}, {1.0f, top * 0.35f, 0.6f}}, 0.07f, 4, true);
+    return b.take();
+}
+
+Mesh bagpipeHands() {
+    MeshBuilder b;
+    b.addMaterial(matte("skin", "Skin.bmp"));
+    // The hands hold the chanter from behind it, the upper (left) one above.
+    for (int hand = 0; hand < 2; ++hand) {
+        const float t = hand == 0 ? 0.42f : 0.78f;
+        const Vec3 c = kChanterTop + (kChanterFoot - kChanterTop) * t + Vec3{0, 0, -1.4f};
+        b.ellipsoid(c + Vec3{hand == 0 ? 1.3f : -1.3f, 0, 0}, {0.8f, 1.4f, 1.1f}, 12, 8);
+        const std::vector<float> arm{0.7f, 0.85f};
+        const float side = hand == 0 ? 1.0f : -1.0f;
+        b.tube({c + Vec3{side * 1.6f, -0.6f, -0.6f}, c + Vec3{side * 4.0f, -3.0f, -4.5f}}, 0.75f, 10, true, &arm);
+    }
+    return b.take();
+}
+
+Mesh bagpipeFinger(int k, bool down) {
+    const Spot s = chanterHole(k);
+    if (k == 0) return fingerModel(s, s.at + Vec3{1.2f, -1.0f, -1.2f}, 0.3f, down);
+    const float side = k <= 3 ? 1.0f : -1.0f;
+    return fingerModel(s, s.at + Vec3{side * 1.5f, 0.2f, -1.0f}, 0.27f, down);
+}
+
+// Adds "<stem>Up<k>.ms3d" and "<stem>Down<k>.ms3d" for keys 0..count-1.
+void addKeys(RecipeList& list, const std::string& stem, int count, Mesh (*key)(int, bool)) {
+    for (int k = 0; k < count; ++k) {
+        list.push_back({stem + "Up" + std::to_string(k) + ".ms3d", [key, k] { return key(k, false); }});
+        list.push_back({stem + "Down" + std::to_string(k) + ".ms3d", [key, k] { return key(k, true); }});
+    }
+}
+}  // namespace
+
+void addWoodwindModels(RecipeList& list) {
+    list.push_back({"FluteBody.ms3d", [] { return fluteBody(false); }});
+    list.push_back({"PiccoloBody.ms3d", [] { return fluteBody(true); }});
+    list.push_back({"ClarinetBody.ms3d", clarinetBody});
+    list.push_back({"ClarinetBell.ms3d", clarinetBell});
+    list.push_back({"OboeBody.ms3d", oboeBody});
+    list.push_back({"OboeBell.ms3d", oboeBell});
+    list.push_back({"EnglishHornBody.ms3d", englishHornBody});
+    list.push_back({"EnglishHornBell.ms3d", englishHornBell});
+    list.push_back({"BassoonBody.ms3d", bassoonBody});
+    list.push_back({"BassoonBell.ms3d", bassoonBell});
+    list.push_back({"ShakuhachiBody.ms3d", shakuhachiBody});
+    list.push_back({"ShakuhachiHands.ms3d", shakuhachiHands});
+    list.push_back({"ShanaiBody.ms3d", shanaiBody});
+    list.push_back({"ShanaiBell.ms3d", shanaiBell});
+    list.push_back({"ShanaiHands.ms3d", shanaiHands});
+    addKeys(list, "FluteKey", 11, fluteKeyModel);
+    addKeys(list, "ClarinetKey", 13, clarinetKeyModel);
+    addKeys(list, "OboeKey", 12, oboeKeyModel);
+    addKeys(list, "BassoonKey", 16, bassoonKeyModel);
+    addKeys(list, "ShakuhachiFinger", 5, shakuhachiFinger);
+    addKeys(list, "ShanaiFinger", 7, shanaiFinger);
+    list.push_back({"BagpipeBag.ms3d", bagpipeBag});
+    list.push_back({"BagpipeBlowpipe.ms3d", bagpipeBlowpipe});
+    list.push_back({"BagpipeChanter.ms3d", bagpipeChanter});
+    list.push_back({"BagpipeHands.ms3d", bagpipeHands});
+    for (int d = 0; d < 3; ++d) list.push_back({"BagpipeDrone" + std::to_string(d) + ".ms3d", [d] { return bagpipeDrone(d); }});
+    addKeys(list, "BagpipeFinger", 8, bagpipeFinger);
+}
+
+}  // namespace assetgen
