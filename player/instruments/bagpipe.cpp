@@ -93,7 +93,7 @@ void installBagpipeHooks() {
 
 namespace {
 // The group's place on stage and its turn; each further bagpipe stands beside the one before.
-constexpr float kPlace[3] = {-42.0f, 8.0f, 26.0f};
+constexpr float kPlace[3] = {-32.0f, 8.0f, 44.0f};
 constexpr float kFacing = 20.0f;
 constexpr float kNextBagpipe[3] = {-12.0f, 0.0f, -8.0f};
 // Where the bag's centre is, and how a full bag swells from the empty one.

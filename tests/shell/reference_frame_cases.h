@@ -67,8 +67,8 @@ inline const ReferenceFrameCase kReferenceFrameCases[] = {
     {"reeds_playing", "test_reeds.mid", true, kPlaying, 0},
     {"shakuhachi_shanai_rest", "test_shakuhachi_shanai.mid", true, kAtRest, 0},
     {"shakuhachi_shanai_playing", "test_shakuhachi_shanai.mid", true, kPlaying, 0},
-    {"bagpipe_rest", "test_bagpipe.mid", true, kAtRest, 2},
-    {"bagpipe_playing", "test_bagpipe.mid", true, kPlaying, 2},
+    {"bagpipe_rest", "test_bagpipe.mid", true, kAtRest, 0},
+    {"bagpipe_playing", "test_bagpipe.mid", true, kPlaying, 0},
     // The whole stage in the demo song, from several views.
     {"demo_front", "rocky_1.mid", false, 30.0, 0},
     {"demo_right", "rocky_1.mid", false, 61.0, 1},
