@@ -92,9 +92,7 @@ void installBagpipeHooks() {
 }
 
 namespace {
-// The group's place on stage and its turn; each further bagpipe stands beside the one before.
-constexpr float kPlace[3] = {-32.0f, 8.0f, 44.0f};
-constexpr float kFacing = 20.0f;
+// Each further bagpipe stands beside the one before.
 constexpr float kNextBagpipe[3] = {-12.0f, 0.0f, -8.0f};
 // Where the bag's centre is, and how a full bag swells from the empty one.
 constexpr float kBagCentre[3] = {0.0f, 2.0f, 0.0f};
@@ -110,8 +108,8 @@ void drawBagpipes() {
     if (models == nullptr) return;
     BagpipeModels& m = models->bagpipe;
     glPushMatrix();
-    glTranslatef(kPlace[0], kPlace[1], kPlace[2]);
-    glRotatef(kFacing, 0.0f, 1.0f, 0.0f);
+    glTranslatef(kBagpipePlace[0], kBagpipePlace[1], kBagpipePlace[2]);
+    glRotatef(kBagpipeFacing, 0.0f, 1.0f, 0.0f);
     forEachVisible(bagpipeInstances, [&](int i, BagpipeInstance&, int place) {
         const BagpipeAir& air = bagpipeAir[i];
         const float fill = air.fill.load(relaxed);

@@ -639,8 +639,9 @@ Mesh shanaiFinger(int k, bool down) {
 // ---- Bagpipe --------------------------------------------------------------------------------
 
 // The chanter leaves the bag's front and slants down towards the player's middle; its holes
-// face out. Hole 0 (the thumb's) is behind.
-constexpr Vec3 kChanterTop{-2.0f, -1.2f, 3.2f}, kChanterFoot{-3.8f, -15.0f, 5.2f};
+// face out. Hole 0 (the thumb's) is behind. Its top lies inside the empty bag as the player draws
+// it (centre 2 up, 0.7 as high), so that the chanter hangs from the bag at every fill.
+constexpr Vec3 kChanterTop{-2.0f, 1.2f, 2.4f}, kChanterFoot{-3.8f, -12.6f, 4.4f};
 Spot chanterHole(int k) {
     const float t = k == 0 ? 0.3f : 0.26f + 0.085f * float(k);
     const Vec3 axis = kChanterTop + (kChanterFoot - kChanterTop) * t;
