@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "player/core/countdown.h"
 #include "player/core/player_flags.h"
+#include "player/core/tick_state.h"
 #include "player/core/stage_reset.h"
 #include "player/core/transport.h"
 #include "player/music/band_state.h"
@@ -15,23 +17,41 @@ int32_t clampToSong(int64_t at) {
     return int32_t(std::clamp<int64_t>(at, 0, songLength.load(relaxed)));
 }
 
-// The chased band on stage at once, as a play from the start shows it: each channel's current
-// instrument visible (it hides again after its idle time if nothing comes for it), before the next
-// tick's updates see its notes.
-void showChasedBand() {
+// The chased band on stage at once, as a play from the start shows it at `at`: each channel's
+// current instrument is visible when it played within its idle time before `at`, its idle
+// countdown run down by the time it has been quiet (it hides when it would have hidden); the drum
+// kit likewise. The next tick's updates see the notes from `at` on (and mark their instruments
+// active).
+void showChasedBand(int32_t at) {
+    constexpr int kMidiChannels = 16;   // a song's notes play on MIDI channels 0..15
+    double quiet[kMidiChannels];
+    channelQuietSecondsAt(at, quiet);
+    const double tickSeconds = tickPeriod.load(relaxed) / 1000.0;
+    auto quietTicks = [&](int channel) {
+        return quiet[channel] < 0 ? kIdleTicks : int(std::min<double>(kIdleTicks, quiet[channel] / tickSeconds));
+    };
     for (int kind = 1; kind < kKindCount; ++kind) {
         if (kind == KindMutedTrumpet) continue;   // shares the trumpets' array
         InstanceArrayBase* array = instanceArrayOf(kind);
         if (!array) continue;
         const int count = array->count();
-        for (int c = 0; c < kChannelCount; ++c) {
+        for (int c = 0; c < kMidiChannels; ++c) {
             const int i = array->channelMap[c].load(relaxed);
-            if (i < 0 || i >= count) continue;
+            // Only the channel's current instrument: an older one of the channel stays hidden.
+            if (i < 0 || i >= count || channelKindTable[c].load(relaxed) != kind || quietTicks(c) >= kIdleTicks)
+                continue;
             InstanceHead* head = array->queue(i).head;
-            head->idleCountdown.store(1000, relaxed);
+            head->idleCountdown.store(int16_t(kIdleTicks - quietTicks(c)), relaxed);
             head->visible.store(1, relaxed);
         }
     }
+    int drumsQuiet = kIdleTicks;
+    for (int c = 0; c < kMidiChannels; ++c)
+        if (channelKindTable[c].load(relaxed) == KindDrumKit) drumsQuiet = std::min(drumsQuiet, quietTicks(c));
+    if (drumsQuiet >= kIdleTicks) return;
+    drumKitActive.store(1, relaxed);
+    drumKitShown.store(1, relaxed);
+    drumIdleTicks.store(int16_t(drumsQuiet), relaxed);
 }
 
 void showProgressAt(int32_t at) {
@@ -63,7 +83,7 @@ void jumpSongTo(int32_t at) {
     songStopRequested.store(0, relaxed);
     songStartPoint.store(0, relaxed);
     playSongFrom(at);
-    showChasedBand();
+    showChasedBand(at);
     showProgressAt(at);
 }
 
@@ -78,7 +98,7 @@ void cueSongStart(double seconds) {
     if (at == 0) return;
     resetBand();
     cueSongAt(at);
-    showChasedBand();
+    showChasedBand(at);
     showProgressAt(at);
 }
 

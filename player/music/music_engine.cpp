@@ -1,6 +1,9 @@
 // The music engine wrapper and the song operations.
 #include "player/music/music_engine.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "player/music/midi_file.h"
 #include "player/music/note_tool.h"
 #include "platform/files.h"
@@ -255,4 +258,24 @@ MUSIC_TIME songTimeAtSeconds(double seconds) {
 double songSecondsAt(MUSIC_TIME at) {
     SongSegment* song = currentSong.load(std::memory_order_acquire);
     return song ? song->segment()->secondsAt(at) : 0;
+}
+
+void channelQuietSecondsAt(MUSIC_TIME at, double (&quietSeconds)[16]) {
+    MUSIC_TIME lastEnd[16];
+    std::fill(std::begin(lastEnd), std::end(lastEnd), INT32_MIN);
+    SongSegment* song = currentSong.load(std::memory_order_acquire);
+    const Segment* segment = song ? song->segment() : nullptr;
+    if (segment) {
+        // A note due within the performance's preparing time is already with the band: its
+        // instrument is active now.
+        const MUSIC_TIME ahead = segment->timeAtSeconds(segment->secondsAt(at) + Performance::kPrepareMs / 1000.0);
+        for (const SegmentEvent& e : segment->events) {
+            if (e.time >= ahead) break;
+            if (e.type != SegmentEvent::Note || e.channel >= 16) continue;
+            const MUSIC_TIME end = MUSIC_TIME(std::clamp<int64_t>(int64_t(e.time) + e.duration, 0, at));
+            lastEnd[e.channel] = std::max(lastEnd[e.channel], end);
+        }
+    }
+    for (int c = 0; c < 16; ++c)
+        quietSeconds[c] = lastEnd[c] == INT32_MIN ? -1.0 : segment->secondsAt(at) - segment->secondsAt(lastEnd[c]);
 }

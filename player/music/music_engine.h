@@ -132,3 +132,8 @@ void pauseMusic(bool paused);
 MUSIC_TIME songTimeAtSeconds(double seconds);
 // Seconds from currentSong's start to its music time `at` by its tempo map; 0 without a song.
 double songSecondsAt(MUSIC_TIME at);
+// How long each MIDI channel of currentSong has been quiet at its music time `at`, in seconds by
+// its tempo map: from the end of the last note that began before `at` (0 while one still sounds,
+// or when one is due within the performance's preparing time, as the band already has it then),
+// negative for a channel with no such note (every channel without a song).
+void channelQuietSecondsAt(MUSIC_TIME at, double (&quietSeconds)[16]);
