@@ -111,7 +111,8 @@ void writeWavHeader(std::vector<uint8_t>& out, uint32_t dataBytes) {
 bool renderSongSound(const std::string& song, const std::string& soundFont,
                      const std::function<void(double)>& progress,
                      const std::function<bool(const int16_t*, int)>& take, std::string& error,
-                     int64_t maxFrames, const std::function<bool(double)>& accept, RenderCosts* costs) {
+                     int64_t maxFrames, const std::function<bool(double)>& accept, RenderCosts* costs,
+                     double fromSeconds) {
     auto segment = std::make_shared<Segment>();
     {
         CostTimer t(costs ? &costs->songLoad : nullptr);
@@ -131,7 +132,11 @@ bool renderSongSound(const std::string& song, const std::string& soundFont,
     if (costs) timed = std::make_unique<TimedSynth>(*synth, *costs);
     Performance performance;
     performance.setSynth(timed ? static_cast<SynthSink*>(timed.get()) : synth.get());
-    performance.PlaySegmentEx(segment, 0);
+    // From a later moment the song starts as a jump there does: the state of that moment chased.
+    if (fromSeconds > 0)
+        performance.PlaySegmentFrom(segment, segment->timeAtSeconds(fromSeconds));
+    else
+        performance.PlaySegmentEx(segment, 0);
     // The performance's own share is what its steps took beyond the synthesizer's.
     const auto advance = [&] {
         const double synthBefore = costs ? costs->synthEvents + costs->synthesis : 0;
@@ -141,7 +146,7 @@ bool renderSongSound(const std::string& song, const std::string& soundFont,
         }
         if (costs) costs->sequencing -= costs->synthEvents + costs->synthesis - synthBefore;
     };
-    double length = std::max(1, segment->length);
+    double length = std::max(1.0, double(segment->length) - double(segment->timeAtSeconds(fromSeconds)));
     int64_t framesTaken = 0;
     // Hands the block's first frames over as 16-bit samples; false when the taker gives up.
     auto hand = [&](int frames) {

@@ -26,12 +26,15 @@ struct RenderCosts {
 // anything is rendered and may refuse it (with its reason in error). progress gets 0..1 now and
 // then. maxFrames >= 0 stops the render once that many frames (stereo samples) are handed over.
 // costs, when given, receives where the time went (timing each step costs a little itself).
-// False with a one-line reason in error (left as it is when take or accept stopped it).
+// fromSeconds > 0 starts the song that many seconds in, as a jump there does (the programs,
+// controllers and tempo of that moment chased; see Performance::PlaySegmentFrom): the first sample
+// is then that moment. False with a one-line reason in error (left as it is when take or accept
+// stopped it).
 bool renderSongSound(const std::string& song, const std::string& soundFont,
                      const std::function<void(double)>& progress,
                      const std::function<bool(const int16_t* samples, int frames)>& take, std::string& error,
                      int64_t maxFrames = -1, const std::function<bool(double seconds)>& accept = nullptr,
-                     RenderCosts* costs = nullptr);
+                     RenderCosts* costs = nullptr, double fromSeconds = 0);
 
 // The same sound collected into samples.
 bool renderSongSamples(const std::string& song, const std::string& soundFont,

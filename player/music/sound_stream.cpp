@@ -7,11 +7,11 @@
 #include "player/music/render_audio.h"
 
 SoundStream::SoundStream(const std::string& song, const std::string& soundFont, int64_t maxFrames,
-                         int64_t aheadFrames)
+                         int64_t aheadFrames, double fromSeconds)
     : ahead_(std::max<int64_t>(aheadFrames, 1)) {
-    thread_ = std::thread([this, song, soundFont, maxFrames] {
+    thread_ = std::thread([this, song, soundFont, maxFrames, fromSeconds] {
         pthread_setname_np(pthread_self(), "korvane-sound");   // named for profiles and benchmarks
-        render(song, soundFont, maxFrames);
+        render(song, soundFont, maxFrames, fromSeconds);
     });
 }
 
@@ -24,7 +24,8 @@ SoundStream::~SoundStream() {
     if (thread_.joinable()) thread_.join();
 }
 
-void SoundStream::render(const std::string& song, const std::string& soundFont, int64_t maxFrames) {
+void SoundStream::render(const std::string& song, const std::string& soundFont, int64_t maxFrames,
+                         double fromSeconds) {
     std::string error;
     const bool ok = renderSongSound(song, soundFont, nullptr, [this](const int16_t* block, int frames) {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -37,7 +38,7 @@ void SoundStream::render(const std::string& song, const std::string& soundFont, 
         lock.unlock();
         changed_.notify_all();
         return true;
-    }, error, maxFrames);
+    }, error, maxFrames, nullptr, nullptr, fromSeconds);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         ended_ = true;

@@ -12,10 +12,11 @@
 
 class SoundStream {
 public:
-    // Starts rendering song with soundFont (see renderSongSound): at most maxFrames frames (-1: the
-    // whole song and its tail), never more than aheadFrames beyond what the reader has asked for.
+    // Starts rendering song with soundFont (see renderSongSound) from fromSeconds of the song on:
+    // at most maxFrames frames (-1: the whole song and its tail), never more than aheadFrames
+    // beyond what the reader has asked for.
     SoundStream(const std::string& song, const std::string& soundFont, int64_t maxFrames,
-                int64_t aheadFrames = 10 * 44100);
+                int64_t aheadFrames = 10 * 44100, double fromSeconds = 0);
     // Stops the render where it is and waits for its thread.
     ~SoundStream();
     SoundStream(const SoundStream&) = delete;
@@ -28,7 +29,7 @@ public:
     bool read(int64_t from, int64_t count, int16_t* out, std::string& error);
 
 private:
-    void render(const std::string& song, const std::string& soundFont, int64_t maxFrames);
+    void render(const std::string& song, const std::string& soundFont, int64_t maxFrames, double fromSeconds);
 
     const int64_t ahead_;
     std::mutex mutex_;                 // guards the fields below

@@ -68,7 +68,7 @@ std::vector<OptionSpec> playerOptionSpecs(PlayerOptions& options) {
              error = "expected a whole number from 1 to 240, not '" + value + "'";
              return false;
          }},
-        {"from", "SECONDS", "song time of the first frame rendered (default 0)",
+        {"from", "SECONDS", "song time an offline render starts at, as --start does (default 0)",
          [o](const std::string& value, std::string& error) { return parseSeconds(value, o->renderFrom, error); }},
         {"view", "N", "camera view an offline render holds (0 to 10; default: the automatic camera)",
          [o](const std::string& value, std::string& error) {

@@ -131,7 +131,9 @@ int runShowOffline(const FrameRenderSettings& settings, int width, int height, F
             }
             songStartSample = performance->samplesRendered();
         }
-        const double songTime = double(performance->samplesRendered() - songStartSample) / Performance::kSampleRate;
+        // The song started at --from (a jump there, as the live show's --start).
+        const double songTime =
+            settings.from + double(performance->samplesRendered() - songStartSample) / Performance::kSampleRate;
         if (settings.to >= 0 && songTime > settings.to) {
             reachedEnd = true;
             break;

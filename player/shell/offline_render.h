@@ -1,8 +1,9 @@
 // Rendering the show offline: the song runs on the manual music clock, the animation tick runs
 // every 5 ms of music-clock samples exactly as the timer would, and every 1/fps seconds of the
 // song the frame is drawn and handed to a frame sink: PNG files DIR/frame-000000.png, ... here, a
-// video file in video_export.h. Frame 0 is the song's first moment (the first sample of
-// `--render-audio`'s WAV) plus --from, so frames and sound line up. Runs on the main thread with
+// video file in video_export.h. The song starts at --from (as the live show's --start: a jump
+// there, with the band and the sound of that moment chased); frame 0 is that moment, so frames and
+// sound line up (without --from, the first sample of `--render-audio`'s WAV). Runs on the main thread with
 // the GL context current.
 #pragma once
 

@@ -244,9 +244,9 @@ int runPlayer(const PlayerOptions& options) {
     } else if (!lastSongRecovery().empty()) {
         printMessageToStderr(lastSongRecovery(), "korvane");
     }
-    // A later start of the live show: the band of that moment is on stage from the first frame;
-    // the song starts there when the opening fade ends.
-    if (!songFailed && !offline) cueSongStart(options.startSeconds);
+    // A later start: the band of that moment is on stage from the first frame; the song starts
+    // there when the opening fade ends.
+    if (!songFailed) cueSongStart(offline ? options.renderFrom : options.startSeconds);
 
     tickEnabled.store(1);
     if (offline) {

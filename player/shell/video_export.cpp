@@ -38,7 +38,7 @@ public:
     VideoExportSink(const FrameRenderSettings& settings, int width, int height, std::unique_ptr<VideoFileWriter> writer,
                     std::unique_ptr<SoundStream> sound)
         : path_(settings.videoFile), width_(width), height_(height), fps_(settings.fps),
-          firstSample_(std::llround(settings.from * Performance::kSampleRate)), writer_(std::move(writer)),
+          writer_(std::move(writer)),
           sound_(std::move(sound)) {
         const size_t bytes = size_t(width) * size_t(height) * 4;
         for (int i = 0; i < kPictureBuffers; ++i) free_.emplace_back(bytes);
@@ -197,7 +197,7 @@ private:
         while (written < end) {
             const int64_t count = std::min<int64_t>(end - written, kChunk);
             std::string soundError;
-            if (!sound_->read(firstSample_ + written, count, chunk.data(), soundError))
+            if (!sound_->read(written, count, chunk.data(), soundError))
                 std::fprintf(stderr, "\nkorvane: %s; %s\n", soundError.c_str(),
                              written == 0 ? "the video has no sound" : "the video is silent from there on");
             if (!writer_->writeSound(chunk.data(), count, error)) return false;
@@ -217,7 +217,6 @@ private:
 
     std::string path_;
     int width_, height_, fps_;
-    int64_t firstSample_;                  // the song's sample at the video's time 0
     std::unique_ptr<VideoFileWriter> writer_;  // used by the encoder thread; by the main thread after it ended
     std::unique_ptr<SoundStream> sound_;   // read by the encoder thread only
     GLuint pixelBuffers_[2] = {0, 0};      // main thread: read-backs in turn
@@ -254,9 +253,11 @@ std::unique_ptr<VideoFileWriter> openVideoExport(const FrameRenderSettings& sett
 
 int exportVideoOffline(const FrameRenderSettings& settings, int width, int height,
                        std::unique_ptr<VideoFileWriter> writer, const std::string& song, const std::string& soundFont) {
-    // The sound is rendered only as far as the pictures go, a little ahead of the encoder.
-    const int64_t soundFrames = settings.to >= 0 ? std::llround((settings.to + 1) * Performance::kSampleRate) : -1;
-    auto sound = std::make_unique<SoundStream>(song, soundFont, soundFrames);
+    // The sound is rendered only as far as the pictures go, a little ahead of the encoder. It starts
+    // where the show starts (--from), with the state of that moment chased, as the show's does.
+    const int64_t soundFrames =
+        settings.to >= 0 ? std::llround((std::max(0.0, settings.to - settings.from) + 1) * Performance::kSampleRate) : -1;
+    auto sound = std::make_unique<SoundStream>(song, soundFont, soundFrames, 10 * Performance::kSampleRate, settings.from);
     VideoExportSink sink(settings, width, height, std::move(writer), std::move(sound));
     return runShowOffline(settings, width, height, sink);
 }

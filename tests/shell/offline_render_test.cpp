@@ -178,15 +178,16 @@ TEST(OfflineRender, AChosenViewIsHeldAndDiffersFromTheAutomaticCamera) {
 }
 
 // A render that starts at a later moment draws that moment as a render started earlier does: the
-// floor shadows (which follow the frame before) are there in its first frame too. The piano and
-// the guitar and bass have floor shadows.
+// band of that moment, and the floor shadows (which follow the frame before) in its first frame
+// too. The piano and the guitar and bass have floor shadows; no note of their songs begins between
+// 1.48 and 1.49 s, so starts at either moment leave the same notes at rest.
 TEST(OfflineRender, TheFirstFrameOfALaterStartEqualsTheSameMomentOfAnEarlierStart) {
     const std::string bin = KORVANE_BIN_DIR;
     auto lastFrame = [&](const std::string& song, const std::string& from, int frames) {
         const std::string out = ::testing::TempDir() + "offline_later_start_" + from;
         fs::remove_all(out);
-        SpawnResult run = spawnProgram(bin + "/korvane", {"--render-frames", out, "--fps", "5", "--size", "160x120",
-                                                          "--view", "0", "--from", from, "--to", "3", bin + "/" + song});
+        SpawnResult run = spawnProgram(bin + "/korvane", {"--render-frames", out, "--fps", "100", "--size", "160x120",
+                                                          "--view", "0", "--from", from, "--to", "1.49", bin + "/" + song});
         EXPECT_TRUE(run.started) << run.error;
         EXPECT_EQ(waitProgram(run.pid), 0);
         char file[32];
@@ -198,8 +199,8 @@ TEST(OfflineRender, TheFirstFrameOfALaterStartEqualsTheSameMomentOfAnEarlierStar
         return rgb;
     };
     for (const char* song : {"test_piano.mid", "test_guitar_bass.mid"}) {
-        const std::vector<uint8_t> earlier = lastFrame(song, "2", 6);   // 2.0, 2.2 ... 3.0 s
-        const std::vector<uint8_t> later = lastFrame(song, "3", 1);
+        const std::vector<uint8_t> earlier = lastFrame(song, "1.48", 2);   // 1.48 and 1.49 s
+        const std::vector<uint8_t> later = lastFrame(song, "1.49", 1);
         ASSERT_FALSE(later.empty());
         EXPECT_EQ(later, earlier) << song;
     }

@@ -9,6 +9,7 @@
 // whose names contain one of the words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +31,8 @@ namespace {
 const std::string kBin = KORVANE_BIN_DIR;
 const std::string kReferenceDir = std::string(KORVANE_TEST_DATA) + "/reference-frames";
 constexpr const char* kSize = "320x240";
+// How long before its moment a case's show starts (a whole number of frames at 25 a second).
+constexpr double kLeadSeconds = 1.0;
 
 // A renderer's rounding moves a few levels here and there; a moved, missing or re-textured piece
 // moves one region strongly.
@@ -89,11 +92,16 @@ Render startRender(const ReferenceFrameCase& c, const std::string& scratch) {
     const std::string folder = scratch + "/" + c.name;
     fs::remove_all(folder);
     fs::create_directories(folder);
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.3f", c.seconds);
+    // The show starts a second before the case's moment (as --from starts it: with the band of
+    // that moment, its notes at rest), so that the notes of the last second play and animate as in
+    // a play from the start; the frame kept is the last one, at the moment itself. --to lies a
+    // little past it (less than a tick), so that rounding never drops that frame.
+    char span[96];
+    std::snprintf(span, sizeof span, " --fps 25 --from %.3f --to %.3f", std::max(0.0, c.seconds - kLeadSeconds),
+                  c.seconds + 0.001);
     const std::string command = "exec '" + kBin + "/korvane' --render-frames '" + folder + "' --size " + kSize +
-                                " --fps 25 --from " + seconds + " --to " + seconds + " --view " +
-                                std::to_string(c.view) + " '" + songFor(c, scratch) + "' 2>'" + folder + ".log'";
+                                span + " --view " + std::to_string(c.view) + " '" + songFor(c, scratch) + "' 2>'" +
+                                folder + ".log'";
     const SpawnResult run = spawnProgram("/bin/sh", {"-c", command});
     EXPECT_TRUE(run.started) << c.name << ": " << run.error;
     return {&c, folder, run.started ? run.pid : -1};
@@ -110,8 +118,12 @@ std::string fileText(const std::string& path) {
 void checkRender(const Render& r, int status, const std::string& outDir) {
     const std::string name = r.c->name;
     ASSERT_EQ(status, 0) << name << ": the player failed:\n" << fileText(r.folder + ".log");
+    // The last frame written is the case's moment.
+    std::string last;
+    for (const auto& entry : fs::directory_iterator(r.folder))
+        if (entry.path().extension() == ".png" && entry.path().string() > last) last = entry.path().string();
     RgbPicture fresh;
-    ASSERT_TRUE(readPngPicture(r.folder + "/frame-000000.png", fresh))
+    ASSERT_TRUE(!last.empty() && readPngPicture(last, fresh))
         << name << ": no frame was rendered:\n" << fileText(r.folder + ".log");
     const std::string reference = kReferenceDir + "/" + name + ".png";
     if (envOr("KORVANE_UPDATE_REFERENCES", "0") == "1") {

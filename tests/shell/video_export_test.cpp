@@ -14,6 +14,7 @@
 
 #include "platform/files.h"
 #include "platform/process.h"
+#include "player/music/render_audio.h"
 #include "player/shell/command_line.h"
 #include "tests/platform/video_reader.h"
 #include "tools/compose/midi_writer.h"
@@ -116,7 +117,6 @@ TEST(VideoExport, TheFileHoldsTheRenderedFramesAndSoundOfTheSameSongTimes) {
     const ProgramRun exported = runKorvane(withSpan({"--export-video", dir + "/show.mp4", song}));
     ASSERT_EQ(exported.status, 0) << exported.errors;
     ASSERT_EQ(runKorvane(withSpan({"--render-frames", dir + "/frames", song})).status, 0);
-    ASSERT_EQ(runKorvane({"--render-audio", dir + "/song.wav", "--soundfont", kSmallSoundFont, song}).status, 0);
 
     const DecodedVideo video = readVideo(dir + "/show.mp4", true);
     ASSERT_EQ(video.error, "");
@@ -148,10 +148,17 @@ TEST(VideoExport, TheFileHoldsTheRenderedFramesAndSoundOfTheSameSongTimes) {
         EXPECT_LT(difference / double(png.size()), 6.0) << name;
     }
 
-    // The sound is the WAV's from 0.5 s on, sample for sample to within the codec's loss: a shift
-    // of a few samples would leave a far larger difference on the piano's tones.
-    const std::vector<float> wav = readWavSamples(dir + "/song.wav");
-    const size_t offset = 2 * size_t(0.5 * 44100);
+    // The sound is the song's sound started at 0.5 s (as a jump there starts it: the programs and
+    // controllers of that moment chased, notes begun before it not sounded), sample for sample to
+    // within the codec's loss: a shift of a few samples would leave a far larger difference on the
+    // piano's tones.
+    std::vector<float> wav;
+    std::string renderError;
+    ASSERT_TRUE(renderSongSound(song, kSmallSoundFont, nullptr, [&](const int16_t* block, int frames) {
+        for (int i = 0; i < 2 * frames; ++i) wav.push_back(block[i] / 32768.0f);
+        return true;
+    }, renderError, -1, nullptr, nullptr, 0.5)) << renderError;
+    const size_t offset = 0;
     ASSERT_GT(wav.size(), offset + video.sound.size());
     double signal = 0, error = 0;
     for (size_t i = 0; i < video.sound.size(); ++i) {
