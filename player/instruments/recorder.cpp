@@ -99,9 +99,7 @@ constexpr PuffPath kFootPuffs{-1.0f, 1.0f, 1.5f, 0.0f, 0.0f, 1.1f, 2.0f};
 
 // Turns to a copy's place and tilts it as the player holds it.
 void placeCopy(float angle, int place) {
-    glRotatef(angle, 0.0f, 1.0f, 0.0f);
-    glTranslatef(0.0f, kCopyHeight + kInstanceRise * place, kCopyOut);
-    glRotatef(kTilt, 1.0f, 0.0f, 0.0f);
+    placeFannedCopy(angle, kCopyHeight + kInstanceRise * place, kCopyOut, kTilt);
 }
 
 // One copy with the hands posed for row `row`.

@@ -102,9 +102,8 @@ void drawSaxes() {
     glScalef(shape.scale, shape.scale, shape.scale);
     forEachSoundingCopy(saxInstancesOf(Voice), saxHeld[Voice], [&](const SoundingCopy& c) {
         glPushMatrix();
-        glRotatef(shape.turn + shape.turnStep * static_cast<float>(c.copy), 0.0f, 1.0f, 0.0f);
-        glTranslatef(0.0f, kCopyHeight + shape.liftStep * static_cast<float>(c.instance), kCopyDepth);
-        glRotatef(shape.tilt - kAttackTilt * c.r, 1.0f, 0.0f, 0.0f);
+        placeFannedCopy(shape.turn + shape.turnStep * static_cast<float>(c.copy),
+                        kCopyHeight + shape.liftStep * static_cast<float>(c.instance), kCopyDepth, shape.tilt - kAttackTilt * c.r);
         parts.body.drawSphereMapped();
         for (int k = 0; k < kSaxKeys; ++k) (saxKeyDown(c.row, k) ? m.keyDown[k] : m.keyUp[k]).drawSphereMapped();
         glTranslatef(0.0f, shape.bellDrop, 0.0f);

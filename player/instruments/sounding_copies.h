@@ -3,6 +3,8 @@
 // instance's rows sounds. Main thread (draws), reading the held notes the tick writes.
 #pragma once
 
+#include <GL/gl.h>
+
 #include <atomic>
 
 #include "player/instruments/held_note.h"
@@ -17,6 +19,14 @@ struct SoundingCopy {
     float r = 0.0f;        // hold / length of the row: 1 at the attack, towards 0; 0 at rest
     bool resting = false;  // the instance's single copy while nothing sounds
 };
+
+// Turns the model-view to one fanned copy: `turn` degrees about y, then up `height` and `out` along
+// the turned z, then tilted `tilt` degrees about x (a copy tilts back at its note's attack).
+inline void placeFannedCopy(float turn, float height, float out, float tilt) {
+    glRotatef(turn, 0.0f, 1.0f, 0.0f);
+    glTranslatef(0.0f, height, out);
+    glRotatef(tilt, 1.0f, 0.0f, 0.0f);
+}
 
 // Calls drawCopy(copy) for every copy of every visible instance, in record order and, within a
 // record, in row order. Returns the number of visible instances.

@@ -75,9 +75,7 @@ void drawTrumpets() {
     forEachSoundingCopy(trumpetInstances, trumpetHeld, [&](const SoundingCopy& c) {
         const float d = static_cast<float>(c.copy);
         glPushMatrix();
-        glRotatef(90.0f - 12.5f * d, 0.0f, 1.0f, 0.0f);
-        glTranslatef(0.0f, 50.0f - 0.75f * d + 5.0f * static_cast<float>(c.instance), 9.0f);
-        glRotatef(-10.0f - 3.0f * c.r, 1.0f, 0.0f, 0.0f);
+        placeFannedCopy(90.0f - 12.5f * d, 50.0f - 0.75f * d + 5.0f * static_cast<float>(c.instance), 9.0f, -10.0f - 3.0f * c.r);
         m.body.drawSphereMapped();
         glPushMatrix();
         glTranslatef(0.0f, 0.0f, kTrumpetBellJoint);
@@ -98,9 +96,8 @@ void drawTubas() {
     glTranslatef(-70.5f, -53.0f, -110.5f);
     forEachSoundingCopy(tubaInstances, tubaHeld, [&](const SoundingCopy& c) {
         glPushMatrix();
-        glRotatef(90.0f + 50.0f * static_cast<float>(c.copy), 0.0f, 1.0f, 0.0f);
-        glTranslatef(0.0f, 50.0f + 38.0f * static_cast<float>(c.instance), 9.0f);
-        glRotatef(-10.0f - 3.0f * c.r, 1.0f, 0.0f, 0.0f);
+        placeFannedCopy(90.0f + 50.0f * static_cast<float>(c.copy), 50.0f + 38.0f * static_cast<float>(c.instance), 9.0f,
+                        -10.0f - 3.0f * c.r);
         m.body.drawSphereMapped();
         glPushMatrix();
         glScalef(1.0f, 1.0f + c.r, 1.0f);
@@ -119,9 +116,8 @@ void drawFrenchHorns() {
     glTranslatef(-80.5f, -40.0f, -75.5f);
     forEachSoundingCopy(frenchHornInstances, frenchHornHeld, [&](const SoundingCopy& c) {
         glPushMatrix();
-        glRotatef(90.0f + 45.0f * static_cast<float>(c.copy), 0.0f, 1.0f, 0.0f);
-        glTranslatef(0.0f, 50.0f + 25.0f * static_cast<float>(c.instance), 18.0f);
-        glRotatef(20.0f - 3.0f * c.r, 1.0f, 0.0f, 0.0f);
+        placeFannedCopy(90.0f + 45.0f * static_cast<float>(c.copy), 50.0f + 25.0f * static_cast<float>(c.instance), 18.0f,
+                        20.0f - 3.0f * c.r);
         m.body.drawSphereMapped();
         glPushMatrix();
         glTranslatef(0.0f, 0.14f, 0.0f);

@@ -343,10 +343,8 @@ constexpr PuffPath kMouthPuffs{1.0f, 1.0f, 0.6f, 0.6f, 0.0f, 1.1f, 1.2f};
 
 // Turns and tilts the model-view to a copy's place (the group's transform already applied).
 void placeCopy(const WoodwindShape& shape, float angle, int instance, int copy, float r) {
-    glRotatef(angle, 0.0f, 1.0f, 0.0f);
-    glTranslatef(0.0f, shape.height + shape.liftStep * static_cast<float>(instance) + shape.riseStep * static_cast<float>(copy),
-                 shape.out);
-    glRotatef(shape.tilt - shape.attackTilt * r, 1.0f, 0.0f, 0.0f);
+    placeFannedCopy(angle, shape.height + shape.liftStep * static_cast<float>(instance) + shape.riseStep * static_cast<float>(copy),
+                    shape.out, shape.tilt - shape.attackTilt * r);
 }
 
 void drawPart(Ms3dModel& model, bool shiny) {
