@@ -4,8 +4,8 @@
 
 #include "player/core/countdown.h"
 #include "player/core/player_flags.h"
-#include "player/core/tick_state.h"
 #include "player/core/stage_reset.h"
+#include "player/core/tick_state.h"
 #include "player/core/transport.h"
 #include "player/music/band_state.h"
 #include "player/music/music_engine.h"
