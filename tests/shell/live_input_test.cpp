@@ -182,7 +182,10 @@ protected:
         fs::remove_all(dir);
     }
     void startServer() {
-        SpawnResult run = spawnProgram("/bin/sh", {"-c", "exec jackd -r -n '" + server +
+        // Realtime where the machine allows it (else the server says so and runs without): a server
+        // that is not, on a busy machine, runs clients late now and then, and a late client's
+        // messages of that period are lost.
+        SpawnResult run = spawnProgram("/bin/sh", {"-c", "exec jackd -R -P 70 -n '" + server +
                                                              "' -d dummy -r 48000 -p 64 >'" + dir + "/jackd.log' 2>&1"});
         ASSERT_TRUE(run.started) << run.error;
         jackd = run.pid;
