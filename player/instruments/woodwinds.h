@@ -41,7 +41,7 @@ constexpr WoodwindKeyNames kWoodwindKeyNames[kWoodwindKeySets] = {
 constexpr const char* kWoodwindNames[kWoodwindVoices] = {"Flute", "Piccolo", "Clarinet", "Oboe",
                                                          "EnglishHorn", "Bassoon", "Shakuhachi", "Shanai"};
 constexpr bool kWoodwindHasBell[kWoodwindVoices] = {false, false, true, true, true, true, false, true};
-constexpr bool kWoodwindHasHands[kWoodwindVoices] = {false, false, false, false, false, false, true, true};
+constexpr bool kWoodwindHasHands[kWoodwindVoices] = {false, false, true, true, true, false, true, true};
 
 // What one voice is and how it stands and moves. d = copy within the instance, a = instance
 // among the drawn ones, r = hold / length of the copy's note.

@@ -59,8 +59,9 @@ std::vector<std::string> catalogueModelFiles() {
         "Sitar.ms3d", "Banjo.ms3d", "Shamisen.ms3d", "ShamisenPlectrum.ms3d", "Koto.ms3d", "KotoBridge.ms3d",
         "KotoHand.ms3d", "KalimbaBox.ms3d", "KalimbaTine.ms3d", "KalimbaThumbLeft.ms3d", "KalimbaThumbRight.ms3d",
         // The woodwinds and reeds.
-        "FluteBody.ms3d", "PiccoloBody.ms3d", "ClarinetBody.ms3d", "ClarinetBell.ms3d", "OboeBody.ms3d",
-        "OboeBell.ms3d", "EnglishHornBody.ms3d", "EnglishHornBell.ms3d", "BassoonBody.ms3d", "BassoonBell.ms3d",
+        "FluteBody.ms3d", "PiccoloBody.ms3d", "ClarinetBody.ms3d", "ClarinetBell.ms3d", "ClarinetHands.ms3d",
+        "OboeBody.ms3d", "OboeBell.ms3d", "OboeHands.ms3d", "EnglishHornBody.ms3d", "EnglishHornBell.ms3d",
+        "EnglishHornHands.ms3d", "BassoonBody.ms3d", "BassoonBell.ms3d",
         "ShakuhachiBody.ms3d", "ShakuhachiHands.ms3d", "ShanaiBody.ms3d", "ShanaiBell.ms3d", "ShanaiHands.ms3d",
         "BagpipeBag.ms3d", "BagpipeBlowpipe.ms3d", "BagpipeChanter.ms3d", "BagpipeHands.ms3d"};
     auto range = [&](const std::string& stem, int from, int to) {

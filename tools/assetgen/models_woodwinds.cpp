@@ -232,6 +232,15 @@ Spot clarinetKey(int k) {
 }
 bool clarinetRing(int k) { return k == 0 || (k >= 2 && k <= 7); }
 
+// The palms behind the rings: the upper (left) hand at the left rings, the lower at the right.
+Mesh clarinetHands() {
+    MeshBuilder b;
+    b.addMaterial(matte("skin", "Skin.bmp"));
+    palm(b, -10.6f, 1.0f, 0.8f);
+    palm(b, -17.6f, -1.0f, 0.8f);
+    return b.take();
+}
+
 Mesh clarinetBody() {
     MeshBuilder b;
     b.addMaterial(coloured("mouthpiece", {0.05f, 0.05f, 0.06f}, 80));
@@ -318,6 +327,15 @@ Spot oboeKey(int k) {
     }
 }
 bool oboeRing(int k) { return (k >= 1 && k <= 3) || (k >= 5 && k <= 7); }
+
+// The palms behind the rings, as the clarinet's (the English horn's keys stand where the oboe's do).
+Mesh oboeHands() {
+    MeshBuilder b;
+    b.addMaterial(matte("skin", "Skin.bmp"));
+    palm(b, -8.5f, 1.0f, 0.75f);
+    palm(b, -16.5f, -1.0f, 0.75f);
+    return b.take();
+}
 
 // The wooden cone with its rings, chimneys and rods; the English horn's starts lower, under its
 // bent crook.
@@ -744,10 +762,13 @@ void addWoodwindModels(RecipeList& list) {
     list.push_back({"PiccoloBody.ms3d", [] { return fluteBody(true); }});
     list.push_back({"ClarinetBody.ms3d", clarinetBody});
     list.push_back({"ClarinetBell.ms3d", clarinetBell});
+    list.push_back({"ClarinetHands.ms3d", clarinetHands});
     list.push_back({"OboeBody.ms3d", oboeBody});
     list.push_back({"OboeBell.ms3d", oboeBell});
+    list.push_back({"OboeHands.ms3d", oboeHands});
     list.push_back({"EnglishHornBody.ms3d", englishHornBody});
     list.push_back({"EnglishHornBell.ms3d", englishHornBell});
+    list.push_back({"EnglishHornHands.ms3d", oboeHands});
     list.push_back({"BassoonBody.ms3d", bassoonBody});
     list.push_back({"BassoonBell.ms3d", bassoonBell});
     list.push_back({"ShakuhachiBody.ms3d", shakuhachiBody});
