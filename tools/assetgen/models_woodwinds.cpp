@@ -128,6 +128,16 @@ void palm(MeshBuilder& b, float y, float side, float size) {
            0.75f * size, 10, true, &arm);
 }
 
+// Both hands behind a tube held upright: the upper (left) palm at height upper coming from +x,
+// the lower (right) one at lower from -x.
+Mesh palms(float upper, float lower, float size) {
+    MeshBuilder b;
+    b.addMaterial(matte("skin", "Skin.bmp"));
+    palm(b, upper, 1.0f, size);
+    palm(b, lower, -1.0f, size);
+    return b.take();
+}
+
 // ---- Flute and piccolo ----------------------------------------------------------------------
 
 // The flute's tube (built along -y): head joint from the crown at y = 2.5 to y = -8, body to -22,
@@ -233,13 +243,7 @@ Spot clarinetKey(int k) {
 bool clarinetRing(int k) { return k == 0 || (k >= 2 && k <= 7); }
 
 // The palms behind the rings: the upper (left) hand at the left rings, the lower at the right.
-Mesh clarinetHands() {
-    MeshBuilder b;
-    b.addMaterial(matte("skin", "Skin.bmp"));
-    palm(b, -10.6f, 1.0f, 0.8f);
-    palm(b, -17.6f, -1.0f, 0.8f);
-    return b.take();
-}
+Mesh clarinetHands() { return palms(-10.6f, -17.6f, 0.8f); }
 
 Mesh clarinetBody() {
     MeshBuilder b;
@@ -329,13 +333,7 @@ Spot oboeKey(int k) {
 bool oboeRing(int k) { return (k >= 1 && k <= 3) || (k >= 5 && k <= 7); }
 
 // The palms behind the rings, as the clarinet's (the English horn's keys stand where the oboe's do).
-Mesh oboeHands() {
-    MeshBuilder b;
-    b.addMaterial(matte("skin", "Skin.bmp"));
-    palm(b, -8.5f, 1.0f, 0.75f);
-    palm(b, -16.5f, -1.0f, 0.75f);
-    return b.take();
-}
+Mesh oboeHands() { return palms(-8.5f, -16.5f, 0.75f); }
 
 // The wooden cone with its rings, chimneys and rods; the English horn's starts lower, under its
 // bent crook.
@@ -585,13 +583,7 @@ Mesh shakuhachiBody() {
 }
 
 // Both hands: the upper (left) covers the thumb hole and holes 1 and 2, the lower holes 3 and 4.
-Mesh shakuhachiHands() {
-    MeshBuilder b;
-    b.addMaterial(matte("skin", "Skin.bmp"));
-    palm(b, -13.0f, 1.0f, 1.0f);
-    palm(b, -18.6f, -1.0f, 1.0f);
-    return b.take();
-}
+Mesh shakuhachiHands() { return palms(-13.0f, -18.6f, 1.0f); }
 
 Mesh shakuhachiFinger(int k, bool down) {
     const Spot s = shakuhachiHole(k);
@@ -640,13 +632,7 @@ Mesh shanaiBell() {
     return b.take();
 }
 
-Mesh shanaiHands() {
-    MeshBuilder b;
-    b.addMaterial(matte("skin", "Skin.bmp"));
-    palm(b, -5.4f, 1.0f, 0.75f);
-    palm(b, -10.8f, -1.0f, 0.75f);
-    return b.take();
-}
+Mesh shanaiHands() { return palms(-5.4f, -10.8f, 0.75f); }
 
 Mesh shanaiFinger(int k, bool down) {
     const Spot s = shanaiHole(k);
