@@ -1,6 +1,7 @@
 // A live MIDI input: the ports of the system's MIDI graph (the ALSA sequencer, or JACK where a JACK
 // server runs), whose channel messages reach a handler with their time stamps. An implementation
-// through RtMidi for the programs (platform/rtmidi) and a scripted one for tests (platform/null).
+// for the programs (JACK's own ports in platform/jack, the ALSA sequencer through RtMidi in
+// platform/rtmidi) and a scripted one for tests (platform/null).
 #pragma once
 
 #include <cstdint>

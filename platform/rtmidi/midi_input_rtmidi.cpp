@@ -1,11 +1,11 @@
-// The system's MIDI input through RtMidi: JACK when a JACK server runs, else the ALSA sequencer.
-// Each connected port has an RtMidiIn of its own; a watcher thread notices ports that go away and
-// come back. RtMidi reports failures by exceptions, which end here as reasons.
-#include "platform/midi_input.h"
+// The live MIDI input on the ALSA sequencer through RtMidi. Each connected port has an RtMidiIn of
+// its own; a watcher thread notices ports that go away and come back. RtMidi reports failures by
+// exceptions, which end here as reasons. (On a JACK server, platform/jack reads JACK's ports itself:
+// RtMidi's JACK input drops a message now and then.)
+#include "platform/rtmidi/midi_input_rtmidi.h"
 
 #include <RtMidi.h>
 #include <alsa/asoundlib.h>
-#include <jack/jack.h>
 
 #include <atomic>
 #include <chrono>
@@ -21,30 +21,7 @@ int64_t steadyNs() {
         .count();
 }
 
-void quietJack(const char*) {}
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
-
-// True when a JACK server answers (none is started). The library's own messages are kept quiet:
-// the player says what it tried.
-bool jackServerRuns() {
-    jack_set_error_function(&quietJack);
-    jack_set_info_function(&quietJack);
-    jack_status_t status{};
-    jack_client_t* client = jack_client_open("korvane-probe", JackNoStartServer, &status);
-    if (!client) return false;
-    jack_client_close(client);
-    return true;
-}
-
-// Empty when the ALSA sequencer opens, else why not.
-std::string alsaSequencerProblem() {
-    snd_lib_error_set_handler(&quietAlsa);
-    snd_seq_t* seq = nullptr;
-    const int result = snd_seq_open(&seq, "default", SND_SEQ_OPEN_INPUT, 0);
-    if (result < 0) return std::string("/dev/snd/seq: ") + snd_strerror(result);
-    snd_seq_close(seq);
-    return "";
-}
 
 // Keeps RtMidi from printing its warnings; they are not errors of ours.
 void ignoreRtMidiWarning(RtMidiError::Type, const std::string&, void*) {}
@@ -61,11 +38,8 @@ std::string stableName(const std::string& name) {
     return name.substr(0, space);
 }
 
-// A hardware port: an ALSA kernel client (16..127; 14 is "Midi Through"), or a JACK port of the
-// system's devices (the JACK server's own, or bridged from ALSA).
-bool isHardwarePort(RtMidi::Api api, const std::string& name) {
-    if (api == RtMidi::UNIX_JACK)
-        return name.rfind("system:", 0) == 0 || name.rfind("a2j:", 0) == 0 || name.rfind("Midi-Bridge:", 0) == 0;
+// A hardware port: an ALSA kernel client (16..127; 14 is "Midi Through").
+bool isHardwarePort(const std::string& name) {
     const size_t space = name.rfind(' ');
     const size_t colon = name.rfind(':');
     if (space == std::string::npos || colon == std::string::npos || colon < space) return false;
@@ -90,7 +64,7 @@ public:
     RtMidiInput(RtMidi::Api api, std::unique_ptr<RtMidiIn> probe) : api_(api), probe_(std::move(probe)) {}
     ~RtMidiInput() override { close(); }
 
-    std::string systemName() const override { return api_ == RtMidi::UNIX_JACK ? "JACK" : "ALSA sequencer"; }
+    std::string systemName() const override { return "ALSA sequencer"; }
 
     std::vector<std::string> ports() override {
         std::lock_guard<std::mutex> lock(probeMutex_);
@@ -225,7 +199,7 @@ private:
         for (size_t i = 0; i < names.size(); ++i) {
             const std::string name = stableName(names[i]);
             present.push_back(name);
-            const bool follow = anyHardware_ ? isHardwarePort(api_, names[i]) : name == wanted_;
+            const bool follow = anyHardware_ ? isHardwarePort(names[i]) : name == wanted_;
             if (!follow || connected(name)) continue;
             std::string error;
             auto source = makeSource(name, int(i), error);
@@ -298,23 +272,18 @@ std::unique_ptr<RtMidiIn> makeProbe(RtMidi::Api api, std::string& error) {
 }
 }  // namespace
 
-std::unique_ptr<MidiInput> openMidiSystem(std::string& error) {
-    const char* server = std::getenv("JACK_DEFAULT_SERVER");
-    const std::string jackTried = std::string("no JACK server runs (server '") + (server ? server : "default") + "')";
-    if (jackServerRuns()) {
-        std::string reason;
-        if (auto probe = makeProbe(RtMidi::UNIX_JACK, reason))
-            return std::make_unique<RtMidiInput>(RtMidi::UNIX_JACK, std::move(probe));
-        error = "the JACK server runs but its MIDI could not be opened: " + reason;
-        return nullptr;
-    }
-    std::string reason = alsaSequencerProblem();
-    if (!reason.empty()) {
-        error = "no MIDI system: " + jackTried + ", and the ALSA sequencer could not be opened (" + reason + ")";
-        return nullptr;
-    }
-    if (auto probe = makeProbe(RtMidi::LINUX_ALSA, reason))
-        return std::make_unique<RtMidiInput>(RtMidi::LINUX_ALSA, std::move(probe));
-    error = "no MIDI system: " + jackTried + ", and the ALSA sequencer could not be opened (" + reason + ")";
-    return nullptr;
+// Empty when the ALSA sequencer opens, else why not.
+std::string alsaSequencerProblem() {
+    snd_lib_error_set_handler(&quietAlsa);
+    snd_seq_t* seq = nullptr;
+    const int result = snd_seq_open(&seq, "default", SND_SEQ_OPEN_INPUT, 0);
+    if (result < 0) return std::string("/dev/snd/seq: ") + snd_strerror(result);
+    snd_seq_close(seq);
+    return "";
+}
+
+std::unique_ptr<MidiInput> openAlsaMidiInput(std::string& error) {
+    auto probe = makeProbe(RtMidi::LINUX_ALSA, error);
+    if (!probe) return nullptr;
+    return std::make_unique<RtMidiInput>(RtMidi::LINUX_ALSA, std::move(probe));
 }

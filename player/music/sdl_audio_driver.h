@@ -8,9 +8,10 @@
 #include "player/music/performance.h"
 
 // Device buffers in frames (the device period): a song's, and a live show's, which is small enough
-// that a key's sound starts within a few milliseconds plus one period (5.8 ms at 44.1 kHz).
+// that a message from a keyboard waits less than one 5 ms tick for the synthesizer (one period,
+// 2.9 ms at 44.1 kHz) and is heard one period later.
 constexpr int kSongAudioFrames = 1024;
-constexpr int kLiveAudioFrames = 256;
+constexpr int kLiveAudioFrames = 128;
 
 // A driver playing through SDL with the SoundFont at soundFont, with device buffers of bufferFrames.
 // When no real device opens it falls back to SDL's dummy device with a warning; without a SoundFont

@@ -6,8 +6,9 @@
 #include "player/music/music_engine.h"
 #include "tests/shell/quad_catalogue.h"
 
-#include <RtMidi.h>
 #include <jack/jack.h>
+#include <jack/midiport.h>
+#include <jack/ringbuffer.h>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,60 @@ bool jackAnswers() {
     jack_client_close(client);
     return true;
 }
+
+// The test's keyboard: a JACK client whose output port sends each message in the server's next
+// period. Messages go through one ring buffer of whole 3-byte records (1- and 2-byte messages
+// padded), so the process thread never reads half of one.
+class JackKeyboard {
+public:
+    JackKeyboard() {
+        client_ = jack_client_open("KorvaneTestKeyboard", JackNoStartServer, nullptr);
+        if (!client_) return;
+        port_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        ring_ = jack_ringbuffer_create(1 << 16);
+        jack_set_process_callback(client_, &JackKeyboard::process, this);
+        if (!port_ || !ring_ || jack_activate(client_) != 0) close();
+    }
+    ~JackKeyboard() { close(); }
+    bool ready() const { return client_ != nullptr; }
+    // Connects the output to the input port whose name contains `part`; false when there is none.
+    bool connectTo(const std::string& part) {
+        const char** ports = jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
+        bool done = false;
+        for (const char** p = ports; p && *p && !done; ++p)
+            if (std::string(*p).find(part) != std::string::npos)
+                done = jack_connect(client_, jack_port_name(port_), *p) == 0;
+        if (ports) jack_free(ports);
+        return done;
+    }
+    void send(const std::vector<unsigned char>& bytes) {
+        unsigned char record[4] = {uint8_t(bytes.size()), 0, 0, 0};
+        for (size_t i = 0; i < bytes.size() && i < 3; ++i) record[i + 1] = bytes[i];
+        jack_ringbuffer_write(ring_, reinterpret_cast<const char*>(record), sizeof record);
+    }
+
+private:
+    static int process(jack_nframes_t frames, void* user) {
+        auto& self = *static_cast<JackKeyboard*>(user);
+        void* buffer = jack_port_get_buffer(self.port_, frames);
+        jack_midi_clear_buffer(buffer);
+        unsigned char record[4];
+        while (jack_ringbuffer_read_space(self.ring_) >= sizeof record) {
+            jack_ringbuffer_read(self.ring_, reinterpret_cast<char*>(record), sizeof record);
+            jack_midi_event_write(buffer, 0, record + 1, record[0]);
+        }
+        return 0;
+    }
+    void close() {
+        if (client_) jack_client_close(client_);
+        if (ring_) jack_ringbuffer_free(ring_);
+        client_ = nullptr;
+        ring_ = nullptr;
+    }
+    jack_client_t* client_ = nullptr;
+    jack_port_t* port_ = nullptr;
+    jack_ringbuffer_t* ring_ = nullptr;
+};
 
 // One message of the scripted performance, at its time from the start.
 struct Scripted {
@@ -207,14 +262,11 @@ protected:
         return run.pid;
     }
     // Waits until the player takes input, then connects the test keyboard to its virtual input.
-    void connectKeyboard(RtMidiOut& out) {
+    void connectKeyboard(JackKeyboard& keyboard) {
+        ASSERT_TRUE(keyboard.ready()) << "the test keyboard's JACK client did not start";
         ASSERT_TRUE(waitFor([&] { return readText(dir + "/err").find("live: taking input") != std::string::npos; }, 120s))
             << readText(dir + "/err");
-        int port = -1;
-        for (unsigned i = 0; i < out.getPortCount(); ++i)
-            if (out.getPortName(i).find("Korvane") != std::string::npos) port = int(i);
-        ASSERT_GE(port, 0) << "the player's virtual input is not there";
-        out.openPort(unsigned(port));
+        ASSERT_TRUE(keyboard.connectTo("Korvane")) << "the player's virtual input is not there";
         std::this_thread::sleep_for(300ms);   // the connection is made in the server's next cycles
     }
     std::string dir, server;
@@ -247,8 +299,8 @@ TEST_F(LiveJackTest, AScriptedPerformanceReachesTheBandTheSynthesizerAndTheRecor
     startServer();
     player = startPlayer("--midi-in --record '" + dir + "/played.mid'");
     // The test client connects to the player's virtual input.
-    RtMidiOut out(RtMidi::UNIX_JACK, "KorvaneTestKeyboard");
-    ASSERT_NO_FATAL_FAILURE(connectKeyboard(out));
+    JackKeyboard keyboard;
+    ASSERT_NO_FATAL_FAILURE(connectKeyboard(keyboard));
 
     // Played on time; each message's time is taken as it is sent.
     const std::vector<Scripted> script = performance();
@@ -256,8 +308,7 @@ TEST_F(LiveJackTest, AScriptedPerformanceReachesTheBandTheSynthesizerAndTheRecor
     const auto begin = Clock::now();
     for (const Scripted& m : script) {
         std::this_thread::sleep_until(begin + std::chrono::duration<double>(m.at));
-        std::vector<unsigned char> bytes = m.bytes;
-        out.sendMessage(&bytes);
+        keyboard.send(m.bytes);
         sentAt.push_back(std::chrono::duration<double>(Clock::now() - begin).count());
     }
     std::this_thread::sleep_for(2s);   // release tails die away
@@ -367,16 +418,14 @@ TEST_F(LiveJackTest, AScriptedPerformanceReachesTheBandTheSynthesizerAndTheRecor
 TEST_F(LiveJackTest, DISABLED_DelaysOfAThousandNotes) {
     startServer();
     player = startPlayer("--midi-in");
-    RtMidiOut out(RtMidi::UNIX_JACK, "KorvaneTestKeyboard");
-    ASSERT_NO_FATAL_FAILURE(connectKeyboard(out));
+    JackKeyboard keyboard;
+    ASSERT_NO_FATAL_FAILURE(connectKeyboard(keyboard));
     const auto begin = Clock::now();
     for (int k = 0; k < 1000; ++k) {
         std::this_thread::sleep_until(begin + k * 40ms);
-        std::vector<unsigned char> on = {0x90, (unsigned char)(48 + k % 36), 90};
-        out.sendMessage(&on);
+        keyboard.send({0x90, (unsigned char)(48 + k % 36), 90});
         std::this_thread::sleep_until(begin + k * 40ms + 20ms);
-        std::vector<unsigned char> off = {0x80, (unsigned char)(48 + k % 36), 0};
-        out.sendMessage(&off);
+        keyboard.send({0x80, (unsigned char)(48 + k % 36), 0});
     }
     std::this_thread::sleep_for(1s);
     kill(player, SIGTERM);
