@@ -1,18 +1,22 @@
 // The live MIDI input on a JACK server, through JACK's own MIDI ports: one client "Korvane" with
-// one input port "Korvane", to which the followed ports are connected. The server's process thread
-// reads the port's events of each period and hands them to the handler in order, with their frame
-// times; nothing is queued in between, so no message is dropped however they bunch. A watcher
-// thread connects the followed ports that come (back) and reports those that went away.
+// one input port "Korvane", to which the followed ports are connected. The server's process
+// thread only copies each period's events, with the steady clock's time, into a ring buffer and
+// wakes the input thread, which hands them to the handler in order. So the handler's work (a new
+// instrument made for a channel's first note) never makes the process thread late: a late client
+// loses that period's messages. A watcher thread connects the followed ports that come (back)
+// and reports those that went away.
 #include "platform/jack/midi_input_jack.h"
+#include "platform/midi_port_watcher.h"
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
+#include <jack/ringbuffer.h>
+#include <semaphore.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -27,12 +31,25 @@ bool isHardwarePort(const std::string& name) {
     return name.rfind("system:", 0) == 0 || name.rfind("a2j:", 0) == 0 || name.rfind("Midi-Bridge:", 0) == 0;
 }
 
+// One message as the process thread read it.
+struct Arrived {
+    int64_t arrivedNs;   // steady clock when the process thread read it
+    uint8_t size;
+    uint8_t bytes[3];
+};
+constexpr size_t kRingMessages = 4096;   // far more than a period ever brings
+
 class JackMidiInput final : public MidiInput {
 public:
-    explicit JackMidiInput(jack_client_t* client) : client_(client) {}
+    explicit JackMidiInput(jack_client_t* client)
+        : client_(client), ring_(jack_ringbuffer_create(kRingMessages * sizeof(Arrived))) {
+        sem_init(&wake_, 0, 0);
+    }
     ~JackMidiInput() override {
         close();
         jack_client_close(client_);
+        if (ring_) jack_ringbuffer_free(ring_);
+        sem_destroy(&wake_);
     }
 
     std::string systemName() const override { return "JACK"; }
@@ -66,71 +83,80 @@ public:
             error = std::string("the MIDI input '") + kVirtualInputName + "' could not be made on the JACK";
             return false;
         }
+        if (!ring_) {
+            error = "no memory for the MIDI input's buffer";
+            return false;
+        }
         jack_set_process_callback(client_, &JackMidiInput::process, this);
-        sampleRate_ = jack_get_sample_rate(client_);
         openNs_ = steadyNs();
         if (jack_activate(client_) != 0) {
             error = "the JACK client of the MIDI input could not be started";
             return false;
         }
         active_ = true;
+        reader_ = std::thread([this] { deliver(); });
         connectPorts(names, false);
         if (!port.empty() && !isFollowed(wanted_)) {
             error = "the MIDI input port '" + described_ + "' could not be opened on the JACK";
             return false;
         }
-        watcher_ = std::thread([this] { watch(); });
+        watcher_.start([this] { connectPorts(ports(), true); });
         return true;
     }
 
     std::string describe() const override { return described_; }
 
     void close() override {
-        {
-            std::lock_guard<std::mutex> lock(watchMutex_);
-            quit_ = true;
-        }
-        watchWake_.notify_all();
-        if (watcher_.joinable()) watcher_.join();
+        watcher_.stop();
         if (active_) {
             jack_deactivate(client_);   // the process thread has returned for good
+            quit_.store(true);
+            sem_post(&wake_);
+            reader_.join();             // what was read is handed over first
             active_ = false;
         }
     }
 
 private:
-    // The server's process thread: every event of the period, in order.
+    // The server's process thread: every event of the period, in order, into the ring buffer.
     static int process(jack_nframes_t frames, void* user) {
         auto& self = *static_cast<JackMidiInput*>(user);
         void* buffer = jack_port_get_buffer(self.input_, frames);
         const uint32_t count = jack_midi_get_event_count(buffer);
         if (count == 0) return 0;
-        const jack_nframes_t periodStart = jack_last_frame_time(self.client_);
+        // The steady clock, not the frames: a server's frame count (and JACK's time for a frame)
+        // can fall behind when its cycles come late, and the recording follows the clock.
         const int64_t now = steadyNs();
         for (uint32_t i = 0; i < count; ++i) {
             jack_midi_event_t event;
             if (jack_midi_event_get(&event, buffer, i) != 0) continue;
             if (event.size < 1 || event.size > 3 || event.buffer[0] < 0x80 || event.buffer[0] >= 0xF0) continue;
-            MidiMessage message;
-            message.arrivedNs = now;
-            message.seconds = self.secondsAt(periodStart + event.time, now);
-            message.size = int(event.size);
-            std::copy(event.buffer, event.buffer + event.size, message.bytes);
-            self.handler_(message);
+            Arrived a{now, uint8_t(event.size), {}};
+            std::copy(event.buffer, event.buffer + event.size, a.bytes);
+            if (jack_ringbuffer_write_space(self.ring_) < sizeof a) break;   // the reader is stuck: drop
+            jack_ringbuffer_write(self.ring_, reinterpret_cast<const char*>(&a), sizeof a);
         }
+        sem_post(&self.wake_);
         return 0;
     }
 
-    // Seconds since open of a frame time: the first message is placed by the steady clock, later
-    // ones by the frames counted from it (the 32-bit frame counter wraps after a day).
-    double secondsAt(jack_nframes_t frame, int64_t now) {
-        if (!started_) {
-            started_ = true;
-            firstFrame_ = frame;
-            firstSeconds_ = double(now - openNs_) * 1e-9;
+    // The input thread: hands each message read to the handler, in order, until closed.
+    void deliver() {
+        for (;;) {
+            while (sem_wait(&wake_) != 0 && errno == EINTR) {
+            }
+            Arrived a;
+            while (jack_ringbuffer_read_space(ring_) >= sizeof a) {
+                jack_ringbuffer_read(ring_, reinterpret_cast<char*>(&a), sizeof a);
+                MidiMessage message;
+                message.arrivedNs = a.arrivedNs;
+                message.seconds = double(a.arrivedNs - openNs_) * 1e-9;
+                message.size = a.size;
+                std::copy(a.bytes, a.bytes + a.size, message.bytes);
+                handler_(message);
+            }
+            if (quit_.load()) return;
         }
-        const jack_nframes_t since = frame - firstFrame_;   // unsigned: right across a wrap
-        return firstSeconds_ + double(since) / double(sampleRate_);
     }
 
     bool isFollowed(const std::string& name) {
@@ -167,38 +193,22 @@ private:
             if (notice_) notice_("MIDI input '" + name + "' is gone; the show goes on");
     }
 
-    // Watcher thread: looks at the ports twice a second.
-    void watch() {
-        std::unique_lock<std::mutex> lock(watchMutex_);
-        while (!quit_) {
-            watchWake_.wait_for(lock, std::chrono::milliseconds(500));
-            if (quit_) break;
-            lock.unlock();
-            connectPorts(ports(), true);
-            lock.lock();
-        }
-    }
-
     jack_client_t* client_;
     jack_port_t* input_ = nullptr;           // set by open before the client runs
-    jack_nframes_t sampleRate_ = 48000;      // set by open before the client runs
     bool active_ = false;                    // main thread
-    MidiHandler handler_;                    // set by open before the client runs; called by the process thread
+    MidiHandler handler_;                    // set by open before the client runs; called by the input thread
     MidiNotice notice_;
     int64_t openNs_ = 0;                     // steady-clock time of open
-    // Written by the process thread only, after open.
-    bool started_ = false;                   // a message came: its frame is firstFrame_
-    jack_nframes_t firstFrame_ = 0;
-    double firstSeconds_ = 0;
+    jack_ringbuffer_t* ring_;                // written by the process thread, read by the input thread
+    sem_t wake_;                             // posted by the process thread after each period's events
+    std::thread reader_;                     // the input thread
+    std::atomic<bool> quit_{false};          // set by close once the process thread has stopped
     bool anyHardware_ = false;               // no port asked for: every hardware port
     std::string wanted_;                     // the port asked for
     std::string described_;
     std::mutex followedMutex_;               // guards followed_ (main and watcher threads)
     std::vector<std::string> followed_;      // the ports connected to the input
-    std::thread watcher_;
-    std::mutex watchMutex_;
-    std::condition_variable watchWake_;
-    bool quit_ = false;                      // guarded by watchMutex_
+    MidiPortWatcher watcher_;
 };
 
 void quietJack(const char*) {}

@@ -3,17 +3,16 @@
 // exceptions, which end here as reasons. (On a JACK server, platform/jack reads JACK's ports itself:
 // RtMidi's JACK input drops a message now and then.)
 #include "platform/rtmidi/midi_input_rtmidi.h"
+#include "platform/midi_port_watcher.h"
 
 #include <RtMidi.h>
 #include <alsa/asoundlib.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 
 namespace {
 int64_t steadyNs() {
@@ -104,19 +103,14 @@ public:
             error = "the MIDI input port '" + described_ + "' could not be opened on the " + systemName();
             return false;
         }
-        watcher_ = std::thread([this] { watch(); });
+        watcher_.start([this] { connectPorts(ports(), true); });
         return true;
     }
 
     std::string describe() const override { return described_; }
 
     void close() override {
-        {
-            std::lock_guard<std::mutex> lock(watchMutex_);
-            quit_ = true;
-        }
-        watchWake_.notify_all();
-        if (watcher_.joinable()) watcher_.join();
+        watcher_.stop();
         std::vector<std::unique_ptr<Source>> sources;
         {
             std::lock_guard<std::mutex> lock(sourcesMutex_);
@@ -228,18 +222,6 @@ private:
         }
     }
 
-    // Watcher thread: looks at the ports twice a second.
-    void watch() {
-        std::unique_lock<std::mutex> lock(watchMutex_);
-        while (!quit_) {
-            watchWake_.wait_for(lock, std::chrono::milliseconds(500));
-            if (quit_) break;
-            lock.unlock();
-            connectPorts(ports(), true);
-            lock.lock();
-        }
-    }
-
     RtMidi::Api api_;
     std::mutex probeMutex_;                 // guards probe_ (main and watcher threads)
     std::unique_ptr<RtMidiIn> probe_;       // lists the ports
@@ -252,10 +234,7 @@ private:
     std::string described_;
     std::mutex sourcesMutex_;               // guards sources_ (main and watcher threads)
     std::vector<std::unique_ptr<Source>> sources_;
-    std::thread watcher_;
-    std::mutex watchMutex_;
-    std::condition_variable watchWake_;
-    bool quit_ = false;                     // guarded by watchMutex_
+    MidiPortWatcher watcher_;
 };
 
 // A probe RtMidiIn of api (lists ports), null with a reason.

@@ -120,6 +120,7 @@ public:
         if (ports) jack_free(ports);
         return done;
     }
+    bool connected() const { return jack_port_connected(port_) > 0; }
     void send(const std::vector<unsigned char>& bytes) {
         unsigned char record[4] = {uint8_t(bytes.size()), 0, 0, 0};
         for (size_t i = 0; i < bytes.size() && i < 3; ++i) record[i + 1] = bytes[i];
@@ -267,7 +268,9 @@ protected:
         ASSERT_TRUE(waitFor([&] { return readText(dir + "/err").find("live: taking input") != std::string::npos; }, 120s))
             << readText(dir + "/err");
         ASSERT_TRUE(keyboard.connectTo("Korvane")) << "the player's virtual input is not there";
-        std::this_thread::sleep_for(300ms);   // the connection is made in the server's next cycles
+        // The connection is made in the server's next cycles.
+        ASSERT_TRUE(waitFor([&] { return keyboard.connected(); }, 10s)) << "the keyboard was not connected";
+        std::this_thread::sleep_for(300ms);
     }
     std::string dir, server;
     int jackd = -1, player = -1;
