@@ -39,6 +39,7 @@
 #include "player/instruments/stage_sections.h"
 #include "player/music/band_state.h"
 #include "player/music/music_engine.h"
+#include "player/shell/backdrop_bands.h"
 #include "player/shell/catalogue.h"
 #include "player/shell/frame_costs.h"
 #include "player/shell/gl_window.h"
@@ -75,6 +76,10 @@ void drawBackdrop() {
     glDepthRange(0.0, 1.0);
     glPopMatrix();
 }
+
+// The backdrop as bands of rows of one colour, when its picture allows (see backdrop_bands.h).
+BackdropBands backdropBands;
+bool backdropInBands = false;   // this frame began with the backdrop's bands: the model is not drawn
 
 void lookFromCamera() {
     const CameraLookAt view = cameraLookAt();
@@ -174,9 +179,11 @@ void drawStageAndShadows(const ShadowCounts& shadows) {
     beginFrameCost("stage");
     drawStage();
     endFrameCost();
-    beginFrameCost("backdrop");
-    drawBackdrop();
-    endFrameCost();
+    if (!backdropInBands) {
+        beginFrameCost("backdrop");
+        drawBackdrop();
+        endFrameCost();
+    }
     beginFrameCost("floor shadows");
     drawFloorShadows(shadows);
     endFrameCost();
@@ -326,6 +333,8 @@ FamilyDrawHook familyDrawHooks[kFamilyCount] = {
 
 void resetFamilyOrder() { std::fill(std::begin(familyDepth), std::end(familyDepth), 0.0f); }
 
+void forgetBackdropRows() { backdropBands.reset(); }
+
 float fillBarPartAt(int x, int y, int width, int height) {
     if (models == nullptr || width <= 0 || height <= 0) return -1.0f;
     const Model& bar = models->stage.songFillbar;
@@ -351,7 +360,15 @@ void formatHudText(char* out, int size, const char* song, double fps, bool pause
 
 int drawFrame() {
     if (tickEnabled.load(std::memory_order_relaxed) != 1 || models == nullptr) return 1;
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    backdropInBands = backdropBands.prepare(drawBackdrop);
+    if (backdropInBands) {
+        beginFrameCost("backdrop");
+        backdropBands.draw();
+        endFrameCost();
+        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    } else {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
     glLoadIdentity();
     beginDetailFrame();
     placeCamera();
@@ -397,6 +414,7 @@ void drawFadeOverlay() {
 
 void warmUpFrameDrawing() {
     if (models == nullptr) return;
+    forgetBackdropRows();
     const DrawCounts counted = drawCounts;
     const int16_t drawn[] = {pianoDrawnCount, malletsDrawnCount, bassDrawnCount, guitarDrawnCount, harpDrawnCount};
     GLint viewport[4];

@@ -25,12 +25,16 @@ constexpr int kFamilyCount = 61;
 // The families in drawing order. Each instrument unit puts its draw function in its row.
 extern FamilyDrawHook familyDrawHooks[kFamilyCount];
 
-// Draws one frame when the tick is enabled; returns 1 (the main loop ends on 0). The stage floor,
+// Draws one frame when the tick is enabled; returns 1 (the main loop ends on 0). The backdrop is
+// cleared as runs of rows of one colour when its picture allows, and then not drawn. The stage floor,
 // backdrop and floor shadows are drawn before the first shown family that is not opaque, and the
 // opaque families before it (and between two that are not) nearest first, by the frame before.
 int drawFrame();
 // Forgets how near each family was: the next frame draws the families in the table's order.
 void resetFamilyOrder();
+// Forgets the backdrop's rows read back (see backdrop_bands.h): the next frame reads them again,
+// for a catalogue loaded since. Warming up does this too.
+void forgetBackdropRows();
 // Draws once into a 1 x 1 viewport, changing no show state, with every state a frame draws with:
 // the backdrop, every model of the catalogue (plain and sphere-mapped), the song's families, the
 // fill bar, text and fade overlay. The software renderer builds its code for a state at its first

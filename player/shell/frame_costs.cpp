@@ -5,6 +5,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -20,6 +21,7 @@ struct PartCost {
     const char* name;
     DrawCounts counts;
     double pixels = 0;            // fragments that passed the depth test
+    double ms = 0;                // wall time from the part's start to its drawing finished (pixel counts only)
 };
 
 bool enabled = false;
@@ -29,6 +31,7 @@ std::vector<PartCost> parts;
 const char* currentPart = nullptr;
 DrawCounts partStart;
 GLuint query = 0;
+std::chrono::steady_clock::time_point partStartTime;
 double cpuMsTotal = 0, cpuMsMost = 0;
 long cpuFrames = 0;
 FILE* frameTimes = nullptr;
@@ -67,19 +70,23 @@ void beginFrameCost(const char* part) {
     if (!countPixels) return;
     if (query == 0) glGenQueries(1, &query);
     glBeginQuery(GL_SAMPLES_PASSED, query);
+    partStartTime = std::chrono::steady_clock::now();
 }
 
 void endFrameCost() {
     if (!enabled || currentPart == nullptr) return;
     GLuint samples = 0;
+    double ms = 0;
     if (countPixels) {
         glEndQuery(GL_SAMPLES_PASSED);
         finishRendering();   // the part's batch is waited for before its count is read
         glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - partStartTime).count();
     }
     PartCost& part = partNamed(currentPart);
     part.counts += drawCounts - partStart;
     part.pixels += samples;
+    part.ms += ms;
     currentPart = nullptr;
 }
 
@@ -106,6 +113,7 @@ void printFrameCosts(FILE* out) {
     for (const PartCost& part : parts) {
         total.counts += part.counts;
         total.pixels += part.pixels;
+        total.ms += part.ms;
     }
     std::vector<PartCost> sorted = parts;
     std::sort(sorted.begin(), sorted.end(),
@@ -115,13 +123,16 @@ void printFrameCosts(FILE* out) {
     if (cpuFrames > 0)
         std::fprintf(out, "processor time of a frame's drawing (all threads): %.2f ms on average, at most %.2f ms\n",
                      cpuMsTotal / double(cpuFrames), cpuMsMost);
-    std::fprintf(out, "per frame (average of %ld): %-18s %9s %7s %9s %7s %7s %9s %9s\n", frames, "part",
-                 "triangles", "draws", "materials", "binds", "models", "pixels", "culled");
-    for (const PartCost& part : sorted)
-        std::fprintf(out, "per frame:%24s %-18s %9.0f %7.1f %9.1f %7.1f %7.1f %9.0f %9.0f\n", "", part.name,
+    std::fprintf(out, "per frame (average of %ld): %-18s %9s %7s %9s %7s %7s %9s %9s%s\n", frames, "part",
+                 "triangles", "draws", "materials", "binds", "models", "pixels", "culled", countPixels ? "        ms" : "");
+    for (const PartCost& part : sorted) {
+        std::fprintf(out, "per frame:%24s %-18s %9.0f %7.1f %9.1f %7.1f %7.1f %9.0f %9.0f", "", part.name,
                      part.counts.triangles / n, part.counts.draws / n, part.counts.materials / n,
                      part.counts.textureBinds / n, part.counts.modelDraws / n, part.pixels / n,
                      part.counts.culledTriangles / n);
+        if (countPixels) std::fprintf(out, " %9.2f", part.ms / n);
+        std::fputc('\n', out);
+    }
 }
 
 void openFrameTimes() {

@@ -4,6 +4,7 @@
 
 #include <GL/glu.h>
 
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 #include "player/instruments/drawn_counts.h"
 #include "player/music/band_state.h"
 #include "player/music/music_engine.h"
+#include "player/shell/backdrop_bands.h"
 #include "player/shell/catalogue.h"
 #include "player/shell/frame.h"
 #include "player/shell/hud_font.h"
@@ -132,6 +134,7 @@ protected:
         songName = "";
         pianoDrawnCount = malletsDrawnCount = bassDrawnCount = guitarDrawnCount = harpDrawnCount = 0;
         resetFamilyOrder();
+        forgetBackdropRows();
     }
     void TearDown() override {
         std::copy(std::begin(savedHooks), std::end(savedHooks), familyDrawHooks);
@@ -371,3 +374,90 @@ TEST_F(FrameTest, WarmingUpDrawsTheSongsFamiliesAndLeavesTheNextFrameAsItWas) {
 }
 
 }  // namespace
+
+TEST(RowBands, RunsOfEqualRowsBecomeBandsAndARowOfTwoColoursRefusesThemAll) {
+    struct Case {
+        const char* what;
+        int width, height;
+        std::vector<uint8_t> rgb;   // rows bottom first
+        bool banded;
+        std::vector<std::pair<int, int>> runs;   // first row, rows
+    };
+    const std::vector<Case> cases = {
+        {"two rows alike, then one other", 2, 3, {1, 2, 3, 1, 2, 3, /**/ 1, 2, 3, 1, 2, 3, /**/ 9, 9, 9, 9, 9, 9}, true, {{0, 2}, {2, 1}}},
+        {"a colour coming back is a new run", 1, 3, {5, 5, 5, /**/ 6, 6, 6, /**/ 5, 5, 5}, true, {{0, 1}, {1, 1}, {2, 1}}},
+        {"one pixel of another colour", 3, 2, {1, 1, 1, 1, 1, 1, 1, 1, 1, /**/ 1, 1, 1, 1, 1, 2, 1, 1, 1}, false, {}},
+        {"nothing to cut", 0, 0, {}, false, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<RowBand> bands = {RowBand{}};
+        EXPECT_EQ(findRowBands(c.rgb.data(), c.width, c.height, bands), c.banded) << c.what;
+        ASSERT_EQ(bands.size(), c.runs.size()) << c.what;
+        for (size_t i = 0; i < bands.size(); ++i) {
+            EXPECT_EQ(bands[i].firstRow, c.runs[i].first) << c.what;
+            EXPECT_EQ(bands[i].rows, c.runs[i].second) << c.what;
+            EXPECT_EQ(0, std::memcmp(bands[i].rgb, &c.rgb[size_t(c.runs[i].first) * c.width * 3], 3)) << c.what;
+        }
+    }
+}
+
+namespace {
+// A quad over the whole viewport, unlit and untextured, with a colour at each corner: bottom left,
+// bottom right, top right, top left.
+void drawCornerColouredQuad(const float (&colours)[4][3]) {
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    glBegin(GL_QUADS);
+    for (int i = 0; i < 4; ++i) {
+        glColor3fv(colours[i]);
+        glVertex2fv(corners[i]);
+    }
+    glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+}
+}  // namespace
+
+TEST_F(FrameTest, ABackdropDrawnAsBandsIsThePictureItWasDrawnAsAndOneThatIsNotOneColourARowIsNotBanded) {
+    const float upward[4][3] = {{0.1f, 0, 0.2f}, {0.1f, 0, 0.2f}, {0.9f, 0.3f, 0.6f}, {0.9f, 0.3f, 0.6f}};
+    int draws = 0;
+    BackdropBands bands;
+    ASSERT_TRUE(bands.prepare([&] { ++draws; drawCornerColouredQuad(upward); }));
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawCornerColouredQuad(upward);
+    const std::vector<uint8_t> drawn = gl.pixels();
+    glClearColor(1, 0, 0, 1);
+    glClearDepth(0.25);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1);
+    bands.draw();
+    EXPECT_TRUE(drawn == gl.pixels()) << "the bands are the drawn backdrop, pixel for pixel";
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING) && glIsEnabled(GL_DEPTH_TEST)) << "the state is left as it was";
+    GLfloat depth = 0;
+    glReadPixels(kWidth / 2, kHeight / 2, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    EXPECT_NEAR(depth, 0.25f, 0.01f) << "the bands leave the depth buffer alone";
+
+    EXPECT_TRUE(bands.prepare([&] { ++draws; }));
+    EXPECT_EQ(draws, 1) << "the same viewport and projection keep the rows read back";
+    glViewport(0, 0, kWidth / 2, kHeight);
+    EXPECT_TRUE(bands.prepare([&] { ++draws; drawCornerColouredQuad(upward); }));
+    EXPECT_EQ(draws, 2) << "another viewport reads the backdrop again";
+    glViewport(0, 0, kWidth, kHeight);
+
+    const float sideways[4][3] = {{0.1f, 0, 0.2f}, {0.9f, 0.3f, 0.6f}, {0.9f, 0.3f, 0.6f}, {0.1f, 0, 0.2f}};
+    BackdropBands across;
+    EXPECT_FALSE(across.prepare([&] { drawCornerColouredQuad(sideways); }));
+    EXPECT_FALSE(across.prepare([&] { ADD_FAILURE() << "a refusal is kept for the same viewport"; }));
+}
