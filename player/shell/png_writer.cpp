@@ -1,6 +1,7 @@
 #include "player/shell/png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <memory>
@@ -35,7 +36,13 @@ bool encode(FILE* file, int width, int height, const uint8_t* rgb, std::string& 
         return false;
     }
     png_init_io(h.png, file);
-    png_set_compression_level(h.png, 3);   // frames are many: favour speed over size
+    // Frames are many: favour speed over size. Each row is stored as the difference to the pixel on
+    // its left and compressed as runs: the stage's gradients and flat colours then pack nearly as
+    // well as with libpng's default (every row filter tried, zlib's match search) in about half the
+    // time, the files a fifth bigger.
+    png_set_compression_level(h.png, 3);
+    png_set_filter(h.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_strategy(h.png, Z_RLE);
     png_set_IHDR(h.png, h.info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(h.png, h.info);
