@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/progress_line.h"
@@ -16,6 +18,7 @@
 #include "player/shell/frame.h"
 #include "player/shell/frame_costs.h"
 #include "player/shell/main_loop.h"
+#include "player/shell/picture_queue.h"
 #include "player/shell/png_writer.h"
 
 namespace {
@@ -39,27 +42,46 @@ long long tickStartSample(long long tick, int tickMilliseconds) {
 
 namespace {
 
-// Writes each frame as a PNG file in a folder.
+// Writes each frame as a PNG file in a folder, on a thread of its own: a frame is compressed and
+// written while the next one is drawn. With KORVANE_FRAMES_UNWRITTEN=1 (for the frame-rate
+// benchmark, which wants the drawing's cost alone) frames are read back but not written.
 class PngFrameSink : public FrameSink {
 public:
     PngFrameSink(std::string folder, int width, int height)
-        : folder_(std::move(folder)), width_(width), height_(height), pixels_(size_t(width) * size_t(height) * 3) {}
+        : folder_(std::move(folder)), width_(width), height_(height), unwritten_(framesUnwritten()),
+          pictures_(size_t(width) * size_t(height) * 3, kPngBuffers, "korvane-png",
+                    [this](const PictureQueue::Picture& picture, std::string& error) {
+                        return unwritten_ || writePng(frameFileName(folder_, long(picture.tag)), width_, height_,
+                                                      picture.pixels.data(), error);
+                    }) {}
     std::string label() const override { return "rendering frames"; }
     bool takeFrame(long frame, double, std::string& error) override {
+        std::vector<uint8_t> pixels;
+        if (!pictures_.takeBuffer(pixels, error)) return false;
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
-        return writePng(frameFileName(folder_, frame), width_, height_, pixels_.data(), error);
+        glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        pictures_.hand(std::move(pixels), frame);
+        return true;
     }
-    bool finish(long frames, bool interrupted, std::string&) override {
-        std::fprintf(stderr, "%swrote %ld frames to %s\n", interrupted ? "stopped: " : "", frames, folder_.c_str());
+    bool finish(long frames, bool interrupted, std::string& error) override {
+        if (!pictures_.finish(error)) return false;
+        std::fprintf(stderr, "%s%s %ld frames to %s\n", interrupted ? "stopped: " : "",
+                     unwritten_ ? "drew (and did not write)" : "wrote", frames, folder_.c_str());
         return true;
     }
 
 private:
-    std::string folder_;
-    int width_, height_;
-    std::vector<uint8_t> pixels_;
+    static bool framesUnwritten() {
+        const char* value = std::getenv("KORVANE_FRAMES_UNWRITTEN");
+        return value != nullptr && std::strcmp(value, "1") == 0;
+    }
+    // Frames on their way to their files: the writer may fall two behind before the drawing waits.
+    static constexpr int kPngBuffers = 3;
+    const std::string folder_;
+    const int width_, height_;
+    const bool unwritten_;
+    PictureQueue pictures_;   // last: its thread uses the fields above
 };
 
 // Draws a frame at the first written moment without keeping it. A frame takes some of its picture

@@ -6,18 +6,14 @@
 
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <deque>
-#include <mutex>
-#include <pthread.h>
-#include <thread>
 #include <vector>
 
 #include "player/music/performance.h"
 #include "player/music/sound_stream.h"
 #include "player/shell/gl_window.h"
+#include "player/shell/picture_queue.h"
 
 namespace {
 
@@ -39,25 +35,23 @@ public:
                     std::unique_ptr<SoundStream> sound)
         : path_(settings.videoFile), width_(width), height_(height), fps_(settings.fps),
           writer_(std::move(writer)),
-          sound_(std::move(sound)) {
+          sound_(std::move(sound)),
+          // The encoder thread: each picture, then the sound up to its end.
+          pictures_(size_t(width) * size_t(height) * 4, kPictureBuffers, "korvane-encode",
+                    [this](const PictureQueue::Picture& picture, std::string& error) {
+                        return writer_->writePicture(picture.pixels.data(), picture.tag, error) &&
+                               writeSoundUpTo(soundFrameAt(picture.tag + 1), error);
+                    }) {
         const size_t bytes = size_t(width) * size_t(height) * 4;
-        for (int i = 0; i < kPictureBuffers; ++i) free_.emplace_back(bytes);
         glGenBuffers(2, pixelBuffers_);
         for (GLuint buffer : pixelBuffers_) {
             glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
             glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(bytes), nullptr, GL_STREAM_READ);
         }
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-        encoder_ = std::thread([this] {
-            pthread_setname_np(pthread_self(), "korvane-encode");   // named for profiles and benchmarks
-            encodeLoop();
-        });
     }
 
-    ~VideoExportSink() override {
-        stopEncoder();
-        glDeleteBuffers(2, pixelBuffers_);
-    }
+    ~VideoExportSink() override { glDeleteBuffers(2, pixelBuffers_); }
 
     std::string label() const override { return "exporting " + path_; }
 
@@ -84,16 +78,12 @@ public:
         bool ok = collect(next_ ^ 1, error);
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
         readBackMs_ += millisecondsSince(start);
-        // The sound runs to the end of the last frame.
-        const int64_t videoEnd = std::llround(double(frames) * Performance::kSampleRate / fps_);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            soundEnd_ = videoEnd;
-        }
-        stopEncoder();
+        std::string encoderError;
+        const bool encoded = pictures_.finish(encoderError);
         if (!ok) return false;
-        if (!encoderError_.empty()) {
-            error = encoderError_ + " (the unfinished file was removed)";
+        // The encoder thread has ended: the sound runs on to the end of the last frame from here.
+        if (!encoded || !writeSoundUpTo(soundFrameAt(frames), encoderError)) {
+            error = encoderError + " (the unfinished file was removed)";
             return false;
         }
         if (!writer_->finish(error)) {
@@ -108,17 +98,15 @@ public:
             std::fprintf(stderr,
                          "per frame: reading back %.2f ms and waiting for the encoder %.2f ms on the drawing thread; "
                          "converting and encoding %.2f ms on the encoder thread\n",
-                         readBackMs_ / frames, waitMs_ / frames, encodeMs_ / frames);
+                         readBackMs_ / frames, pictures_.waitedMs() / frames, pictures_.writingMs() / frames);
         return true;
     }
 
 private:
     static constexpr int64_t kNone = -1;
 
-    struct Picture {
-        std::vector<uint8_t> pixels;
-        int64_t pts;
-    };
+    // The sample of the sound at which frame `frame` of the video begins.
+    int64_t soundFrameAt(int64_t frame) const { return std::llround(double(frame) * Performance::kSampleRate / fps_); }
 
     // Copies the pixels of pixel buffer `which`, if a frame is pending there, to the encoder.
     bool collect(int which, std::string& error) {
@@ -130,66 +118,19 @@ private:
             return false;
         }
         std::vector<uint8_t> pixels;
-        {
-            const auto start = Clock::now();
-            std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [&] { return !free_.empty() || !encoderError_.empty(); });
-            waitMs_ += millisecondsSince(start);
-            if (!encoderError_.empty()) {
-                glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
-                error = encoderError_ + " (the unfinished file was removed)";
-                return false;
-            }
-            pixels = std::move(free_.back());
-            free_.pop_back();
+        if (!pictures_.takeBuffer(pixels, error)) {
+            glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+            error += " (the unfinished file was removed)";
+            return false;
         }
         std::memcpy(pixels.data(), mapped, pixels.size());
         glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            queue_.push_back(Picture{std::move(pixels), pendingPts_[which]});
-        }
-        changed_.notify_all();
+        pictures_.hand(std::move(pixels), pendingPts_[which]);
         return true;
     }
 
-    // Encoder thread: each picture, then the sound up to its end; at the end the rest of the sound.
-    void encodeLoop() {
-        for (;;) {
-            Picture picture;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                changed_.wait(lock, [&] { return !queue_.empty() || stopping_; });
-                if (queue_.empty()) break;
-                picture = std::move(queue_.front());
-                queue_.pop_front();
-            }
-            const auto start = Clock::now();
-            std::string error;
-            bool ok = writer_->writePicture(picture.pixels.data(), picture.pts, error) &&
-                      writeSoundUpTo(std::llround(double(picture.pts + 1) * Performance::kSampleRate / fps_), error);
-            encodeMs_ += millisecondsSince(start);
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                free_.push_back(std::move(picture.pixels));
-                if (!ok) encoderError_ = error;
-            }
-            changed_.notify_all();
-            if (!ok) return;
-        }
-        std::string error;
-        int64_t end;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            end = soundEnd_;
-        }
-        if (end >= 0 && !writeSoundUpTo(end, error)) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            encoderError_ = error;
-        }
-    }
-
-    // Encoder thread: writes the song's sound (silence past its end) up to sample `end` of the file.
+    // Writes the song's sound (silence past its end) up to sample `end` of the file: on the encoder
+    // thread, and on the main thread once that has ended.
     bool writeSoundUpTo(int64_t end, std::string& error) {
         constexpr int64_t kChunk = 4096;
         std::vector<int16_t> chunk(2 * kChunk);
@@ -206,33 +147,15 @@ private:
         return true;
     }
 
-    void stopEncoder() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-        }
-        changed_.notify_all();
-        if (encoder_.joinable()) encoder_.join();
-    }
-
     std::string path_;
     int width_, height_, fps_;
     std::unique_ptr<VideoFileWriter> writer_;  // used by the encoder thread; by the main thread after it ended
-    std::unique_ptr<SoundStream> sound_;   // read by the encoder thread only
+    std::unique_ptr<SoundStream> sound_;   // read by the encoder thread; by the main thread after it ended
     GLuint pixelBuffers_[2] = {0, 0};      // main thread: read-backs in turn
     int64_t pendingPts_[2] = {kNone, kNone};  // main thread: the frame each pixel buffer holds
     int next_ = 0;                         // main thread: the pixel buffer the next frame goes to
-    double readBackMs_ = 0, waitMs_ = 0;   // main thread's costs
-    double encodeMs_ = 0;                  // encoder thread's cost; read after it ended
-
-    std::mutex mutex_;                     // guards the fields below
-    std::condition_variable changed_;
-    std::vector<std::vector<uint8_t>> free_;   // picture buffers the main thread may fill
-    std::deque<Picture> queue_;            // pictures for the encoder thread
-    bool stopping_ = false;                // main thread: no more pictures come
-    int64_t soundEnd_ = kNone;             // main thread: where the sound ends, set before stopping
-    std::string encoderError_;             // encoder thread: why it stopped
-    std::thread encoder_;
+    double readBackMs_ = 0;                // main thread's cost
+    PictureQueue pictures_;                // last: its encoder thread uses the fields above
 };
 
 }  // namespace
