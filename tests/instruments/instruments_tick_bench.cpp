@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <iterator>
 #include <utility>
 
 #include "tests/instruments/made_records.h"
@@ -72,13 +73,17 @@ BENCHMARK(BM_TickDemoSongPianoAndKit)->UseManualTime()->Unit(benchmark::kMicrose
 // thread's processor clock costs more than a small update) and its average per tick, in µs, is
 // printed as a counter; what the whole tick costs beside them is the drum hits, the decay, the
 // transport and the camera. The clock reads make this run's ticks slower than the one above.
-const char* const kUpdateNames[kUpdateSlotCount] = {
+const char* const kUpdateNames[] = {
     "accordion", "harp", "piano", "mallets", "violin", "viola", "cello", "double_bass", "bass", "guitar",
     "brass_section", "whistle", "drum_puffs", "pan_flute", "harmonica", "blown_bottle", "agogo", "woodblock",
     "trombone", "tuba", "french_horn", "ocarina", "baritone_sax", "tenor_sax", "soprano_sax", "alto_sax",
     "recorder", "trumpet", "choir", "music_box", "melodic_tom", "synth_drum", "steel_drum", "timpani", "taiko",
-    "tubular_bells", "string_ensemble", "pizzicato_strings",
+    "tubular_bells", "string_ensemble", "pizzicato_strings", "sitar", "banjo", "shamisen", "koto", "kalimba",
+    "reverse_cymbal", "fret_noise", "breath_noise", "seashore", "bird_tweet", "telephone", "helicopter",
+    "applause", "gunshot", "flute", "piccolo", "clarinet", "oboe", "english_horn", "bassoon", "shakuhachi",
+    "shanai", "bagpipe",
 };
+static_assert(std::size(kUpdateNames) == kUpdateSlotCount, "a name for every update slot, in slot order");
 InstrumentUpdate untimedUpdate[kUpdateSlotCount];
 double updateNanos[kUpdateSlotCount];
 
