@@ -1,6 +1,7 @@
 #include "player/assets/model.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 
@@ -13,7 +14,7 @@ static_assert(offsetof(Model::SlotVertex, s) == 12 && offsetof(Model::SlotVertex
               "texture coordinates at byte 12, normals at byte 20");
 
 namespace {
-bool detailLevelsOn = false;
+std::atomic<bool> detailLevelsOn{false};   // set by the main thread; read by a model loader thread too
 bool alphaPassesKeepDepthTest = false;
 float nearestDepth = INFINITY;   // see nearestDrawnDepth
 uint32_t detailFrame = 1;   // counts beginDetailFrame calls
@@ -42,7 +43,8 @@ bool compileSlotList(Model::MaterialSlot& record) {
 }
 }  // namespace
 
-void setDetailLevelsEnabled(bool on) { detailLevelsOn = on; }
+void setDetailLevelsEnabled(bool on) { detailLevelsOn.store(on, std::memory_order_relaxed); }
+bool detailLevelsEnabled() { return detailLevelsOn.load(std::memory_order_relaxed); }
 void setAlphaPassesKeepDepthTest(bool on) { alphaPassesKeepDepthTest = on; }
 float nearestDrawnDepth() { return nearestDepth; }
 void resetNearestDrawnDepth() { nearestDepth = INFINITY; }
@@ -196,7 +198,7 @@ bool Model::levelReady(int level) const {
 }
 
 int Model::pickLevel(const Footprint& where) {
-    if (levels_.empty() || !detailLevelsOn) return 0;
+    if (levels_.empty() || !detailLevelsEnabled()) return 0;
     if (levelFrame_ != detailFrame) {
         levelFrame_ = detailFrame;
         levelDraw_ = 0;

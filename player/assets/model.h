@@ -25,10 +25,12 @@ void setModelLoadFailureHandler(ModelLoadFailureHandler handler);
 // Reports a failure through the current handler (as a model that does not parse does).
 void reportModelLoadFailure(const char* text, const char* caption);
 
-// Levels of detail are drawn in a model's place only while this is on. Off (the default), every
-// model draws at full detail: at 320 x 240 the levels still move the picture past the reference
-// frames' limits. Main thread.
+// Levels of detail are read with their models and drawn in a model's place only while this is on.
+// Off (the default), every model draws at full detail and the archive's level files are not read:
+// at 320 x 240 the levels still move the picture past the reference frames' limits, and on the
+// software renderer they do not make a frame cheaper. Set it before the models are loaded.
 void setDetailLevelsEnabled(bool on);
+bool detailLevelsEnabled();
 // Starts a new frame for the levels' memory: a model's n-th draw in a frame is taken as the same
 // instance as its n-th draw in the frame before, whose level it keeps unless its size on screen
 // moved clearly past the level's limit (so that levels do not flicker). Main thread.

@@ -36,6 +36,7 @@ bool Ms3dModel::loadFromArchive(const std::string& name, FILE* stream, const std
 }
 
 void Ms3dModel::loadDetailLevels(const std::string& name, FILE* stream, const std::vector<ArchiveEntry>& entries) {
+    if (!detailLevelsEnabled()) return;   // they would never be drawn
     for (int level = 1; level <= kDetailLevels; ++level) {
         const std::string levelName = detailLevelName(name, level);
         std::vector<uint8_t> bytes;

@@ -148,6 +148,10 @@ int runPlayer(const PlayerOptions& options) {
     }
 
     resetDrumKitState();
+    // KORVANE_DETAIL_LEVELS=1 reads the models' coarser levels and draws them where they are small
+    // on screen.
+    const char* levels = std::getenv("KORVANE_DETAIL_LEVELS");
+    setDetailLevelsEnabled(levels != nullptr && *levels != '\0' && std::strcmp(levels, "0") != 0);
     // The models are read and parsed meanwhile, on a thread of their own; their display lists are
     // compiled on this thread once the window's GL context exists.
     BackgroundCatalogueLoad catalogueLoad;
@@ -206,9 +210,6 @@ int runPlayer(const PlayerOptions& options) {
         showMessageBox(kModelLoadMessage, kModelLoadCaption, MessageIcon::Error);
         return failAfterWindow();
     }
-    // KORVANE_DETAIL_LEVELS=1 draws the models' coarser levels where they are small on screen.
-    const char* levels = std::getenv("KORVANE_DETAIL_LEVELS");
-    setDetailLevelsEnabled(levels != nullptr && *levels != '\0' && std::strcmp(levels, "0") != 0);
     // A live show compiles the models' display lists after its first frame; an offline render now.
     if (offline)
         while (!compileDeferredLists(std::chrono::seconds(1))) {}

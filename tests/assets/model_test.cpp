@@ -605,21 +605,25 @@ TEST_F(ModelTest, DetailLevelsComeFromTheArchiveAndOnlyThoseThatFitAreTaken) {
         {"other materials", {{"Quad.lod1.ms3d", ms3dBytes(otherMaterials)}}, 0},
         {"none", {}, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<ArchiveFile> files = {{"Quad.ms3d", ms3dBytes(quadModel())}};
-        files.insert(files.end(), c.levels.begin(), c.levels.end());
-        std::vector<uint8_t> archive;
-        std::string error;
-        ASSERT_TRUE(buildArchive(files, archive, error)) << error;
-        auto stream = streamWith(archive);
-        std::vector<ArchiveEntry> entries;
-        ASSERT_TRUE(readArchiveDirectory(stream.get(), entries, error)) << error;
-        Ms3dModel model;
-        EXPECT_TRUE(model.loadFromArchive("Quad.ms3d", stream.get(), entries));
-        EXPECT_EQ(model.detailLevelCount(), c.taken);
-        EXPECT_TRUE(reported.empty());
+    for (bool enabled : {true, false}) {
+        setDetailLevelsEnabled(enabled);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (enabled ? "" : ", levels off"));
+            std::vector<ArchiveFile> files = {{"Quad.ms3d", ms3dBytes(quadModel())}};
+            files.insert(files.end(), c.levels.begin(), c.levels.end());
+            std::vector<uint8_t> archive;
+            std::string error;
+            ASSERT_TRUE(buildArchive(files, archive, error)) << error;
+            auto stream = streamWith(archive);
+            std::vector<ArchiveEntry> entries;
+            ASSERT_TRUE(readArchiveDirectory(stream.get(), entries, error)) << error;
+            Ms3dModel model;
+            EXPECT_TRUE(model.loadFromArchive("Quad.ms3d", stream.get(), entries));
+            EXPECT_EQ(model.detailLevelCount(), enabled ? c.taken : 0u) << "with the levels off, none is read";
+            EXPECT_TRUE(reported.empty());
+        }
     }
+    setDetailLevelsEnabled(false);
 }
 
 // Each draw takes the coarsest level whose size limit the model's size on screen is within. An
