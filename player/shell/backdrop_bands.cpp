@@ -4,7 +4,6 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "player/shell/gl_window.h"
@@ -41,11 +40,10 @@ bool BackdropBands::prepare(const std::function<void()>& drawBackdrop) {
     glGetIntegerv(GL_VIEWPORT, viewport);
     if (known_ && std::memcmp(projection, projection_, sizeof projection) == 0 &&
         std::memcmp(viewport, viewport_, sizeof viewport) == 0)
-        return banded_;
+        return !bands_.empty();
     std::memcpy(projection_, projection, sizeof projection);
     std::memcpy(viewport_, viewport, sizeof viewport);
     known_ = true;
-    banded_ = false;
     bands_.clear();
     const int width = viewport[2], height = viewport[3];
     if (width <= 0 || height <= 0) return false;
@@ -62,8 +60,7 @@ bool BackdropBands::prepare(const std::function<void()>& drawBackdrop) {
     glReadPixels(viewport[0], viewport[1], width, height, GL_RGB, GL_UNSIGNED_BYTE, picture.data());
     glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(packBuffer));
-    banded_ = findRowBands(picture.data(), width, height, bands_);
-    return banded_;
+    return findRowBands(picture.data(), width, height, bands_);
 }
 
 void BackdropBands::draw() const {
@@ -103,6 +100,5 @@ void BackdropBands::draw() const {
 
 void BackdropBands::reset() {
     known_ = false;
-    banded_ = false;
     bands_.clear();
 }

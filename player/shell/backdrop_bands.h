@@ -39,6 +39,5 @@ private:
     float projection_[16] = {};
     int viewport_[4] = {0, 0, 0, 0};
     bool known_ = false;      // projection_ and viewport_ hold the last prepare's
-    bool banded_ = false;     // bands_ cover the viewport
-    std::vector<RowBand> bands_;
+    std::vector<RowBand> bands_;   // cover the viewport; empty when its rows are not each one colour
 };
