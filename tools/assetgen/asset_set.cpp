@@ -8,18 +8,32 @@
 #include "player/assets/detail_levels.h"
 #include "tools/assetgen/font_pictures.h"
 #include "tools/assetgen/model_kit.h"
+#include "tools/assetgen/model_recipes.h"
 #include "tools/assetgen/texture_maker.h"
 
 namespace assetgen {
 
 namespace {
+// Every recipe in the archive's order: the archive's bytes depend on it, so a family's models
+// are added where they have always been, not where their folder sorts.
 RecipeList allRecipes() {
     RecipeList list;
     addDrumModels(list);
+    addWhistleModels(list);
     addStringModels(list);
-    addKeyboardModels(list);
-    addWindModels(list);
+    addPianoModels(list);
+    addAccordionModels(list);
+    addMalletModels(list);
+    addMusicBoxModels(list);
+    addBrassSectionModels(list);
+    addCornerWindModels(list);
+    addSaxophoneModels(list);
+    addRecorderModels(list);
+    addSaxophoneKeyModels(list);
+    addOcarinaModels(list);
+    addBrassModels(list);
     addWoodwindModels(list);
+    addBagpipeModels(list);
     addStageModels(list);
     addEffectModels(list);
     addWorldStringModels(list);

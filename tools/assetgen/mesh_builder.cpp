@@ -10,7 +10,6 @@
 namespace assetgen {
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
 float rad(float degrees) { return degrees * kPi / 180.0f; }
 
 // A coarse round solid keeps its outline this close to the true curve, in pixels.

@@ -12,6 +12,8 @@
 
 namespace assetgen {
 
+constexpr float kPi = 3.14159265358979f;
+
 struct Vec3 {
     float x = 0, y = 0, z = 0;
 };

@@ -6,7 +6,6 @@
 namespace assetgen {
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
 void set4(float* d, float r, float g, float b, float a = 1) { d[0] = r; d[1] = g; d[2] = b; d[3] = a; }
 
 // A textured material lit in grey: ambient, diffuse and specular levels and the shininess.
@@ -22,6 +21,13 @@ MeshMaterial greyLit(const std::string& name, const std::string& texture, float 
     return m;
 }
 }  // namespace
+
+void addKeyPairs(RecipeList& list, const std::string& stem, int count, Mesh (*key)(int, bool)) {
+    for (int k = 0; k < count; ++k) {
+        list.push_back({stem + "Up" + std::to_string(k) + ".ms3d", [key, k] { return key(k, false); }});
+        list.push_back({stem + "Down" + std::to_string(k) + ".ms3d", [key, k] { return key(k, true); }});
+    }
+}
 
 MeshMaterial lacquered(const std::string& name, const std::string& texture) {
     MeshMaterial m = greyLit(name, texture, 0.45f, 0.9f, 0.55f, 50);
@@ -105,6 +111,21 @@ std::vector<Vec2> boutOutline(const BoutShape& s, int steps) {
     for (const Vec2& p : out)
         if (clean.empty() || std::fabs(clean.back().x - p.x) + std::fabs(clean.back().y - p.y) > 1e-4f) clean.push_back(p);
     return clean;
+}
+
+void flare(MeshBuilder& b, float y0, float length, float r0, float r1, int segments, int steps) {
+    std::vector<Vec2> p;
+    for (int i = 0; i <= steps; ++i) {
+        float t = float(i) / float(steps);
+        float r = r0 + (r1 - r0) * std::pow(t, 3.0f);
+        p.push_back({r, y0 + length * t});
+    }
+    p.push_back({r1 * 1.04f, y0 + length + 0.15f});
+    b.lathe(p, segments, false, false);
+    // Inside of the bell, darker by facing inwards.
+    std::vector<Vec2> inside;
+    for (auto it = p.rbegin(); it != p.rend(); ++it) inside.push_back({it->x * 0.93f, it->y - 0.05f});
+    b.lathe(inside, segments, false, false);
 }
 
 void shadowQuad(MeshBuilder& b, float x0, float z0, float x1, float z1) {

@@ -1,5 +1,5 @@
-// Shared pieces of the model recipes: material presets, floor shadows, strings, hands, and the
-// recipe list that maps every model file name to the function that builds it.
+// Shared pieces of the model recipes: material presets, bell flares, floor shadows, strings, hands,
+// and the recipe list that maps every model file name to the function that builds it.
 #pragma once
 
 #include <functional>
@@ -17,6 +17,8 @@ struct ModelRecipe {
     std::function<Mesh()> build;
 };
 using RecipeList = std::vector<ModelRecipe>;
+// Adds "<stem>Up<k>.ms3d" and "<stem>Down<k>.ms3d" for keys 0..count-1: key(k, down) builds each.
+void addKeyPairs(RecipeList& list, const std::string& stem, int count, Mesh (*key)(int, bool));
 
 // Material presets (texture names refer to makeAllTextures).
 MeshMaterial lacquered(const std::string& name, const std::string& texture);  // glossy, white-lit texture
@@ -42,6 +44,10 @@ struct BoutShape {
 };
 std::vector<Vec2> boutOutline(const BoutShape& s, int steps);
 
+// A bell flare along +y from y0: radius grows from r0 to r1 over length, opening at the end, with
+// its inside facing inwards; segments facets round and steps bands along its length.
+void flare(MeshBuilder& b, float y0, float length, float r0, float r1, int segments = 18, int steps = 8);
+
 // A soft shadow quad on the floor plane y = 0.1, spanning x0..x1 and z0..z1.
 void shadowQuad(MeshBuilder& b, float x0, float z0, float x1, float z1);
 
@@ -56,15 +62,5 @@ float vibrationHarmonic(int frame, float a);
 // curl[i] in 0..1 for thumb, index, middle, ring, little finger (0 straight, 1 fully bent down);
 // spread in degrees between neighbouring fingers.
 void hand(MeshBuilder& b, const float curl[5], float spread, bool left);
-
-// Recipes by family.
-void addKeyboardModels(RecipeList& list);  // piano, accordion, mallets, music box
-void addDrumModels(RecipeList& list);      // drum kit, hand percussion, world drums, bells
-void addStringModels(RecipeList& list);    // guitar, bass, bowed strings, harp, ensembles, choir
-void addWindModels(RecipeList& list);      // brass, saxophones, small winds, recorder, ocarina
-void addWoodwindModels(RecipeList& list);  // flutes, reeds, shakuhachi, shanai, bagpipe
-void addStageModels(RecipeList& list);     // stage, backdrop, fill bar, floor shadows
-void addEffectModels(RecipeList& list);    // the sound-effect props
-void addWorldStringModels(RecipeList& list);  // sitar, banjo, shamisen, koto, kalimba
 
 }  // namespace assetgen

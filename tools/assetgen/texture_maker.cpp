@@ -6,7 +6,6 @@
 namespace assetgen {
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
 
 uint32_t hash(int x, int y, uint32_t seed) {
     uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + seed * 2246822519u;

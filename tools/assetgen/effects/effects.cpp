@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "tools/assetgen/model_kit.h"
+#include "tools/assetgen/model_recipes.h"
 
 namespace assetgen {
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
-
 Rgb rgb(int r, int g, int b) { return Rgb{r / 255.0f, g / 255.0f, b / 255.0f}; }
 
 // A material that lights itself (the muzzle flash).

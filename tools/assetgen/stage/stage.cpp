@@ -6,6 +6,7 @@
 // song's progress grow it from the left end. Shadows lie just above the floor (y = 0.1) of the
 // frame their instrument is drawn in.
 #include "tools/assetgen/model_kit.h"
+#include "tools/assetgen/model_recipes.h"
 
 namespace assetgen {
 

@@ -12,12 +12,11 @@
 #include <utility>
 
 #include "tools/assetgen/model_kit.h"
+#include "tools/assetgen/model_recipes.h"
 
 namespace assetgen {
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
-
 // Fretted instruments.
 struct FrettedShape {
     const char* atlas;

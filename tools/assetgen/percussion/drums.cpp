@@ -10,12 +10,11 @@
 #include <cmath>
 
 #include "tools/assetgen/model_kit.h"
+#include "tools/assetgen/model_recipes.h"
 
 namespace assetgen {
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
-
 // A drum with its head at y = 0: shell down to -depth, chrome hoop, tension lugs.
 void drumShell(MeshBuilder& b, float radius, float depth, const std::string& shell, int lugs) {
     b.addMaterial(lacquered("shell", shell));
@@ -563,15 +562,6 @@ Mesh tubularBellMallet() {
     b.pop();
     return b.take();
 }
-
-Mesh whistle() {
-    MeshBuilder b;
-    b.addMaterial(shiny("whistle", "Chrome.bmp"));
-    b.cylinder(0.35f, 0, 1.2f, 8, true);
-    b.lathe({{0.75f, 1.2f}, {0.75f, 1.45f}}, 12, true, false);
-    b.lathe({{0.75f, 1.75f}, {0.75f, 3.4f}, {0.5f, 3.9f}, {0, 4.1f}}, 12, true, false);
-    return b.take();
-}
 }  // namespace
 
 void addDrumModels(RecipeList& list) {
@@ -610,7 +600,6 @@ void addDrumModels(RecipeList& list) {
     list.push_back({"TubularBell.ms3d", [] { return tubularBell(true); }});
     list.push_back({"TubularBellDark.ms3d", [] { return tubularBell(false); }});
     list.push_back({"TubularBellMallet.ms3d", tubularBellMallet});
-    list.push_back({"Whistle.ms3d", whistle});
 }
 
 }  // namespace assetgen

@@ -1,5 +1,5 @@
-// Woodwinds and reeds: flute, piccolo, clarinet, oboe, English horn, bassoon, shakuhachi, shanai
-// and the bagpipe, with their keys and fingers.
+// Woodwinds and reeds: flute, piccolo, clarinet, oboe, English horn, bassoon, shakuhachi and
+// shanai, with their keys and fingers.
 //
 // Every voice is built with its mouth (embouchure hole, reed or blowing edge) at the origin and
 // its tube running down along -y, keys and finger holes facing +z (away from the player, who
@@ -8,136 +8,16 @@
 // face up and out. A bell model hangs from the body's end (the draw's bell offset) along -y and
 // is stretched there; the bassoon's bell joint rises along +y from the long joint's top. Every
 // key exists twice in body space: closed on its hole ("Down") and lifted ("Up"); a finger model
-// lies on its hole or hovers over it. The bagpipe is built around its bag's centre at the origin.
+// lies on its hole or hovers over it.
 #include <cmath>
 
 #include "tools/assetgen/model_kit.h"
+#include "tools/assetgen/model_recipes.h"
+#include "tools/assetgen/tone_holes.h"
 
 namespace assetgen {
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
-
-// Where a key or hole sits on a tube along -y: pad centre on the surface and its outward normal.
-struct Spot {
-    Vec3 at, normal;
-    float pad;   // pad or hole radius
-};
-
-// A tube's radius at height y, for the spots on it.
-using Profile = float (*)(float y);
-
-// The spot at height y, angle degrees round the tube (0 = +z, 90 = +x), pad radius, on a tube
-// whose axis is offset by centre.
-Spot spotOn(Profile radius, float y, float angle, float pad, Vec3 centre = {}) {
-    const float a = angle * kPi / 180;
-    const Vec3 n{std::sin(a), 0, std::cos(a)};
-    return {centre + n * radius(y) + Vec3{0, y, 0}, n, pad};
-}
-
-// The key rod beside a spot, where its arm is hinged (towards +x of the pad, round the tube).
-Vec3 hingeOf(Profile radius, const Spot& s, Vec3 centre = {}) {
-    const float a = std::atan2(s.normal.x, s.normal.z) + 0.8f;
-    return centre + Vec3{std::sin(a), 0, std::cos(a)} * (radius(s.at.y) + 0.18f) + Vec3{0, s.at.y, 0};
-}
-
-// Turns the builder so that +y points along the spot's normal, at its centre moved out by lift.
-void faceOut(MeshBuilder& b, const Spot& s, float lift) {
-    const Vec3 c = s.at + s.normal * lift;
-    b.translate(c.x, c.y, c.z);
-    b.rotateY(std::atan2(s.normal.x, s.normal.z) * 180 / kPi);
-    b.rotateX(90);
-}
-
-// A key: a domed cup (a ring key: an open ring round a pearl-less hole) with its pad, on its hole
-// when down or lifted clear when up, and an arm to the key rod.
-void padKey(MeshBuilder& b, const Spot& s, Vec3 hinge, bool down, bool ring, const std::string& metal) {
-    const float lift = down ? 0.06f : 0.4f;
-    b.addMaterial(shiny("key", metal));
-    b.push();
-    faceOut(b, s, lift);
-    if (ring) {
-        b.torus(s.pad, 0.09f, 12, 4);
-        b.cylinder(s.pad * 1.05f, -0.06f, 0.02f, 12, false);
-    } else {
-        b.lathe({{s.pad, 0}, {s.pad * 1.02f, 0.1f}, {s.pad * 0.75f, 0.2f}, {0, 0.24f}}, 12, false, false);
-        b.torus(s.pad, 0.05f, 10, 3);
-    }
-    b.pop();
-    const Vec3 c = s.at + s.normal * lift;
-    b.tube({c + s.normal * 0.1f, hinge + s.normal * 0.05f}, 0.06f, 5, true);
-    b.addMaterial(coloured("pad", {0.86f, 0.8f, 0.66f}, 5));
-    b.push();
-    faceOut(b, s, lift);
-    if (ring)
-        b.torus(s.pad * 0.8f, 0.06f, 10, 3);   // the pad's rim seen through the ring
-    else
-        b.cylinder(s.pad * 0.94f, -0.08f, 0.0f, 10, true);
-    b.pop();
-}
-
-// The dark opening of a hole on the tube's surface.
-void holeMark(MeshBuilder& b, const Spot& s) {
-    b.push();
-    faceOut(b, s, 0.0f);
-    b.cylinder(s.pad, -0.02f, 0.03f, 10, true);
-    b.pop();
-}
-
-// A short chimney under a key's pad, standing out of the tube.
-void chimney(MeshBuilder& b, const Spot& s) {
-    b.push();
-    faceOut(b, s, -0.12f);
-    b.cylinder(s.pad * 0.85f, 0, 0.14f, 10, false);
-    b.pop();
-}
-
-// A finger from its knuckle at base to a pad lying on the spot's hole (down) or lifted off it
-// (up), bending over the tube; radius r.
-void fingerOnHole(MeshBuilder& b, int skin, int nail, const Spot& s, Vec3 base, float r, bool down) {
-    const Vec3 pad = s.at + s.normal * (down ? r * 0.85f : r + 0.9f);
-    const Vec3 middle = base + (pad - base) * 0.5f + s.normal * (down ? 0.9f : 1.3f);
-    b.useMaterial(skin);
-    const std::vector<float> radii{r, r * 0.92f, r * 0.82f};
-    b.tube({base, middle, pad}, r, 8, false, &radii);
-    b.ellipsoid(base, {r, r, r}, 8, 5);
-    b.ellipsoid(middle, {r * 0.92f, r * 0.92f, r * 0.92f}, 8, 5);
-    b.ellipsoid(pad, {r * 0.85f, r * 0.85f, r * 0.85f}, 8, 5);
-    b.useMaterial(nail);
-    const Vec3 along = normalized(pad - middle);
-    const float n = r * 0.45f;
-    b.ellipsoid(pad + s.normal * (r * 0.5f) - along * (r * 0.3f), {n, n, n}, 6, 4);
-}
-
-// A finger model: skin and nail materials, one finger.
-Mesh fingerModel(const Spot& s, Vec3 base, float r, bool down) {
-    MeshBuilder b;
-    const int skin = b.addMaterial(matte("skin", "Skin.bmp"));
-    const int nail = b.addMaterial(coloured("nail", {0.93f, 0.78f, 0.74f}, 40));
-    fingerOnHole(b, skin, nail, s, base, r, down);
-    return b.take();
-}
-
-// A palm behind the tube (-z side) at height y, with the forearm going down and back; side
-// +1 for a hand coming from +x, -1 from -x.
-void palm(MeshBuilder& b, float y, float side, float size) {
-    b.ellipsoid({side * 1.6f * size, y, -1.4f * size}, Vec3{0.75f, 1.5f, 1.2f} * size, 12, 8);
-    const std::vector<float> arm{0.7f * size, 0.8f * size, 0.9f * size};
-    b.tube({{side * 1.8f * size, y - 0.8f * size, -2.0f * size}, {side * 2.6f * size, y - 3.0f * size, -4.0f * size},
-            {side * 3.4f * size, y - 6.5f * size, -7.0f * size}},
-           0.75f * size, 10, true, &arm);
-}
-
-// Both hands behind a tube held upright: the upper (left) palm at height upper coming from +x,
-// the lower (right) one at lower from -x.
-Mesh palms(float upper, float lower, float size) {
-    MeshBuilder b;
-    b.addMaterial(matte("skin", "Skin.bmp"));
-    palm(b, upper, 1.0f, size);
-    palm(b, lower, -1.0f, size);
-    return b.take();
-}
-
 // ---- Flute and piccolo ----------------------------------------------------------------------
 
 // The flute's tube (built along -y): head joint from the crown at y = 2.5 to y = -8, body to -22,
@@ -640,107 +520,6 @@ Mesh shanaiFinger(int k, bool down) {
     return fingerModel(s, Vec3{side * 1.4f, s.at.y + 0.15f, -0.8f}, 0.24f, down);
 }
 
-// ---- Bagpipe --------------------------------------------------------------------------------
-
-// The chanter leaves the bag's front and slants down towards the player's middle; its holes
-// face out. Hole 0 (the thumb's) is behind. Its top lies inside the empty bag as the player draws
-// it (centre 2 up, 0.7 as high), so that the chanter hangs from the bag at every fill.
-constexpr Vec3 kChanterTop{-2.0f, 1.2f, 2.4f}, kChanterFoot{-3.8f, -12.6f, 4.4f};
-Spot chanterHole(int k) {
-    const float t = k == 0 ? 0.3f : 0.26f + 0.085f * float(k);
-    const Vec3 axis = kChanterTop + (kChanterFoot - kChanterTop) * t;
-    const Vec3 out = k == 0 ? Vec3{0.0f, -0.13f, -0.99f} : Vec3{0.0f, 0.13f, 0.99f};
-    return {axis + out * 0.42f, out, 0.17f};
-}
-
-Mesh bagpipeBag() {
-    MeshBuilder b;
-    b.addMaterial(matte("tartan", "Tartan.bmp"));
-    b.ellipsoid({0, 0, 0}, {4.2f, 3.0f, 3.4f}, 18, 12);
-    b.addMaterial(coloured("fringe", {0.1f, 0.1f, 0.12f}, 10));
-    b.push();
-    b.translate(0, -2.4f, 0);
-    b.torus(2.6f, 0.25f, 16, 4);
-    b.pop();
-    return b.take();
-}
-
-Mesh bagpipeBlowpipe() {
-    MeshBuilder b;
-    b.addMaterial(lacquered("wood", "Grenadilla.bmp"));
-    b.tube({{-1.2f, 4.2f, 1.8f}, {-2.4f, 8.0f, 1.4f}, {-3.2f, 11.0f, 0.8f}}, 0.28f, 8, true);
-    b.addMaterial(coloured("ivory", {0.93f, 0.9f, 0.82f}, 40));
-    b.tube({{-3.2f, 11.0f, 0.8f}, {-3.4f, 11.8f, 0.6f}}, 0.2f, 8, true);
-    return b.take();
-}
-
-Mesh bagpipeChanter() {
-    MeshBuilder b;
-    b.addMaterial(lacquered("wood", "Grenadilla.bmp"));
-    const std::vector<float> radii{0.34f, 0.42f, 0.56f};
-    b.tube({kChanterTop, kChanterTop + (kChanterFoot - kChanterTop) * 0.5f, kChanterFoot}, 0.4f, 12, true, &radii);
-    b.addMaterial(coloured("ivory", {0.93f, 0.9f, 0.82f}, 40));
-    b.tube({kChanterFoot, kChanterFoot + (kChanterFoot - kChanterTop) * 0.06f}, 0.6f, 12, true);
-    b.addMaterial(coloured("hole", {0.02f, 0.02f, 0.02f}, 0));
-    for (int k = 0; k < 8; ++k) holeMark(b, chanterHole(k));
-    return b.take();
-}
-
-// A drone: three joints of wood with ivory mounts, rising along +y from its root; the bass drone
-// (0) is the longest.
-Mesh bagpipeDrone(int d) {
-    MeshBuilder b;
-    const float top = d == 0 ? 30.0f : 21.0f;
-    b.addMaterial(lacquered("wood", "Grenadilla.bmp"));
-    b.lathe({{0.32f, 0}, {0.32f, top * 0.45f}, {0.42f, top * 0.47f}, {0.36f, top * 0.8f}, {0.58f, top * 0.92f},
-             {0.75f, top}},
-            10, true, false);
-    b.addMaterial(coloured("ivory", {0.93f, 0.9f, 0.82f}, 40));
-    for (float f : {0.45f, 0.78f}) {
-        b.push();
-        b.translate(0, top * f, 0);
-        b.torus(0.42f, 0.12f, 10, 4);
-        b.pop();
-    }
-    b.push();
-    b.translate(0, top, 0);
-    b.torus(0.74f, 0.12f, 12, 4);
-    b.pop();
-    // Cords tying the drones together hang from the tenor drones' middle.
-    b.addMaterial(coloured("cord", {0.6f, 0.1f, 0.12f}, 10));
-    b.tube({{0, top * 0.6f, 0}, {0.6f, top * 0.5f, 0.4f}, {1.0f, top * 0.35f, 0.6f}}, 0.07f, 4, true);
-    return b.take();
-}
-
-Mesh bagpipeHands() {
-    MeshBuilder b;
-    b.addMaterial(matte("skin", "Skin.bmp"));
-    // The hands hold the chanter from behind it, the upper (left) one above.
-    for (int hand = 0; hand < 2; ++hand) {
-        const float t = hand == 0 ? 0.42f : 0.78f;
-        const Vec3 c = kChanterTop + (kChanterFoot - kChanterTop) * t + Vec3{0, 0, -1.4f};
-        b.ellipsoid(c + Vec3{hand == 0 ? 1.3f : -1.3f, 0, 0}, {0.8f, 1.4f, 1.1f}, 12, 8);
-        const std::vector<float> arm{0.7f, 0.85f};
-        const float side = hand == 0 ? 1.0f : -1.0f;
-        b.tube({c + Vec3{side * 1.6f, -0.6f, -0.6f}, c + Vec3{side * 4.0f, -3.0f, -4.5f}}, 0.75f, 10, true, &arm);
-    }
-    return b.take();
-}
-
-Mesh bagpipeFinger(int k, bool down) {
-    const Spot s = chanterHole(k);
-    if (k == 0) return fingerModel(s, s.at + Vec3{1.2f, -1.0f, -1.2f}, 0.3f, down);
-    const float side = k <= 3 ? 1.0f : -1.0f;
-    return fingerModel(s, s.at + Vec3{side * 1.5f, 0.2f, -1.0f}, 0.27f, down);
-}
-
-// Adds "<stem>Up<k>.ms3d" and "<stem>Down<k>.ms3d" for keys 0..count-1.
-void addKeys(RecipeList& list, const std::string& stem, int count, Mesh (*key)(int, bool)) {
-    for (int k = 0; k < count; ++k) {
-        list.push_back({stem + "Up" + std::to_string(k) + ".ms3d", [key, k] { return key(k, false); }});
-        list.push_back({stem + "Down" + std::to_string(k) + ".ms3d", [key, k] { return key(k, true); }});
-    }
-}
 }  // namespace
 
 void addWoodwindModels(RecipeList& list) {
@@ -762,18 +541,12 @@ void addWoodwindModels(RecipeList& list) {
     list.push_back({"ShanaiBody.ms3d", shanaiBody});
     list.push_back({"ShanaiBell.ms3d", shanaiBell});
     list.push_back({"ShanaiHands.ms3d", shanaiHands});
-    addKeys(list, "FluteKey", 11, fluteKeyModel);
-    addKeys(list, "ClarinetKey", 13, clarinetKeyModel);
-    addKeys(list, "OboeKey", 12, oboeKeyModel);
-    addKeys(list, "BassoonKey", 16, bassoonKeyModel);
-    addKeys(list, "ShakuhachiFinger", 5, shakuhachiFinger);
-    addKeys(list, "ShanaiFinger", 7, shanaiFinger);
-    list.push_back({"BagpipeBag.ms3d", bagpipeBag});
-    list.push_back({"BagpipeBlowpipe.ms3d", bagpipeBlowpipe});
-    list.push_back({"BagpipeChanter.ms3d", bagpipeChanter});
-    list.push_back({"BagpipeHands.ms3d", bagpipeHands});
-    for (int d = 0; d < 3; ++d) list.push_back({"BagpipeDrone" + std::to_string(d) + ".ms3d", [d] { return bagpipeDrone(d); }});
-    addKeys(list, "BagpipeFinger", 8, bagpipeFinger);
+    addKeyPairs(list, "FluteKey", 11, fluteKeyModel);
+    addKeyPairs(list, "ClarinetKey", 13, clarinetKeyModel);
+    addKeyPairs(list, "OboeKey", 12, oboeKeyModel);
+    addKeyPairs(list, "BassoonKey", 16, bassoonKeyModel);
+    addKeyPairs(list, "ShakuhachiFinger", 5, shakuhachiFinger);
+    addKeyPairs(list, "ShanaiFinger", 7, shanaiFinger);
 }
 
 }  // namespace assetgen
