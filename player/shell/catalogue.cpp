@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "player/assets/texture.h"
-#include "player/instruments/woodwinds.h"
+#include "player/instruments/woodwinds/woodwinds.h"
 
 namespace {
 

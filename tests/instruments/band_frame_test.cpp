@@ -16,7 +16,7 @@
 #include "player/core/drum_kit_state.h"
 #include "player/core/player_flags.h"
 #include "player/core/startup_tables.h"
-#include "player/instruments/piano.h"
+#include "player/instruments/keyboards/piano.h"
 #include "player/shell/catalogue.h"
 #include "player/shell/frame.h"
 #include "player/shell/gl_window.h"

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "player/core/tick.h"
-#include "player/instruments/brass_section.h"
-#include "player/instruments/saxophones.h"
-#include "player/instruments/sounding_copies.h"
-#include "player/instruments/trombone.h"
-#include "player/instruments/valved_brass.h"
-#include "player/instruments/bagpipe.h"
-#include "player/instruments/woodwinds.h"
+#include "player/instruments/brass/brass_section.h"
+#include "player/instruments/brass/trombone.h"
+#include "player/instruments/brass/valved_brass.h"
+#include "player/instruments/common/sounding_copies.h"
+#include "player/instruments/woodwinds/saxophones.h"
+#include "player/instruments/woodwinds/woodwinds.h"
+#include "player/instruments/world/bagpipe.h"
 #include "player/music/band_state.h"
 
 struct HeldFamily {

@@ -7,19 +7,19 @@
 #include <iterator>
 #include <utility>
 
-#include "tests/instruments/made_records.h"
 #include "player/core/player_flags.h"
 #include "player/core/tick.h"
-#include "player/instruments/corner_winds.h"
-#include "player/instruments/drum_kit.h"
 #include "player/instruments/instrument_hooks.h"
-#include "player/instruments/piano.h"
-#include "player/instruments/recorder.h"
+#include "player/instruments/keyboards/piano.h"
+#include "player/instruments/percussion/drum_kit.h"
+#include "player/instruments/small_winds/corner_winds.h"
+#include "player/instruments/small_winds/recorder.h"
 #include "player/music/band_state.h"
 #include "player/music/music_engine.h"
 #include "player/music/performance.h"
 #include "tests/core/band_harness.h"
 #include "tests/core/demo_song_tick_bench.h"
+#include "tests/instruments/made_records.h"
 
 namespace {
 constexpr auto relaxed = std::memory_order_relaxed;

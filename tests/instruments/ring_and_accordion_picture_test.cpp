@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "player/instruments/accordion.h"
-#include "player/instruments/stage_sections.h"
+#include "player/instruments/keyboards/accordion.h"
+#include "player/instruments/strings/stage_sections.h"
 #include "player/music/band_state.h"
 #include "tests/instruments/built_catalogue.h"
 #include "tests/instruments/picture_compare.h"

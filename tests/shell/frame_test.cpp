@@ -14,7 +14,7 @@
 #include "player/assets/ms3d_format.h"
 #include "player/core/camera.h"
 #include "player/core/player_flags.h"
-#include "player/instruments/drawn_counts.h"
+#include "player/instruments/common/drawn_counts.h"
 #include "player/music/band_state.h"
 #include "player/music/music_engine.h"
 #include "player/shell/backdrop_bands.h"

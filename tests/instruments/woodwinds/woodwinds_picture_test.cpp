@@ -1,0 +1,127 @@
+// Pictures of the woodwinds and the bagpipe drawn alone with the generated models: each is in
+// view, and its keys, rings or fingers change the picture with the fingering of its note while
+// the instrument itself stays where it is.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "player/core/tick_state.h"
+#include "player/instruments/woodwinds/woodwinds.h"
+#include "player/instruments/world/bagpipe.h"
+#include "player/music/band_state.h"
+#include "tests/instruments/built_catalogue.h"
+#include "tests/instruments/made_records.h"
+#include "tests/instruments/picture_compare.h"
+
+namespace {
+constexpr int kWidth = 320, kHeight = 240;
+
+class WoodwindPictures : public BuiltStageTest<WoodwindPictures> {
+protected:
+    static void SetUpTestSuite() { stage.open(kWidth, kHeight); }
+
+public:
+    static void resetAll() {
+        resetBandStateForTests();
+        resetWoodwinds();
+        resetBagpipes();
+        lastTickTime.store(0);
+    }
+};
+
+// Looks at a stage point from the audience's side (+z), a little above it and `aside` to its right.
+PictureCamera frontCamera(float x, float y, float z, float distance, float aside = 0) {
+    return {{x + aside, y + 0.2f * distance, z + distance}, {x, y, z}};
+}
+
+// A camera on a voice's resting copy of its first instance: where its body's origin stands on
+// stage (the group's place, turn and scale applied to the copy's height and distance out), moved
+// by (right, -below) in stage units.
+template <WoodwindVoice Voice>
+PictureCamera woodwindCamera(float right, float below, float distance, float aside) {
+    const WoodwindShape& s = woodwindShapes[Voice];
+    const float turn = s.turn * 3.14159265f / 180, facing = s.facing * 3.14159265f / 180;
+    const float x = s.scale * s.out * std::sin(turn), z = s.scale * s.out * std::cos(turn);
+    return frontCamera(s.place[0] + x * std::cos(facing) + z * std::sin(facing) + right, s.place[1] + s.scale * s.height - below,
+                       s.place[2] - x * std::sin(facing) + z * std::cos(facing), distance, aside);
+}
+
+struct FingeringCase {
+    const char* name;
+    std::function<std::atomic<int16_t>*()> addVisible;   // makes one visible instance; its last row
+    void (*draw)();
+    PictureCamera camera;
+    int rows, keys;
+    std::function<bool(int row, int key)> down;
+};
+
+template <WoodwindVoice Voice>
+FingeringCase woodwind(const char* name, float right, float below, float distance, float aside = 0) {
+    return {name,
+            [] {
+                auto& instances = woodwindInstances<Voice>();
+                EXPECT_TRUE(makeRecord(instances));
+                instances[0].visible.store(1);
+                return &woodwindHeld<Voice>[0].lastRow;
+            },
+            drawWoodwinds<Voice>,
+            woodwindCamera<Voice>(right, below, distance, aside),
+            kWoodwindRows[Voice],
+            woodwindShapes[Voice].keysDrawn,
+            [](int row, int key) { return woodwindKeyDown(Voice, row, key); }};
+}
+
+// The row whose fingering differs from the lowest row's in the most keys (or fingers).
+int mostDifferentRow(const FingeringCase& c) {
+    int best = 0, bestCount = 0;
+    for (int row = 1; row < c.rows; ++row) {
+        int count = 0;
+        for (int k = 0; k < c.keys; ++k) count += c.down(row, k) != c.down(0, k);
+        if (count > bestCount) best = row, bestCount = count;
+    }
+    return best;
+}
+
+// The resting copy keeps the fingering of the last note: the lowest note and the note fingered
+// most differently from it give pictures that differ in the keys or fingers alone (a small part
+// of the picture), and the instrument is in view in both.
+TEST_F(WoodwindPictures, KeysRingsAndFingersChangeWithTheNote) {
+    const FingeringCase cases[] = {
+        woodwind<WoodFlute>("flute", -10, 0, 26),
+        woodwind<WoodPiccolo>("piccolo", -4, 0, 14),
+        woodwind<WoodClarinet>("clarinet", -3, 8, 30),
+        woodwind<WoodOboe>("oboe", -3, 8, 30),
+        woodwind<WoodEnglishHorn>("english_horn", -3, 8, 32),
+        woodwind<WoodBassoon>("bassoon", 0, 8, 40, -20),
+        woodwind<WoodShakuhachi>("shakuhachi", -2, 6, 30),
+        woodwind<WoodShanai>("shanai", 2, 6, 26),
+        {"bagpipe",
+         [] {
+             EXPECT_TRUE(makeRecord(bagpipeInstances));
+             bagpipeInstances[0].visible.store(1);
+             return &bagpipeHeld[0].lastRow;
+         },
+         drawBagpipes, frontCamera(kBagpipePlace[0], kBagpipePlace[1] - 2, kBagpipePlace[2], 42), kBagpipeRows,
+         kBagpipeFingers, bagpipeFingerDown},
+    };
+    for (const FingeringCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetAll();
+        std::atomic<int16_t>* lastRow = c.addVisible();
+        const int other = mostDifferentRow(c);
+        ASSERT_GT(other, 0) << "two rows of the chart differ";
+        lastRow->store(0);
+        const Picture low = drawnPicture(*stage.gl, kWidth, kHeight, c.camera, c.draw);
+        lastRow->store(int16_t(other));
+        const Picture high = drawnPicture(*stage.gl, kWidth, kHeight, c.camera, c.draw);
+        keepPicture(low, (std::string(c.name) + "_fingering_low").c_str());
+        keepPicture(high, (std::string(c.name) + "_fingering_other").c_str());
+        EXPECT_GT(low.countBright(60), kWidth * kHeight / 100) << "the instrument is in view";
+        EXPECT_GT(differingPixels(low, high), 30);
+        EXPECT_LT(differingPixels(low, high), kWidth * kHeight / 10);
+    }
+}
+
+}  // namespace
