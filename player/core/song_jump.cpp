@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
+#include "player/core/band_reset.h"
 #include "player/core/countdown.h"
 #include "player/core/player_flags.h"
-#include "player/core/stage_reset.h"
 #include "player/core/tick_state.h"
-#include "player/core/transport.h"
 #include "player/music/band_state.h"
 #include "player/music/music_engine.h"
 
@@ -105,4 +104,11 @@ void cueSongStart(double seconds) {
 void setSongPaused(bool paused) {
     songPaused.store(paused ? 1 : 0, relaxed);
     pauseMusic(paused);
+}
+
+void resetSongJump() {
+    songPaused.store(0, relaxed);
+    songStartPoint.store(0, relaxed);
+    fillBarJumpRequest.store(-1.0f, relaxed);
+    songStopRequested.store(0, relaxed);
 }

@@ -21,6 +21,11 @@ inline std::atomic<int16_t> songPaused{0};
 // by the main thread (mouse); taken by the tick thread (transport).
 inline std::atomic<float> fillBarJumpRequest{-1.0f};
 
+// 1 after the transport stopped the song (space bar, Escape), 0 once it plays again; tells a
+// song that ran to its end from one that was stopped. Tick thread (the
+// transport, and a jump, which clears it; and the reset).
+inline std::atomic<int16_t> songStopRequested{0};
+
 // The song's music time now, from its start: from the clock while it plays, else from the fill
 // bar; within 0..its length.
 int32_t songTimeNow();
@@ -37,3 +42,5 @@ void jumpSongBy(double seconds);
 void cueSongStart(double seconds);
 // Pauses (true) or resumes (false) the show: the music clock and the band.
 void setSongPaused(bool paused);
+// Not paused, no start point, no fill-bar click pending, songStopRequested 0 (per-song reset).
+void resetSongJump();

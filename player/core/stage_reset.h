@@ -5,10 +5,5 @@
 // themselves are kept.
 #pragma once
 
-// Runs the reset: the picture, the camera, the transport and the band (resetBand).
+// Runs the reset: the picture, the camera, the band (resetBand), the transport and the jump state.
 void resetStage();
-// The band's part of the reset, which a jump in the song runs too: no instances, empty queues, no
-// pending countdown, the drum kit and every instrument's motion at rest (every registered
-// instrument reset, bandHooks.instrumentReset), song progress 0. Runs while no note reaches the
-// note tool: on the main thread before the tick runs, or on the tick thread with the song stopped.
-void resetBand();

@@ -14,23 +14,6 @@
 namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
 
-constexpr int kSlotKinds[kUpdateSlotCount] = {
-    0,  // accordion: always
-    KindHarp, KindPiano, KindMallets, KindViolin, KindViola, KindCello, KindDoubleBass, KindBass,
-    KindGuitar, KindBrassSection, KindWhistle,
-    0,  // drum puffs: always
-    KindPanFlute, KindHarmonica, KindBlownBottle, KindAgogo, KindWoodblock, KindTrombone, KindTuba,
-    KindFrenchHorn, KindOcarina, KindBaritoneSax, KindTenorSax, KindSopranoSax, KindAltoSax,
-    KindRecorder, KindTrumpet, KindChoir, KindMusicBox, KindMelodicTom, KindSynthDrum, KindSteelDrum,
-    KindTimpani, KindTaiko, KindTubularBells, KindStringEnsemble, KindPizzicatoStrings,
-    KindSitar, KindBanjo, KindShamisen, KindKoto, KindKalimba,
-    KindReverseCymbal, KindFretNoise, KindBreathNoise, KindSeashore, KindBirdTweet, KindTelephone,
-    KindHelicopter, KindApplause, KindGunshot,
-    KindFlute, KindPiccolo, KindClarinet, KindOboe, KindEnglishHorn, KindBassoon, KindShakuhachi, KindShanai,
-    KindBagpipe,
-};
-static_assert(kUpdateLastEffect - kUpdateFirstEffect + 1 == kEffectKinds, "one slot per effect kind");
-
 // Calls the updates in slot order, each only when its kind's array exists; returns the activity
 // of the counted ones.
 bool runInstrumentUpdates(int32_t now) {
@@ -38,7 +21,7 @@ bool runInstrumentUpdates(int32_t now) {
     for (int slot = 0; slot < kUpdateSlotCount; ++slot) {
         InstrumentUpdate update = bandHooks.update[slot];
         if (!update) continue;
-        int kind = kSlotKinds[slot];
+        int kind = updateSlotKind(slot);
         if (kind == 0) {
             update(now);
             continue;
@@ -61,19 +44,6 @@ void takeLiveInputStep(bool live) {
     liveInputTaken.store(live && liveShowStarted.load(relaxed) == 1 && songEnding.load(relaxed) == 0 ? 1 : 0, relaxed);
 }
 }  // namespace
-
-int updateSlotKind(int slot) { return slot >= 0 && slot < kUpdateSlotCount ? kSlotKinds[slot] : 0; }
-
-bool addInstrumentReset(InstrumentReset reset) {
-    for (auto& entry : bandHooks.instrumentReset) {
-        if (entry == reset) return true;
-        if (!entry) {
-            entry = reset;
-            return true;
-        }
-    }
-    return false;
-}
 
 void updateSongProgress(int32_t now) {
     if (songProgress.load(relaxed) >= 1.0f) return;

@@ -131,7 +131,6 @@ void startSong() {
 }
 
 void resetTransport() {
-    songStopRequested.store(0, relaxed);
     spaceLatch.store(0, relaxed);
     tempoUpRepeat.store(0, relaxed);
     tempoDownRepeat.store(0, relaxed);

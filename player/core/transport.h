@@ -13,10 +13,6 @@ inline std::atomic<int16_t> spaceLatch{0};
 inline std::atomic<int16_t> tempoUpRepeat{0};
 inline std::atomic<int16_t> tempoDownRepeat{0};
 
-// 1 after the transport stopped the song (space bar, Escape), 0 once it plays again; tells a
-// song that ran to its end from one that was stopped. Tick thread (and the reset).
-inline std::atomic<int16_t> songStopRequested{0};
-
 // Fastest and slowest master tempo the arrows reach.
 constexpr float kMaxMasterTempo = 10.0f;
 constexpr float kMinMasterTempo = 1.0f;
@@ -37,5 +33,5 @@ void lifecycleStep();
 // Plays the current song from its start (playSong), or from the start point when one is set
 // (--start, --from; a jump there), and clears songStopRequested.
 void startSong();
-// Transport latches, repeat counters and songStopRequested to 0 (per-song reset).
+// Transport latches and repeat counters to 0 (per-song reset).
 void resetTransport();

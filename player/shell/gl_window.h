@@ -9,6 +9,8 @@
 
 // Caption of the display and teardown messages.
 constexpr const char* kShutdownErrorCaption = "SHUTDOWN ERROR";
+// Shown when the window or its display mode cannot be made, or no settings can be had.
+constexpr const char* kVideoModeMessage = "Video mode not supported, try running CONFIG.EXE first";
 
 // Opens the window titled title at width x height (client size; in full screen also the display
 // mode with colourBits and refreshRate, 0 = the display's default), makes its GL context current,

@@ -1,13 +1,36 @@
 // korvane: the player's entry point.
 #include "platform/heap.h"
-#include "player/shell/command_line.h"
-#include "player/shell/live_show.h"
-#include "player/shell/startup.h"
+#include "platform/termination.h"
+#include "player/core/player_flags.h"
 #include "player/music/dump_segment.h"
 #include "player/music/render_audio.h"
+#include "player/shell/command_line.h"
+#include "player/shell/live_show.h"
+#include "player/shell/offline_show.h"
+#include "player/shell/window_show.h"
 
 #include <cstdio>
 #include <iostream>
+
+namespace {
+// Runs the show the options ask for: the MIDI port list, the segment dump, the audio render, an
+// offline render (frames or video), or a show in a window (a song or a live keyboard). Returns the
+// process exit status: 0 after a normal end (including SIGINT and SIGTERM), non-zero when start-up
+// failed.
+int runShow(const PlayerOptions& options) {
+    if (options.listMidiPorts) return listMidiPortsMain();
+    if (options.dumpSegment)
+        return dumpSegmentMain(songToPlay(joinOperands(options.operands)), std::cout, std::cerr);
+    if (!options.renderAudio.empty())
+        return renderAudioMain(songToPlay(joinOperands(options.operands)), options.renderAudio,
+                               options.soundFont);
+    quitFlag.store(0);
+    tickEnabled.store(0);
+    raiseFlagOnTermination(&quitFlag);
+    if (!options.renderFrames.empty() || !options.exportVideo.empty()) return runOfflineShow(options);
+    return runWindowShow(options);
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     keepFreedHeapForReuse();
@@ -25,11 +48,5 @@ int main(int argc, char** argv) {
         std::printf("korvane %s\n", KORVANE_VERSION);
         return 0;
     }
-    if (options.listMidiPorts) return listMidiPortsMain();
-    if (options.dumpSegment)
-        return dumpSegmentMain(songToPlay(joinOperands(options.operands)), std::cout, std::cerr);
-    if (!options.renderAudio.empty())
-        return renderAudioMain(songToPlay(joinOperands(options.operands)), options.renderAudio,
-                               options.soundFont);
-    return runPlayer(options);
+    return runShow(options);
 }
