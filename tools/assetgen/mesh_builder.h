@@ -124,6 +124,15 @@ public:
     void rotateZ(float degrees);
     void scale(float x, float y, float z);
     void scale(float s) { scale(s, s, s); }
+    // Runs build() with the transform moved by (x, y, z) (and whatever build turns), then
+    // restores the transform.
+    template <class Build>
+    void translated(float x, float y, float z, Build&& build) {
+        push();
+        translate(x, y, z);
+        build();
+        pop();
+    }
 
     // One triangle with corner normals and local texture coordinates (0..1 across the region).
     void triangle(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 n0, Vec3 n1, Vec3 n2, Vec2 uv0, Vec2 uv1, Vec2 uv2);

@@ -26,12 +26,7 @@ void trumpetBodyParts(MeshBuilder& b) {
     b.pop();
     b.tube({{0, -3.3f, -0.4f}, {0, -3.3f, 3.0f}, {0, -3.9f, 3.7f}, {0, -4.6f, 3.0f}, {0, -4.6f, -0.4f}}, 0.33f, 8, false);
     b.addMaterial(shiny("valves", "Silver.bmp"));
-    for (float z : kTrumpetValveZ) {
-        b.push();
-        b.translate(0, 0, z);
-        b.cylinder(0.55f, -4.0f, -0.6f, 12, true);
-        b.pop();
-    }
+    for (float z : kTrumpetValveZ) b.translated(0, 0, z, [&] { b.cylinder(0.55f, -4.0f, -0.6f, 12, true); });
 }
 
 void trumpetBellPart(MeshBuilder& b, int segments = 18, int steps = 8) {
@@ -103,17 +98,10 @@ Mesh tubaBody() {
     b.tube({{0, 0.5f, 0}, {0, -2.6f, 0}}, 1.25f, 12, false);  // bell pipe into the coil's top
     b.tube({{0, -15.5f, 1}, {0, -12, 3.2f}, {0, -6.5f, 3.2f}}, 0.7f, 10, false);
     b.tube({{0, -6.5f, 3.2f}, {0, -4, 6}, {0, 0, 8}, {0, 2, 9.5f}}, 0.45f, 8, false);  // lead pipe
-    b.push();
-    b.translate(0, 2, 9.5f);
-    b.rotateX(55);
-    b.lathe({{0.3f, 0}, {0.7f, 1.2f}, {0.75f, 1.4f}}, 10, false, true);
-    b.pop();
+    b.translated(0, 2, 9.5f, [&] { b.rotateX(55); b.lathe({{0.3f, 0}, {0.7f, 1.2f}, {0.75f, 1.4f}}, 10, false, true); });
     b.addMaterial(shiny("valves", "Silver.bmp"));
     for (int i = 0; i < 4; ++i) {
-        b.push();
-        b.translate(kTubaValveX, 0, 1.8f + 1.35f * float(i));
-        b.cylinder(0.6f, -11, -6.2f, 12, true);
-        b.pop();
+        b.translated(kTubaValveX, 0, 1.8f + 1.35f * float(i), [&] { b.cylinder(0.6f, -11, -6.2f, 12, true); });
     }
     return b.take();
 }
@@ -138,18 +126,10 @@ Mesh frenchHornBody() {
     b.pop();
     b.tube({{0, 0, -2.5f}, {0, -1.2f, 1.5f}, {0, -4.5f, 2.0f}, {0, -5.2f, 0.4f}}, 0.45f, 8, false);  // into the bell
     b.tube({{0, 0.6f, -2}, {0, 2.2f, 3.0f}, {0, 3.4f, 7.5f}}, 0.28f, 8, false);                        // lead pipe
-    b.push();
-    b.translate(0, 3.4f, 7.5f);
-    b.rotateX(72);
-    b.lathe({{0.25f, 0}, {0.5f, 1.0f}, {0.55f, 1.2f}}, 10, false, true);
-    b.pop();
+    b.translated(0, 3.4f, 7.5f, [&] { b.rotateX(72); b.lathe({{0.25f, 0}, {0.5f, 1.0f}, {0.55f, 1.2f}}, 10, false, true); });
     b.addMaterial(shiny("rotors", "Silver.bmp"));
     for (int i = 0; i < 3; ++i) {
-        b.push();
-        b.translate(-0.3f, 0, -0.9f + 0.9f * float(i));
-        b.rotateZ(90);
-        b.cylinder(0.5f, -0.6f, 0.6f, 10, true);
-        b.pop();
+        b.translated(-0.3f, 0, -0.9f + 0.9f * float(i), [&] { b.rotateZ(90); b.cylinder(0.5f, -0.6f, 0.6f, 10, true); });
     }
     return b.take();
 }

@@ -44,10 +44,7 @@ Mesh cymbal() {
              {1.1f, 0.25f}, {0.6f, 0.6f}, {0.0f, 0.65f}},
             32, false, false);
     for (float r : {1.6f, 2.4f, 3.2f, 4.0f}) {   // lathe grooves
-        b.push();
-        b.translate(0, 0.2f - 0.09f * r, 0);
-        b.torus(r, 0.04f, 32, 3);
-        b.pop();
+        b.translated(0, 0.2f - 0.09f * r, 0, [&] { b.torus(r, 0.04f, 32, 3); });
     }
     return b.take();
 }
@@ -83,12 +80,7 @@ Mesh fretNeck() {
     b.box({6.5f, 5.3f, -1.2f}, {9.5f, 6.0f, 1.2f});     // headstock
     b.useRegion(atlasRegion(Cell::Chrome));
     for (int k = 0; k < 3; ++k)
-        for (float z : {-1.4f, 1.4f}) {
-            b.push();
-            b.translate(7.2f + 0.9f * k, 5.7f, z);
-            b.sphere(0.25f, 6, 4);
-            b.pop();
-        }
+        for (float z : {-1.4f, 1.4f}) b.translated(7.2f + 0.9f * k, 5.7f, z, [&] { b.sphere(0.25f, 6, 4); });
     b.useRegion(atlasRegion(Cell::Steel));
     for (int n = 0; n < 12; ++n) {   // frets, closer together up the neck
         const float x = -7.0f + 13.5f * (1.0f - std::pow(2.0f, -float(n + 1) / 12.0f)) * 2.0f;
@@ -133,12 +125,7 @@ Mesh breathPipe() {
             true, false);
     b.pop();
     b.addMaterial(coloured("lips", rgb(200, 90, 90), 20));
-    for (float x : {-0.5f, 0.5f}) {
-        b.push();
-        b.translate(x, 5.2f, 1.1f);
-        b.ellipsoid({0, 0, 0}, {0.55f, 0.25f, 0.3f}, 8, 5);
-        b.pop();
-    }
+    for (float x : {-0.5f, 0.5f}) b.translated(x, 5.2f, 1.1f, [&] { b.ellipsoid({0, 0, 0}, {0.55f, 0.25f, 0.3f}, 8, 5); });
     return b.take();
 }
 
@@ -148,11 +135,7 @@ Mesh seaFlat() {
     b.addMaterial(coloured("sky", rgb(120, 180, 235), 0));
     b.box({-5.2f, 0.0f, -1.2f}, {5.2f, 10.0f, -0.9f});
     b.addMaterial(coloured("sun", rgb(255, 215, 80), 0));
-    b.push();
-    b.translate(2.8f, 7.6f, -0.9f);
-    b.rotateX(90.0f);
-    b.cylinder(1.2f, 0.0f, 0.05f, 20);
-    b.pop();
+    b.translated(2.8f, 7.6f, -0.9f, [&] { b.rotateX(90.0f); b.cylinder(1.2f, 0.0f, 0.05f, 20); });
     b.addMaterial(coloured("far sea", rgb(30, 80, 150), 20));
     b.box({-5.2f, 0.0f, -0.9f}, {5.2f, 3.2f, -0.85f});
     b.addMaterial(lacquered("frame", "Wood.bmp"));
@@ -179,10 +162,7 @@ Mesh seaWave() {
     b.addMaterial(coloured("foam", rgb(245, 250, 255), 10));
     for (int c = 0; c < 4; ++c) {
         const float x = -5.5f + 2.75f * (c + 0.25f);
-        b.push();
-        b.translate(x, 1.5f, 0.0f);
-        b.ellipsoid({0, 0, 0}, {0.6f, 0.18f, 0.22f}, 8, 4);
-        b.pop();
+        b.translated(x, 1.5f, 0.0f, [&] { b.ellipsoid({0, 0, 0}, {0.6f, 0.18f, 0.22f}, 8, 4); });
     }
     return b.take();
 }
@@ -191,10 +171,7 @@ Mesh bird() {
     MeshBuilder b;
     b.addMaterial(coloured("feathers", rgb(250, 205, 40), 30));
     b.ellipsoid({0.0f, 1.8f, 0.0f}, {1.2f, 1.4f, 1.7f}, 14, 10);
-    b.push();
-    b.translate(0.0f, 3.2f, 1.2f);
-    b.sphere(1.0f, 12, 8);
-    b.pop();
+    b.translated(0.0f, 3.2f, 1.2f, [&] { b.sphere(1.0f, 12, 8); });
     for (float x : {-1.1f, 1.1f}) b.ellipsoid({x, 1.9f, -0.3f}, {0.3f, 0.9f, 1.4f}, 8, 6);   // wings
     b.push();   // tail
     b.translate(0.0f, 1.3f, -1.5f);
@@ -209,12 +186,7 @@ Mesh bird() {
     b.cone(0.32f, 0.0f, 0.0f, 1.0f, 8);
     b.pop();
     b.addMaterial(coloured("eye", rgb(15, 15, 20), 90));
-    for (float x : {-0.65f, 0.65f}) {
-        b.push();
-        b.translate(x, 3.5f, 1.8f);
-        b.sphere(0.18f, 6, 4);
-        b.pop();
-    }
+    for (float x : {-0.65f, 0.65f}) b.translated(x, 3.5f, 1.8f, [&] { b.sphere(0.18f, 6, 4); });
     b.addMaterial(coloured("legs", rgb(200, 120, 60), 10));
     for (float x : {-0.4f, 0.4f}) b.tube({{x, 0.7f, 0.0f}, {x, 0.0f, 0.1f}, {x, 0.0f, 0.5f}}, 0.09f, 5, true);
     return b.take();
@@ -258,17 +230,9 @@ Mesh telephone() {
     for (float x : {-2.3f, 2.3f}) b.box({x - 0.3f, 3.0f, 0.7f}, {x + 0.3f, 3.8f, 1.7f});   // cradle forks
     b.box({-0.2f, 3.0f, -1.7f}, {0.2f, 4.3f, -1.3f});   // bell mount
     b.addMaterial(coloured("dial", rgb(235, 232, 220), 30));
-    b.push();
-    b.translate(0.0f, 2.0f, 2.25f);
-    b.rotateX(60.0f);
-    b.cylinder(1.2f, 0.0f, 0.1f, 20);
-    b.pop();
+    b.translated(0.0f, 2.0f, 2.25f, [&] { b.rotateX(60.0f); b.cylinder(1.2f, 0.0f, 0.1f, 20); });
     b.addMaterial(coloured("chrome", rgb(210, 212, 220), 90));
-    b.push();
-    b.translate(0.0f, 2.05f, 2.3f);
-    b.rotateX(60.0f);
-    b.torus(1.0f, 0.1f, 20, 4);
-    b.pop();
+    b.translated(0.0f, 2.05f, 2.3f, [&] { b.rotateX(60.0f); b.torus(1.0f, 0.1f, 20, 4); });
     return b.take();
 }
 
@@ -277,18 +241,14 @@ Mesh telephoneBell() {
     MeshBuilder b;
     b.addMaterial(coloured("bell", rgb(225, 200, 120), 90));
     for (float x : {-1.3f, 1.3f}) {
-        b.push();
-        b.translate(x, 0.3f, 0.0f);
-        b.lathe({{1.0f, 0.0f}, {0.95f, 0.5f}, {0.7f, 0.95f}, {0.3f, 1.15f}, {0.0f, 1.2f}}, 20, true, false);
-        b.pop();
+        b.translated(x, 0.3f, 0.0f, [&] {
+            b.lathe({{1.0f, 0.0f}, {0.95f, 0.5f}, {0.7f, 0.95f}, {0.3f, 1.15f}, {0.0f, 1.2f}}, 20, true, false);
+        });
     }
     b.addMaterial(coloured("bar", rgb(40, 38, 38), 60));
     b.box({-2.3f, 0.0f, -0.15f}, {2.3f, 0.3f, 0.15f});
     b.tube({{0.0f, 0.3f, 0.0f}, {0.0f, 1.4f, 0.0f}}, 0.08f, 5, false);
-    b.push();
-    b.translate(0.0f, 1.5f, 0.0f);
-    b.sphere(0.25f, 8, 5);
-    b.pop();
+    b.translated(0.0f, 1.5f, 0.0f, [&] { b.sphere(0.25f, 8, 5); });
     return b.take();
 }
 
@@ -297,12 +257,7 @@ Mesh telephoneReceiver() {
     MeshBuilder b;
     b.addMaterial(coloured("bakelite", rgb(25, 22, 22), 70));
     b.tube({{-2.6f, 0.3f, 0.0f}, {-1.8f, 0.6f, 0.0f}, {1.8f, 0.6f, 0.0f}, {2.6f, 0.3f, 0.0f}}, 0.35f, 8, true);
-    for (float x : {-2.7f, 2.7f}) {
-        b.push();
-        b.translate(x, -0.4f, 0.0f);
-        b.cone(0.45f, 0.8f, 0.0f, 0.7f, 14);
-        b.pop();
-    }
+    for (float x : {-2.7f, 2.7f}) b.translated(x, -0.4f, 0.0f, [&] { b.cone(0.45f, 0.8f, 0.0f, 0.7f, 14); });
     return b.take();
 }
 
@@ -366,11 +321,7 @@ Mesh pistol() {
     b.pop();
     b.addMaterial(coloured("blued steel", rgb(45, 48, 58), 90));
     b.box({-1.2f, 5.8f, -0.5f}, {1.2f, 6.9f, 0.5f});   // frame and cylinder
-    b.push();
-    b.translate(0.1f, 6.3f, 0.0f);
-    b.rotateZ(-90.0f);
-    b.cylinder(0.75f, -0.9f, 0.9f, 12);
-    b.pop();
+    b.translated(0.1f, 6.3f, 0.0f, [&] { b.rotateZ(-90.0f); b.cylinder(0.75f, -0.9f, 0.9f, 12); });
     b.push();   // barrel
     b.translate(1.2f, 6.5f, 0.0f);
     b.rotateZ(-90.0f);

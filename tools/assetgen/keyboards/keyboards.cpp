@@ -130,11 +130,7 @@ Mesh blackKey(bool down) {
     b.addMaterial(lacquered("piano", "PianoBody.bmp"));
     b.useRegion(atlasRegion(down ? Cell::BlackDown : Cell::Black));
     b.box({-0.26f, 0.62f, 0}, {0.26f, 1.25f, 3.7f});
-    b.push();
-    b.translate(0, 1.25f, 3.7f);
-    b.rotateX(35);
-    b.box({-0.26f, -0.63f, -0.6f}, {0.26f, 0, 0});
-    b.pop();
+    b.translated(0, 1.25f, 3.7f, [&] { b.rotateX(35); b.box({-0.26f, -0.63f, -0.6f}, {0.26f, 0, 0}); });
     return b.take();
 }
 

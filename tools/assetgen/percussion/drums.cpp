@@ -37,15 +37,19 @@ void drumShell(MeshBuilder& b, float radius, float depth, const std::string& she
     }
 }
 
+// A drum alone: its shell and head.
+Mesh drum(float radius, float depth, const char* shell, int lugs) {
+    MeshBuilder b;
+    drumShell(b, radius, depth, shell, lugs);
+    return b.take();
+}
+
 Mesh stick() {
     MeshBuilder b;
     b.addMaterial(lacquered("stick", "LightWood.bmp"));
     const std::vector<float> radii{0.24f, 0.2f, 0.1f};
     b.tube({{0, 0, 4}, {0, 0, -7}, {0, 0, -10.6f}}, 0.24f, 8, true, &radii);
-    b.push();
-    b.translate(0, 0, -10.75f);
-    b.sphere(0.2f, 8, 5);
-    b.pop();
+    b.translated(0, 0, -10.75f, [&] { b.sphere(0.2f, 8, 5); });
     return b.take();
 }
 
@@ -96,11 +100,7 @@ Mesh maraca() {
     b.addMaterial(coloured("gourd", {0.9f, 0.55f, 0.1f}, 40));
     b.ellipsoid({0, 0, -7}, {1.8f, 1.8f, 2.2f}, 12, 8);
     b.addMaterial(coloured("stripe", {0.8f, 0.1f, 0.1f}, 40));
-    b.push();
-    b.translate(0, 0, -7);
-    b.rotateX(90);
-    b.torus(1.78f, 0.2f, 16, 5);
-    b.pop();
+    b.translated(0, 0, -7, [&] { b.rotateX(90); b.torus(1.78f, 0.2f, 16, 5); });
     return b.take();
 }
 
@@ -113,12 +113,7 @@ Mesh cabasa() {
     b.translate(0, 0, -6.5f);
     b.rotateZ(90);
     b.cylinder(2.1f, -1.6f, 1.6f, 14, true);
-    for (int i = -1; i <= 1; ++i) {
-        b.push();
-        b.translate(0, float(i) * 1.0f, 0);
-        b.torus(2.25f, 0.25f, 16, 5);
-        b.pop();
-    }
+    for (int i = -1; i <= 1; ++i) b.translated(0, float(i) * 1.0f, 0, [&] { b.torus(2.25f, 0.25f, 16, 5); });
     b.pop();
     return b.take();
 }
@@ -173,12 +168,6 @@ Mesh woodBlock(float size) {
     return b.take();
 }
 
-Mesh timbale() {
-    MeshBuilder b;
-    drumShell(b, 6, 6, "Chrome.bmp", 8);
-    return b.take();
-}
-
 Mesh bongo() {
     MeshBuilder b;
     b.addMaterial(lacquered("shell", "CongaShell.bmp"));
@@ -224,12 +213,7 @@ Mesh bassDrum() {
     b.cylinder(7.9f, 7.6f, 7.9f, 24, true);
     b.cylinder(7.9f, -7.9f, -7.6f, 24, true);
     b.addMaterial(lacquered("hoops", "DarkWood.bmp"));
-    for (float y : {-7.6f, 7.6f}) {
-        b.push();
-        b.translate(0, y, 0);
-        b.torus(8.1f, 0.45f, 24, 6);
-        b.pop();
-    }
+    for (float y : {-7.6f, 7.6f}) b.translated(0, y, 0, [&] { b.torus(8.1f, 0.45f, 24, 6); });
     b.addMaterial(shiny("lugs", "Chrome.bmp"));
     for (int i = 0; i < 10; ++i) {
         b.push();
@@ -249,10 +233,7 @@ Mesh beaterArm() {
     b.addMaterial(shiny("shaft", "Chrome.bmp"));
     b.tube({{0, 0, 0}, {0, 5.0f, 0}}, 0.15f, 6, true);
     b.addMaterial(matte("felt", "Felt.bmp"));
-    b.push();
-    b.translate(0, 5.5f, -0.1f);
-    b.sphere(0.9f, 10, 6);
-    b.pop();
+    b.translated(0, 5.5f, -0.1f, [&] { b.sphere(0.9f, 10, 6); });
     return b.take();
 }
 
@@ -305,22 +286,7 @@ Mesh beaterHolder() {
         b.tube({{0, 3, 24}, {5 * std::sin(a), 0, 24 + 5 * std::cos(a)}}, 0.3f, 5, true);
     }
     b.addMaterial(coloured("seat", {0.08f, 0.08f, 0.09f}, 20));
-    b.push();
-    b.translate(0, 14, 24);
-    b.cylinder(4.2f, 0, 2, 16, true);
-    b.pop();
-    return b.take();
-}
-
-Mesh snare() {
-    MeshBuilder b;
-    drumShell(b, 5, 3.5f, "Chrome.bmp", 10);
-    return b.take();
-}
-
-Mesh tom() {
-    MeshBuilder b;
-    drumShell(b, 4.6f, 5.5f, "DrumShell.bmp", 6);
+    b.translated(0, 14, 24, [&] { b.cylinder(4.2f, 0, 2, 16, true); });
     return b.take();
 }
 
@@ -351,17 +317,11 @@ Mesh timpaniBody() {
     b.addMaterial(shiny("kettle", "Bronze.bmp"));
     b.lathe({{0, 9}, {5, 9.5f}, {9.5f, 13}, {11.8f, 20}, {12.2f, 26}, {12.1f, 29.3f}}, 24, false, false);
     b.addMaterial(shiny("rim", "Chrome.bmp"));
-    b.push();
-    b.translate(0, 29.4f, 0);
-    b.torus(12.2f, 0.35f, 24, 6);
-    b.pop();
+    b.translated(0, 29.4f, 0, [&] { b.torus(12.2f, 0.35f, 24, 6); });
     for (int i = 0; i < 3; ++i) {
         float a = 2 * kPi * float(i) / 3;
         b.tube({{9.5f * std::sin(a), 14, 9.5f * std::cos(a)}, {11 * std::sin(a), -1.5f, 11 * std::cos(a)}}, 0.45f, 6, true);
-        b.push();
-        b.translate(11 * std::sin(a), -1.5f, 11 * std::cos(a));
-        b.sphere(0.7f, 6, 4);
-        b.pop();
+        b.translated(11 * std::sin(a), -1.5f, 11 * std::cos(a), [&] { b.sphere(0.7f, 6, 4); });
     }
     // Tuning rods.
     for (int i = 0; i < 8; ++i) {
@@ -405,10 +365,7 @@ Mesh synthDrum() {
     b.addMaterial(coloured("pad", {0.08f, 0.08f, 0.1f}, 30));
     b.lathe({{5.6f, -2.5f}, {6.0f, -0.3f}}, 6, true, false);
     b.addMaterial(glowing("rim", "SongFillbar.bmp"));
-    b.push();
-    b.translate(0, -0.25f, 0);
-    b.torus(6.0f, 0.3f, 6, 4);
-    b.pop();
+    b.translated(0, -0.25f, 0, [&] { b.torus(6.0f, 0.3f, 6, 4); });
     b.addMaterial(matte("face", "Black.bmp"));
     b.lathe({{5.8f, -0.3f}, {5.8f, 0}}, 6, false, true);
     // The pad sits on a short post from its back, on a pole down to the floor (the draw holds the
@@ -425,10 +382,7 @@ Mesh steelDrum() {
     // Concave playing surface, its rim at y = 0.5.
     b.lathe({{0, -2.4f}, {3, -2.0f}, {6, -1.0f}, {9, 0.1f}, {10, 0.5f}}, 24, false, false);
     b.lathe({{10.2f, -9}, {10.2f, 0.5f}}, 24, true, false);
-    b.push();
-    b.translate(0, 0.5f, 0);
-    b.torus(10.1f, 0.3f, 24, 6);
-    b.pop();
+    b.translated(0, 0.5f, 0, [&] { b.torus(10.1f, 0.3f, 24, 6); });
     // Hammered note fields.
     b.addMaterial(shiny("notes", "Silver.bmp"));
     for (int i = 0; i < 12; ++i) {
@@ -443,10 +397,7 @@ Mesh steelDrumMallet() {
     b.addMaterial(lacquered("stick", "LightWood.bmp"));
     b.tube({{0, 0, 3}, {0, 0, -8.5f}}, 0.18f, 6, true);
     b.addMaterial(coloured("rubber", {0.85f, 0.15f, 0.1f}, 20));
-    b.push();
-    b.translate(0, 0, -9);
-    b.sphere(0.55f, 8, 5);
-    b.pop();
+    b.translated(0, 0, -9, [&] { b.sphere(0.55f, 8, 5); });
     return b.take();
 }
 
@@ -514,11 +465,7 @@ Mesh agogoSingle() {
     // A cone from its closed crown at z = -3 to the flared mouth at z = +3.
     b.lathe({{0, -3.0f}, {0.35f, -2.95f}, {0.55f, -1.5f}, {0.8f, 1.5f}, {0.98f, 2.8f}, {1.05f, 3.0f}}, 14, false, false);
     b.pop();
-    b.push();
-    b.translate(0, -2.25f, 3.0f);
-    b.rotateX(90);
-    b.torus(1.0f, 0.1f, 14, 4);
-    b.pop();
+    b.translated(0, -2.25f, 3.0f, [&] { b.rotateX(90); b.torus(1.0f, 0.1f, 14, 4); });
     // The bent handle that carries it, down to the rack.
     b.tube({{0, -2.25f, -3.0f}, {0, -2.4f, -4.2f}, {0, -4.5f, -4.6f}, {0, -9, -4.6f}}, 0.18f, 6, true);
     return b.take();
@@ -541,10 +488,7 @@ Mesh tubularBell(bool lit) {
     MeshBuilder b;
     b.addMaterial(shiny("tube", lit ? "GoldLacquer.bmp" : "Silver.bmp"));
     b.cylinder(1.1f, -48, -1, 12, true);
-    b.push();
-    b.translate(0, -1.6f, 0);
-    b.torus(1.15f, 0.3f, 12, 5);
-    b.pop();
+    b.translated(0, -1.6f, 0, [&] { b.torus(1.15f, 0.3f, 12, 5); });
     b.tube({{0, -1, 0}, {0, 4, 0}}, 0.12f, 4, false);
     return b.take();
 }
@@ -555,11 +499,7 @@ Mesh tubularBellMallet() {
     b.tube({{0, 0, -2.7f}, {0, 0, 8}}, 0.3f, 6, true);
     // A rawhide hammer head across the handle; its face (z = -4.6) meets the bell at the strike.
     b.addMaterial(coloured("head", {0.92f, 0.82f, 0.6f}, 20));
-    b.push();
-    b.translate(0, 0, -3.6f);
-    b.rotateZ(90);
-    b.cylinder(1.0f, -1.8f, 1.8f, 12, true);
-    b.pop();
+    b.translated(0, 0, -3.6f, [&] { b.rotateZ(90); b.cylinder(1.0f, -1.8f, 1.8f, 12, true); });
     return b.take();
 }
 }  // namespace
@@ -576,12 +516,12 @@ void addDrumModels(RecipeList& list) {
     list.push_back({"Agogo.ms3d", agogoPair});
     list.push_back({"WoodBlockHigh.ms3d", [] { return woodBlock(0.8f); }});
     list.push_back({"WoodBlockLow.ms3d", [] { return woodBlock(1.0f); }});
-    list.push_back({"DrumSet_Timbale.ms3d", timbale});
+    list.push_back({"DrumSet_Timbale.ms3d", [] { return drum(6, 6, "Chrome.bmp", 8); }});
     list.push_back({"DrumSet_Bongo.ms3d", bongo});
     list.push_back({"DrumSet_Conga.ms3d", conga});
     list.push_back({"DrumSet_BassDrum.ms3d", bassDrum});
-    list.push_back({"DrumSet_SnareDrum.ms3d", snare});
-    list.push_back({"DrumSet_Tom.ms3d", tom});
+    list.push_back({"DrumSet_SnareDrum.ms3d", [] { return drum(5, 3.5f, "Chrome.bmp", 10); }});
+    list.push_back({"DrumSet_Tom.ms3d", [] { return drum(4.6f, 5.5f, "DrumShell.bmp", 6); }});
     list.push_back({"DrumSet_Cymbal.ms3d", [] { return cymbal(false); }});
     list.push_back({"DrumSet_ChinaCymbal.ms3d", [] { return cymbal(true); }});
     list.push_back({"DrumSet_BassDrumBeaterArm.ms3d", beaterArm});

@@ -41,10 +41,7 @@ Mesh hitShadowModel() {
     MeshBuilder b;
     b.addMaterial(lacquered("hit", "XylophoneBar.bmp"));
     b.useRegion(atlasRegion(Cell::Shadow));
-    b.push();
-    b.translate(0, 0.02f, 0);
-    b.cylinder(0.9f, 0, 0.01f, 12, true);
-    b.pop();
+    b.translated(0, 0.02f, 0, [&] { b.cylinder(0.9f, 0, 0.01f, 12, true); });
     return b.take();
 }
 
@@ -66,10 +63,7 @@ Mesh xylophoneCase() {
     for (int i = 0; i < 26; ++i) {
         float x = -51 + 4.0f * float(i);
         float len = 12 - 9 * float(i) / 25;
-        b.push();
-        b.translate(x, -1.6f, 6);
-        b.cylinder(0.8f, -len, 0, 8, true);
-        b.pop();
+        b.translated(x, -1.6f, 6, [&] { b.cylinder(0.8f, -len, 0, 8, true); });
     }
     return b.take();
 }
@@ -80,10 +74,7 @@ Mesh xylophoneLegs() {
     for (float x : {-50.0f, 50.0f}) {
         for (float z : {-10.0f, 11.0f}) {
             b.tube({{x, -2, z}, {x, -33.8f, z}}, 0.9f, 8, true);
-            b.push();
-            b.translate(x, -33.8f, z);
-            b.sphere(1.2f, 8, 5);
-            b.pop();
+            b.translated(x, -33.8f, z, [&] { b.sphere(1.2f, 8, 5); });
         }
         b.tube({{x, -20, -10}, {x, -20, 11}}, 0.6f, 6, true);
     }
@@ -123,12 +114,7 @@ Mesh musicBoxTopBlade() {
     b.addMaterial(shiny("comb", "Silver.bmp"));
     b.box({-7, 6.6f, 0.3f}, {7, 8.4f, 3.5f});
     b.addMaterial(shiny("screws", "Brass.bmp"));
-    for (float x : {-5.0f, 0.0f, 5.0f}) {
-        b.push();
-        b.translate(x, 8.4f, 1.9f);
-        b.cylinder(0.5f, 0, 0.3f, 8);
-        b.pop();
-    }
+    for (float x : {-5.0f, 0.0f, 5.0f}) b.translated(x, 8.4f, 1.9f, [&] { b.cylinder(0.5f, 0, 0.3f, 8); });
     return b.take();
 }
 

@@ -59,11 +59,7 @@ void fretboard(MeshBuilder& b, const FrettedShape& s) {
             float ym = y + s.scale * (std::pow(2.0f, -float(n - 1) / 12) - std::pow(2.0f, -float(n) / 12)) * 0.5f;
             b.useRegion(atlasRegion(Cell::Ivory));
             for (float x : n == 12 ? std::vector<float>{-0.45f, 0.45f} : std::vector<float>{0.0f}) {
-                b.push();
-                b.translate(x, ym, -0.12f);
-                b.rotateX(90);
-                b.cylinder(0.16f, 0, 0.01f, 8, true);
-                b.pop();
+                b.translated(x, ym, -0.12f, [&] { b.rotateX(90); b.cylinder(0.16f, 0, 0.01f, 8, true); });
             }
         }
     }
@@ -88,15 +84,8 @@ void headstock(MeshBuilder& b, const FrettedShape& s) {
         for (int i = 0; i < n; ++i) {
             float y = 1.5f + float(i) * (len - 2.5f) / float(std::max(n - 1, 1));
             b.tube({{dir * 1.3f, y, -0.3f}, {dir * 2.3f, y, -0.3f}}, 0.16f, 6, true);
-            b.push();
-            b.translate(dir * 2.5f, y, -0.3f);
-            b.ellipsoid({0, 0, 0}, {0.25f, 0.45f, 0.15f}, 6, 4);
-            b.pop();
-            b.push();
-            b.translate(dir * 0.9f, y, 0);
-            b.rotateX(90);
-            b.cylinder(0.22f, 0, 0.25f, 8, true);
-            b.pop();
+            b.translated(dir * 2.5f, y, -0.3f, [&] { b.ellipsoid({0, 0, 0}, {0.25f, 0.45f, 0.15f}, 6, 4); });
+            b.translated(dir * 0.9f, y, 0, [&] { b.rotateX(90); b.cylinder(0.22f, 0, 0.25f, 8, true); });
         }
     }
     b.pop();
@@ -171,11 +160,7 @@ Mesh frettedBody(const FrettedShape& s, bool guitar) {
         b.useRegion(atlasRegion(Cell::Chrome));
         const float poleX[4] = {-1.72f, -0.78f, 0.32f, 1.27f}, poleY[4] = {-20.1f, -20.1f, -21.7f, -21.7f};
         for (int k = 0; k < 4; ++k) {
-            b.push();
-            b.translate(poleX[k], poleY[k], -0.12f);
-            b.rotateX(90);
-            b.cylinder(0.2f, 0, 0.04f, 8, true);
-            b.pop();
+            b.translated(poleX[k], poleY[k], -0.12f, [&] { b.rotateX(90); b.cylinder(0.2f, 0, 0.04f, 8, true); });
         }
         b.useRegion(atlasRegion(Cell::Chrome));
         b.box({-2.5f, -27.6f, -0.4f}, {2.5f, -26.0f, -0.05f});
@@ -226,10 +211,7 @@ Mesh fingerTip(const char* atlas, float size) {
     b.tube({pip, knuckle}, 0.31f * size, 8, false);
     b.tube({knuckle, palm}, 0.42f * size, 8, true);
     for (const auto& [joint, radius] : {std::pair{dip, 0.27f}, {pip, 0.3f}, {knuckle, 0.36f}}) {
-        b.push();
-        b.translate(joint.x, joint.y, joint.z);
-        b.sphere(radius * size, 8, 5);
-        b.pop();
+        b.translated(joint.x, joint.y, joint.z, [&] { b.sphere(radius * size, 8, 5); });
     }
     b.useRegion(atlasRegion(Cell::Ivory));
     b.ellipsoid({0.08f * size, 0.0f, 0.52f * size}, {0.17f * size, 0.22f * size, 0.08f * size}, 8, 4);
@@ -270,16 +252,9 @@ void tuningMachines(MeshBuilder& b) {
         b.box({side * 0.5f, 9.3f, -0.55f}, {side * 0.56f, 11.4f, 0.15f});
         for (int i = 0; i < 2; ++i) {
             const float y = 9.8f + 0.9f * float(i);
-            b.push();
-            b.translate(side * 0.56f, y, -0.2f);
-            b.rotateZ(-side * 90);
-            b.cylinder(0.32f, 0, 0.12f, 10, true);
-            b.pop();
+            b.translated(side * 0.56f, y, -0.2f, [&] { b.rotateZ(-side * 90); b.cylinder(0.32f, 0, 0.12f, 10, true); });
             b.tube({{side * 0.56f, y, -0.2f}, {side * 1.1f, y, -0.2f}}, 0.07f, 6, true);
-            b.push();
-            b.translate(side * 1.25f, y, -0.2f);
-            b.ellipsoid({0, 0, 0}, {0.12f, 0.3f, 0.22f}, 8, 4);
-            b.pop();
+            b.translated(side * 1.25f, y, -0.2f, [&] { b.ellipsoid({0, 0, 0}, {0.12f, 0.3f, 0.22f}, 8, 4); });
         }
     }
 }
@@ -296,10 +271,9 @@ Mesh bowedBody(const BowedShape& s) {
     b.scale(0.97f, 0.985f, 1);
     b.extrude(outline, 0, 0.22f);
     b.pop();
-    b.push();
-    b.translate(0, (s.body.lowerY + s.body.upperY) * 0.5f, 0.25f);
-    b.ellipsoid({0, 0, 0}, {3.2f, 8.5f, 0.25f}, 12, 6);
-    b.pop();
+    b.translated(0, (s.body.lowerY + s.body.upperY) * 0.5f, 0.25f, [&] {
+        b.ellipsoid({0, 0, 0}, {3.2f, 8.5f, 0.25f}, 12, 6);
+    });
     // f-holes.
     b.useRegion(atlasRegion(Cell::Black));
     for (float side : {-1.0f, 1.0f}) {
@@ -326,21 +300,14 @@ Mesh bowedBody(const BowedShape& s) {
     // Pegbox, pegs and scroll.
     b.useRegion(atlasRegion(Cell::BodyDark));
     b.box({-0.5f, 9.05f, -0.7f}, {0.5f, 11.6f, 0.35f});
-    b.push();
-    b.translate(0, 12.2f, -0.15f);
-    b.rotateZ(90);
-    b.torus(0.6f, 0.3f, 12, 6);
-    b.pop();
+    b.translated(0, 12.2f, -0.15f, [&] { b.rotateZ(90); b.torus(0.6f, 0.3f, 12, 6); });
     if (s.bassBuild) tuningMachines(b);
     b.useRegion(atlasRegion(Cell::Black));
     for (int i = 0; i < (s.bassBuild ? 0 : 4); ++i) {
         float y = 9.5f + 0.55f * float(i);
         float side = (i % 2) ? 1.0f : -1.0f;
         b.tube({{0, y, -0.2f}, {side * 1.4f, y, -0.2f}}, 0.12f, 6, true);
-        b.push();
-        b.translate(side * 1.5f, y, -0.2f);
-        b.ellipsoid({0, 0, 0}, {0.15f, 0.35f, 0.25f}, 6, 4);
-        b.pop();
+        b.translated(side * 1.5f, y, -0.2f, [&] { b.ellipsoid({0, 0, 0}, {0.15f, 0.35f, 0.25f}, 6, 4); });
     }
     if (s.endpin > 0) {
         b.useRegion(atlasRegion(Cell::Steel));
@@ -472,11 +439,7 @@ Mesh stageHolder(bool pizzicato) {
     b.addMaterial(lacquered("neck", pizzicato ? "RedWood.bmp" : "Wood.bmp"));
     b.box({-0.3f, bodyTop - 1, -1.4f}, {0.3f, 70, 0});
     b.box({-0.36f, 66, -1.2f}, {0.36f, 71.5f, 0.6f});
-    b.push();
-    b.translate(0, 72.6f, -0.3f);
-    b.rotateZ(90);
-    b.torus(0.9f, 0.38f, 8, 4);
-    b.pop();
+    b.translated(0, 72.6f, -0.3f, [&] { b.rotateZ(90); b.torus(0.9f, 0.38f, 8, 4); });
     b.addMaterial(coloured("pegs", {0.08f, 0.05f, 0.03f}, 20));
     for (float y : {67.0f, 69.0f}) b.box({-0.9f, y, -0.6f}, {0.9f, y + 0.6f, 0.0f});
     // Bridge under the string and the f-holes beside it.
@@ -532,10 +495,7 @@ Mesh choirSinger() {
         b.tube({{x + side * 0.3f, -0.2f, 2.6f}, {x, -8, 4.35f}, {x * 0.9f, -24, 5.25f}}, 0.55f, 6, true);
     }
     b.addMaterial(coloured("collar", {0.97f, 0.95f, 0.9f}, 10));
-    b.push();
-    b.translate(0, 0.2f, 0);
-    b.torus(2.2f, 0.6f, 12, 4);
-    b.pop();
+    b.translated(0, 0.2f, 0, [&] { b.torus(2.2f, 0.6f, 12, 4); });
     b.addMaterial(matte("skin", "Skin.bmp"));
     b.cylinder(1.1f, 0, 2, 8, false);
     b.ellipsoid({0, 4, 0}, {2.6f, 3.1f, 2.7f}, 12, 7);
@@ -559,17 +519,9 @@ Mesh choirSinger() {
     b.addMaterial(coloured("mouth", {0.25f, 0.04f, 0.05f}, 0));
     b.ellipsoid({0, 2.3f, 2.4f}, {0.48f, 0.5f, 0.3f}, 6, 3);   // open, singing
     b.addMaterial(coloured("lips", {0.78f, 0.42f, 0.4f}, 20));
-    b.push();
-    b.translate(0, 2.3f, 2.52f);
-    b.rotateX(90);
-    b.torus(0.5f, 0.1f, 8, 3);
-    b.pop();
+    b.translated(0, 2.3f, 2.52f, [&] { b.rotateX(90); b.torus(0.5f, 0.1f, 8, 3); });
     b.addMaterial(coloured("folder", {0.08f, 0.08f, 0.12f}, 20));
-    b.push();
-    b.translate(0, -10.5f, 4.6f);
-    b.rotateX(-35);
-    b.box({-3.2f, -2.2f, -0.15f}, {3.2f, 2.2f, 0.15f});
-    b.pop();
+    b.translated(0, -10.5f, 4.6f, [&] { b.rotateX(-35); b.box({-3.2f, -2.2f, -0.15f}, {3.2f, 2.2f, 0.15f}); });
     return b.take();
 }
 }  // namespace

@@ -57,10 +57,7 @@ Mesh fluteBody(bool piccolo) {
     // Joint rings: the head joint's crown, the tenons and the foot's end.
     for (float y : {2.0f, -8.0f, -8.5f, -22.0f, end + 0.4f}) {
         if (y < end) continue;
-        b.push();
-        b.translate(0, y, 0);
-        b.torus(0.52f, 0.06f, 14, 4);
-        b.pop();
+        b.translated(0, y, 0, [&] { b.torus(0.52f, 0.06f, 14, 4); });
     }
     // Lip plate round the embouchure hole, which looks up and out.
     b.push();
@@ -137,10 +134,7 @@ Mesh clarinetBody() {
     b.lathe({{0.45f, -3.0f}, {0.66f, -3.1f}, {0.66f, -5.5f}, {0.58f, -5.6f}, {0.58f, kClarinetEnd}}, 14, false, false);
     b.addMaterial(shiny("rings", "Silver.bmp"));
     for (float y : {-3.1f, -5.5f, -14.5f, -23.9f}) {
-        b.push();
-        b.translate(0, y, 0);
-        b.torus(clarinetRadius(y) + 0.02f, 0.07f, 14, 4);
-        b.pop();
+        b.translated(0, y, 0, [&] { b.torus(clarinetRadius(y) + 0.02f, 0.07f, 14, 4); });
     }
     for (int k = 0; k < 13; ++k) chimney(b, clarinetKey(k));
     std::vector<Vec3> upper, lower;
@@ -162,15 +156,9 @@ Mesh clarinetBell() {
     }
     b.lathe(p, 16, false, false);
     b.addMaterial(coloured("bore", {0.02f, 0.02f, 0.02f}, 0));
-    b.push();
-    b.translate(0, -4.95f, 0);
-    b.cylinder(1.55f, -0.02f, 0.0f, 16, true);
-    b.pop();
+    b.translated(0, -4.95f, 0, [&] { b.cylinder(1.55f, -0.02f, 0.0f, 16, true); });
     b.addMaterial(shiny("rim", "Silver.bmp"));
-    b.push();
-    b.translate(0, -5.0f, 0);
-    b.torus(1.68f, 0.07f, 16, 4);
-    b.pop();
+    b.translated(0, -5.0f, 0, [&] { b.torus(1.68f, 0.07f, 16, 4); });
     return b.take();
 }
 
@@ -222,10 +210,7 @@ void oboeCone(MeshBuilder& b, float top) {
     b.lathe({{oboeRadius(top) + 0.05f, top}, {oboeRadius(kOboeEnd), kOboeEnd}}, 14, true, false);
     b.addMaterial(shiny("rings", "Silver.bmp"));
     for (float y : {top - 0.2f, -13.6f, -14.2f, kOboeEnd + 0.1f}) {
-        b.push();
-        b.translate(0, y, 0);
-        b.torus(oboeRadius(y) + 0.03f, 0.06f, 14, 4);
-        b.pop();
+        b.translated(0, y, 0, [&] { b.torus(oboeRadius(y) + 0.03f, 0.06f, 14, 4); });
     }
     for (int k = 0; k < 12; ++k) chimney(b, oboeKey(k));
     std::vector<Vec3> upper, lower;
@@ -267,10 +252,7 @@ Mesh oboeBell() {
     }
     b.lathe(p, 14, false, false);
     b.addMaterial(shiny("rim", "Silver.bmp"));
-    b.push();
-    b.translate(0, -4.2f, 0);
-    b.torus(oboeRadius(kOboeEnd) + 0.57f, 0.06f, 14, 4);
-    b.pop();
+    b.translated(0, -4.2f, 0, [&] { b.torus(oboeRadius(kOboeEnd) + 0.57f, 0.06f, 14, 4); });
     return b.take();
 }
 
@@ -292,10 +274,7 @@ Mesh englishHornBell() {
     b.lathe({{0.5f, -4.4f}, {0.9f, -4.0f}, {1.25f, -3.1f}, {1.3f, -2.4f}, {1.1f, -1.4f}, {0.75f, -0.6f}, {r0, 0.0f}}, 16,
             true, false);
     b.addMaterial(coloured("bore", {0.02f, 0.02f, 0.02f}, 0));
-    b.push();
-    b.translate(0, -4.42f, 0);
-    b.cylinder(0.36f, -0.01f, 0.0f, 10, true);
-    b.pop();
+    b.translated(0, -4.42f, 0, [&] { b.cylinder(0.36f, -0.01f, 0.0f, 10, true); });
     return b.take();
 }
 
@@ -352,30 +331,20 @@ Mesh bassoonBody() {
     b.addMaterial(shiny("bocal", "Brass.bmp"));
     b.tube({{0, 0.4f, 1.2f}, {0, 1.2f, 2.6f}, {0, 1.0f, 4.0f}, {0, 0.0f, 4.9f}, {0, -1.5f, 5.0f}}, 0.16f, 8, false);
     b.addMaterial(lacquered("maple", "RedWood.bmp"));
-    b.push();
-    b.translate(kWing.x, 0, kWing.z);
-    b.lathe({{0.3f, -1.4f}, {0.78f, -1.8f}, {0.78f, -24.0f}, {0.9f, -24.2f}, {0.9f, kBootBottom + 1.0f}}, 14, true, false);
-    b.pop();
-    b.push();
-    b.translate(kLong.x, 0, kLong.z);
-    b.lathe({{0.9f, kBootBottom + 1.0f}, {0.85f, -24.0f}, {0.85f, kLongTop}}, 14, false, true);
-    b.pop();
+    b.translated(kWing.x, 0, kWing.z, [&] {
+        b.lathe({{0.3f, -1.4f}, {0.78f, -1.8f}, {0.78f, -24.0f}, {0.9f, -24.2f}, {0.9f, kBootBottom + 1.0f}}, 14, true, false);
+    });
+    b.translated(kLong.x, 0, kLong.z, [&] {
+        b.lathe({{0.9f, kBootBottom + 1.0f}, {0.85f, -24.0f}, {0.85f, kLongTop}}, 14, false, true);
+    });
     // The boot joining both bores, with its metal cap.
     b.box({-1.0f, kBootBottom, 3.7f}, {2.5f, kBootBottom + 3.5f, 5.9f});
     b.addMaterial(shiny("rings", "Silver.bmp"));
     b.box({-1.05f, kBootBottom - 0.2f, 3.65f}, {2.55f, kBootBottom + 0.2f, 5.95f});
     for (float y : {-24.1f, kBootBottom + 3.5f}) {
-        for (Vec3 c : {kWing, kLong}) {
-            b.push();
-            b.translate(c.x, y, c.z);
-            b.torus(0.92f, 0.07f, 14, 4);
-            b.pop();
-        }
+        for (Vec3 c : {kWing, kLong}) b.translated(c.x, y, c.z, [&] { b.torus(0.92f, 0.07f, 14, 4); });
     }
-    b.push();
-    b.translate(kLong.x, kLongTop - 0.1f, kLong.z);
-    b.torus(0.88f, 0.07f, 14, 4);
-    b.pop();
+    b.translated(kLong.x, kLongTop - 0.1f, kLong.z, [&] { b.torus(0.88f, 0.07f, 14, 4); });
     for (int k = 0; k < 16; ++k)
         if (!bassoonHole(k)) chimney(b, bassoonKey(k));
     // The rods of the many keys, up the wing joint and along the long joint.
@@ -399,15 +368,9 @@ Mesh bassoonBell() {
     b.addMaterial(lacquered("maple", "RedWood.bmp"));
     b.lathe({{0.85f, 0.0f}, {0.95f, 6.5f}, {1.05f, 7.8f}, {0.98f, 8.0f}}, 14, false, false);
     b.addMaterial(coloured("rim", {0.92f, 0.88f, 0.78f}, 40));
-    b.push();
-    b.translate(0, 7.6f, 0);
-    b.torus(1.03f, 0.12f, 14, 4);
-    b.pop();
+    b.translated(0, 7.6f, 0, [&] { b.torus(1.03f, 0.12f, 14, 4); });
     b.addMaterial(coloured("bore", {0.02f, 0.02f, 0.02f}, 0));
-    b.push();
-    b.translate(0, 7.9f, 0);
-    b.cylinder(0.9f, 0, 0.02f, 12, true);
-    b.pop();
+    b.translated(0, 7.9f, 0, [&] { b.cylinder(0.9f, 0, 0.02f, 12, true); });
     return b.take();
 }
 
@@ -445,19 +408,13 @@ Mesh shakuhachiBody() {
             14, false, true);
     // The nodes of the cane.
     for (float y : {-3.5f, -8.0f, -13.0f, -21.0f}) {
-        b.push();
-        b.translate(0, y, 0);
-        b.torus(shakuhachiRadius(y), 0.09f, 14, 4);
-        b.pop();
+        b.translated(0, y, 0, [&] { b.torus(shakuhachiRadius(y), 0.09f, 14, 4); });
     }
     // The blowing edge's inlay, and the holes.
     b.addMaterial(coloured("utaguchi", {0.95f, 0.93f, 0.88f}, 30));
     b.box({-0.25f, -0.3f, 0.72f}, {0.25f, 0.12f, 0.95f});
     b.addMaterial(coloured("bore", {0.03f, 0.02f, 0.01f}, 0));
-    b.push();
-    b.translate(0, 0.1f, 0);
-    b.cylinder(0.72f, 0, 0.02f, 12, true);
-    b.pop();
+    b.translated(0, 0.1f, 0, [&] { b.cylinder(0.72f, 0, 0.02f, 12, true); });
     for (int k = 0; k < 5; ++k) holeMark(b, shakuhachiHole(k));
     return b.take();
 }
@@ -485,12 +442,7 @@ Mesh shanaiBody() {
     b.addMaterial(lacquered("wood", "DarkWood.bmp"));
     b.lathe({{shanaiRadius(-1.0f), -1.0f}, {shanaiRadius(kShanaiEnd), kShanaiEnd}}, 12, true, false);
     b.addMaterial(shiny("rings", "Brass.bmp"));
-    for (float y : {-1.3f, -2.8f, -13.6f}) {
-        b.push();
-        b.translate(0, y, 0);
-        b.torus(shanaiRadius(y) + 0.02f, 0.07f, 12, 4);
-        b.pop();
-    }
+    for (float y : {-1.3f, -2.8f, -13.6f}) b.translated(0, y, 0, [&] { b.torus(shanaiRadius(y) + 0.02f, 0.07f, 12, 4); });
     b.addMaterial(coloured("bore", {0.03f, 0.02f, 0.01f}, 0));
     for (int k = 0; k < 7; ++k) holeMark(b, shanaiHole(k));
     return b.take();

@@ -25,10 +25,7 @@ Mesh bagpipeBag() {
     b.addMaterial(matte("tartan", "Tartan.bmp"));
     b.ellipsoid({0, 0, 0}, {4.2f, 3.0f, 3.4f}, 18, 12);
     b.addMaterial(coloured("fringe", {0.1f, 0.1f, 0.12f}, 10));
-    b.push();
-    b.translate(0, -2.4f, 0);
-    b.torus(2.6f, 0.25f, 16, 4);
-    b.pop();
+    b.translated(0, -2.4f, 0, [&] { b.torus(2.6f, 0.25f, 16, 4); });
     return b.take();
 }
 
@@ -63,16 +60,8 @@ Mesh bagpipeDrone(int d) {
              {0.75f, top}},
             10, true, false);
     b.addMaterial(coloured("ivory", {0.93f, 0.9f, 0.82f}, 40));
-    for (float f : {0.45f, 0.78f}) {
-        b.push();
-        b.translate(0, top * f, 0);
-        b.torus(0.42f, 0.12f, 10, 4);
-        b.pop();
-    }
-    b.push();
-    b.translate(0, top, 0);
-    b.torus(0.74f, 0.12f, 12, 4);
-    b.pop();
+    for (float f : {0.45f, 0.78f}) b.translated(0, top * f, 0, [&] { b.torus(0.42f, 0.12f, 10, 4); });
+    b.translated(0, top, 0, [&] { b.torus(0.74f, 0.12f, 12, 4); });
     // Cords tying the drones together hang from the tenor drones' middle.
     b.addMaterial(coloured("cord", {0.6f, 0.1f, 0.12f}, 10));
     b.tube({{0, top * 0.6f, 0}, {0.6f, top * 0.5f, 0.4f}, {1.0f, top * 0.35f, 0.6f}}, 0.07f, 4, true);

@@ -23,10 +23,7 @@ float fretY(float nutY, float length, int n) { return nutY - length * (1.0f - st
 // A peg turned out sideways from the head at (x, y, z), dir −1 to the left, +1 to the right.
 void sidePeg(MeshBuilder& b, float x, float y, float z, float dir, float length) {
     b.tube({{x, y, z}, {x + dir * length, y, z}}, 0.22f, 8, true);
-    b.push();
-    b.translate(x + dir * (length + 0.4f), y, z);
-    b.ellipsoid({0, 0, 0}, {0.5f, 0.65f, 0.3f}, 8, 5);
-    b.pop();
+    b.translated(x + dir * (length + 0.4f), y, z, [&] { b.ellipsoid({0, 0, 0}, {0.5f, 0.65f, 0.3f}, 8, 5); });
 }
 
 // A neck box from y0 to y1, half widths w0 (at y0) and w1, between depths zBack and zFront.
@@ -93,11 +90,7 @@ Mesh sitar() {
     }
     // The sympathetic strings' little pegs along the neck's right side.
     for (int k = 0; k < 11; ++k) {
-        b.push();
-        b.translate(2.1f, 1.0f + 1.6f * float(k), -2.4f);
-        b.rotateZ(-90.0f);
-        b.cylinder(0.14f, 0.0f, 1.0f, 6);
-        b.pop();
+        b.translated(2.1f, 1.0f + 1.6f * float(k), -2.4f, [&] { b.rotateZ(-90.0f); b.cylinder(0.14f, 0.0f, 1.0f, 6); });
     }
     return b.take();
 }
@@ -120,17 +113,9 @@ Mesh banjo() {
     b.lathe({{9.6f, 0.0f}, {9.8f, 0.8f}, {8.8f, 1.6f}, {0.0f, 1.9f}}, 40, false, true);
     b.pop();
     b.useRegion(atlasRegion(Cell::White));
-    b.push();
-    b.translate(0.0f, potY, -0.9f);
-    b.rotateX(90.0f);
-    b.cylinder(8.4f, -0.05f, 0.0f, 40, true);
-    b.pop();
+    b.translated(0.0f, potY, -0.9f, [&] { b.rotateX(90.0f); b.cylinder(8.4f, -0.05f, 0.0f, 40, true); });
     b.useRegion(atlasRegion(Cell::Chrome));
-    b.push();
-    b.translate(0.0f, potY, -0.85f);
-    b.rotateX(90.0f);
-    b.torus(8.65f, 0.28f, 40, 6);
-    b.pop();
+    b.translated(0.0f, potY, -0.85f, [&] { b.rotateX(90.0f); b.torus(8.65f, 0.28f, 40, 6); });
     for (int k = 0; k < 20; ++k) {   // brackets round the rim
         const float a = 2.0f * kPi * float(k) / 20.0f;
         b.push();
@@ -158,11 +143,7 @@ Mesh banjo() {
         b.box({-1.4f, y - 0.05f, -0.35f}, {1.4f, y + 0.05f, -0.22f});
         if (n == 3 || n == 5 || n == 7 || n == 10 || n == 12 || n == 15) {
             b.useRegion(atlasRegion(Cell::Ivory));
-            b.push();
-            b.translate(0.0f, y + 0.5f, -0.35f);
-            b.rotateX(90.0f);
-            b.cylinder(0.18f, 0.0f, 0.02f, 8);
-            b.pop();
+            b.translated(0.0f, y + 0.5f, -0.35f, [&] { b.rotateX(90.0f); b.cylinder(0.18f, 0.0f, 0.02f, 8); });
         }
     }
     // The fifth string's peg at the 5th fret, on the low side.
@@ -229,11 +210,7 @@ Mesh shamisen() {
     b.translate(0.0f, 27.0f, -1.2f);
     b.rotateX(-18.0f);
     b.box({-0.75f, 0.0f, -0.9f}, {0.75f, 6.5f, 0.8f});
-    b.push();
-    b.translate(0.0f, 6.5f, 0.0f);
-    b.rotateX(-30.0f);
-    b.box({-0.85f, 0.0f, -1.0f}, {0.85f, 2.2f, 0.6f});
-    b.pop();
+    b.translated(0.0f, 6.5f, 0.0f, [&] { b.rotateX(-30.0f); b.box({-0.85f, 0.0f, -1.0f}, {0.85f, 2.2f, 0.6f}); });
     b.useRegion(atlasRegion(Cell::Ivory));
     sidePeg(b, -0.75f, 1.5f, 0.0f, -1.0f, 1.6f);
     sidePeg(b, 0.75f, 3.0f, 0.0f, 1.0f, 1.6f);
@@ -316,11 +293,7 @@ Mesh kalimbaBox() {
     b.addMaterial(lacquered("wood", "Wood.bmp"));
     b.box({-7.2f, -6.5f, -3.2f}, {7.2f, 6.5f, 0.0f});
     b.addMaterial(coloured("hole", rgb255f(20, 14, 10), 10));
-    b.push();
-    b.translate(0.0f, -4.6f, 0.0f);
-    b.rotateX(90.0f);
-    b.cylinder(1.1f, -0.02f, 0.02f, 16);
-    b.pop();
+    b.translated(0.0f, -4.6f, 0.0f, [&] { b.rotateX(90.0f); b.cylinder(1.1f, -0.02f, 0.02f, 16); });
     b.addMaterial(coloured("steel", rgb255f(200, 202, 210), 90));
     b.box({-7.0f, -2.75f, 0.0f}, {7.0f, -2.25f, 0.6f});   // the bridge
     b.box({-7.0f, -3.7f, 0.0f}, {7.0f, -3.4f, 0.9f});     // the bar that holds the tines down
