@@ -22,6 +22,10 @@ MeshMaterial greyLit(const std::string& name, const std::string& texture, float 
 }
 }  // namespace
 
+void addNumbered(RecipeList& list, const std::string& stem, int count, const std::function<Mesh(int)>& build, int first) {
+    for (int i = 0; i < count; ++i) list.push_back({stem + std::to_string(first + i) + ".ms3d", [build, i] { return build(i); }});
+}
+
 void addKeyPairs(RecipeList& list, const std::string& stem, int count, Mesh (*key)(int, bool)) {
     for (int k = 0; k < count; ++k) {
         list.push_back({stem + "Up" + std::to_string(k) + ".ms3d", [key, k] { return key(k, false); }});

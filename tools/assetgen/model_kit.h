@@ -17,6 +17,8 @@ struct ModelRecipe {
     std::function<Mesh()> build;
 };
 using RecipeList = std::vector<ModelRecipe>;
+// Adds "<stem><n>.ms3d" for n = first .. first + count - 1: build(n - first) builds each.
+void addNumbered(RecipeList& list, const std::string& stem, int count, const std::function<Mesh(int)>& build, int first = 0);
 // Adds "<stem>Up<k>.ms3d" and "<stem>Down<k>.ms3d" for keys 0..count-1: key(k, down) builds each.
 void addKeyPairs(RecipeList& list, const std::string& stem, int count, Mesh (*key)(int, bool));
 

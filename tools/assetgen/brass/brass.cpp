@@ -226,20 +226,15 @@ void addBrassSectionModels(RecipeList& list) { list.push_back({"StageHorn.ms3d",
 void addBrassModels(RecipeList& list) {
     list.push_back({"FrenchHornBody.ms3d", frenchHornBody});
     list.push_back({"FrenchHornHorn.ms3d", frenchHornHorn});
-    for (int i = 0; i < 3; ++i)
-        list.push_back({"FrenchHornKey" + std::to_string(i + 1) + ".ms3d", [i] { return frenchHornKey(i); }});
+    addNumbered(list, "FrenchHornKey", 3, frenchHornKey, 1);
     list.push_back({"FrenchHornTrigger.ms3d", frenchHornTrigger});
     list.push_back({"TubaBody.ms3d", tubaBody});
     list.push_back({"TubaHorn.ms3d", tubaHorn});
-    for (int i = 0; i < 4; ++i)
-        list.push_back({"TubaKey" + std::to_string(i + 1) + ".ms3d",
-                        [i] { return valveKey(tubaKeyPlace(i), 1.3f, 0.55f); }});
+    addNumbered(list, "TubaKey", 4, [](int i) { return valveKey(tubaKeyPlace(i), 1.3f, 0.55f); }, 1);
     list.push_back({"TrumpetBody.ms3d", trumpetBody});
     list.push_back({"TrumpetHorn.ms3d", trumpetHorn});
     list.push_back({"TrumpetMute.ms3d", trumpetMute});
-    for (int i = 0; i < 3; ++i)
-        list.push_back({"TrumpetKey" + std::to_string(i + 1) + ".ms3d",
-                        [i] { return valveKey(trumpetKeyPlace(i), 1.3f, 0.42f); }});
+    addNumbered(list, "TrumpetKey", 3, [](int i) { return valveKey(trumpetKeyPlace(i), 1.3f, 0.42f); }, 1);
     list.push_back({"Trombone.ms3d", tromboneBody});
     list.push_back({"TromboneSlide.ms3d", tromboneSlide});
 }

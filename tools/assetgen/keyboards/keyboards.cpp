@@ -108,20 +108,13 @@ Mesh pianoCase() {
     return b.take();
 }
 
-// White key parts and black key; the pressed variants use the shaded atlas cells.
-Mesh whiteFront(bool down) {
+// White key parts (front from z = 4.1 to 6.4, back from 0 to 4.1) and black key; the pressed
+// variants use the shaded atlas cells.
+Mesh whitePart(bool down, float z0, float z1) {
     MeshBuilder b;
     b.addMaterial(lacquered("piano", "PianoBody.bmp"));
     b.useRegion(atlasRegion(down ? Cell::IvoryDown : Cell::Ivory));
-    b.box({-0.47f, 0, 4.1f}, {0.47f, 0.62f, 6.4f});
-    return b.take();
-}
-
-Mesh whiteBack(bool down) {
-    MeshBuilder b;
-    b.addMaterial(lacquered("piano", "PianoBody.bmp"));
-    b.useRegion(atlasRegion(down ? Cell::IvoryDown : Cell::Ivory));
-    b.box({-0.47f, 0, 0}, {0.47f, 0.62f, 4.1f});
+    b.box({-0.47f, 0, z0}, {0.47f, 0.62f, z1});
     return b.take();
 }
 
@@ -277,10 +270,10 @@ void addPianoModels(RecipeList& list) {
     list.push_back({"PianoCase.ms3d", pianoCase});
     list.push_back({"PianoKeyBlack.ms3d", [] { return blackKey(false); }});
     list.push_back({"PianoKeyBlackDown.ms3d", [] { return blackKey(true); }});
-    list.push_back({"PianoKeyWhiteFront.ms3d", [] { return whiteFront(false); }});
-    list.push_back({"PianoKeyWhiteBack.ms3d", [] { return whiteBack(false); }});
-    list.push_back({"PianoKeyWhiteFrontDown.ms3d", [] { return whiteFront(true); }});
-    list.push_back({"PianoKeyWhiteBackDown.ms3d", [] { return whiteBack(true); }});
+    list.push_back({"PianoKeyWhiteFront.ms3d", [] { return whitePart(false, 4.1f, 6.4f); }});
+    list.push_back({"PianoKeyWhiteBack.ms3d", [] { return whitePart(false, 0, 4.1f); }});
+    list.push_back({"PianoKeyWhiteFrontDown.ms3d", [] { return whitePart(true, 4.1f, 6.4f); }});
+    list.push_back({"PianoKeyWhiteBackDown.ms3d", [] { return whitePart(true, 0, 4.1f); }});
     list.push_back({"PianoStand.ms3d", pianoStand});
 }
 

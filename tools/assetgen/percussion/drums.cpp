@@ -360,6 +360,14 @@ void floorStand(MeshBuilder& b, float tilt, float height, Vec3 top) {
     b.pop();
 }
 
+// A chrome post along -y from y = from to y = to on the piece's back, on a floor stand for a piece
+// the draw holds height above the floor tilted by tilt degrees.
+void postOnStand(MeshBuilder& b, float from, float to, float tilt, float height) {
+    b.addMaterial(shiny("post", "Chrome.bmp"));
+    b.tube({{0, from, 0}, {0, to, 0}}, 0.4f, 6, true);
+    floorStand(b, tilt, height, {0, to * std::cos(tilt * kPi / 180), to * std::sin(tilt * kPi / 180)});
+}
+
 Mesh synthDrum() {
     MeshBuilder b;
     b.addMaterial(coloured("pad", {0.08f, 0.08f, 0.1f}, 30));
@@ -370,9 +378,7 @@ Mesh synthDrum() {
     b.lathe({{5.8f, -0.3f}, {5.8f, 0}}, 6, false, true);
     // The pad sits on a short post from its back, on a pole down to the floor (the draw holds the
     // pad 87 units above the floor, tilted 45 degrees).
-    b.addMaterial(shiny("post", "Chrome.bmp"));
-    b.tube({{0, -2.5f, 0}, {0, -6, 0}}, 0.4f, 6, true);
-    floorStand(b, 45, 87, {0, -6 * std::cos(45 * kPi / 180), -6 * std::sin(45 * kPi / 180)});
+    postOnStand(b, -2.5f, -6, 45, 87);
     return b.take();
 }
 
@@ -406,9 +412,7 @@ Mesh melodicTom() {
     drumShell(b, 7, 10, "DrumShell.bmp", 8);
     // A short post from the shell's bottom, on a stand down to the floor (the draw holds the tom 62
     // units above the floor, tilted 35 degrees).
-    b.addMaterial(shiny("post", "Chrome.bmp"));
-    b.tube({{0, -10, 0}, {0, -13, 0}}, 0.4f, 6, true);
-    floorStand(b, 35, 62, {0, -13 * std::cos(35 * kPi / 180), -13 * std::sin(35 * kPi / 180)});
+    postOnStand(b, -10, -13, 35, 62);
     return b.take();
 }
 

@@ -183,16 +183,13 @@ Mesh ocarinaHand(int note) {
 
 void addRecorderModels(RecipeList& list) {
     list.push_back({"Recorder.ms3d", recorder});
-    for (int i = 0; i < 13; ++i)
-        list.push_back({"RecorderHandLeft" + std::to_string(i) + ".ms3d", [i] { return recorderHandModel(true, i); }});
-    for (int i = 0; i < 11; ++i)
-        list.push_back({"RecorderHandRight" + std::to_string(i) + ".ms3d", [i] { return recorderHandModel(false, i); }});
+    addNumbered(list, "RecorderHandLeft", 13, [](int i) { return recorderHandModel(true, i); });
+    addNumbered(list, "RecorderHandRight", 11, [](int i) { return recorderHandModel(false, i); });
 }
 
 void addOcarinaModels(RecipeList& list) {
     list.push_back({"Ocarina.ms3d", ocarina});
-    for (int i = 0; i < 12; ++i)
-        list.push_back({"OcarinaHand" + std::to_string(i) + ".ms3d", [i] { return ocarinaHand(i); }});
+    addNumbered(list, "OcarinaHand", 12, ocarinaHand);
 }
 
 }  // namespace assetgen

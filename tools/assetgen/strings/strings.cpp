@@ -529,39 +529,33 @@ Mesh choirSinger() {
 void addStringModels(RecipeList& list) {
     list.push_back({"Harp.ms3d", harpFrame});
     list.push_back({"HarpString.ms3d", [] { return harpString(-1); }});
-    for (int f = 0; f < 5; ++f)
-        list.push_back({"HarpStringPlaying" + std::to_string(f) + ".ms3d", [f] { return harpString(f); }});
+    addNumbered(list, "HarpStringPlaying", 5, harpString);
     list.push_back({"StageStringHolder.ms3d", [] { return stageHolder(false); }});
     list.push_back({"PizzicatoStringHolder.ms3d", [] { return stageHolder(true); }});
     list.push_back({"StageStringBow.ms3d", stageBow});
     list.push_back({"StageString.ms3d", [] { return stageString(-1); }});
-    for (int f = 0; f < 5; ++f)
-        list.push_back({"StageStringBottom" + std::to_string(f) + ".ms3d", [f] { return stageString(f); }});
+    addNumbered(list, "StageStringBottom", 5, stageString);
     list.push_back({"Violin.ms3d", [] { return bowedBody(kViolin); }});
     list.push_back({"Cello.ms3d", [] { return bowedBody(kCello); }});
     list.push_back({"DoubleBass.ms3d", [] { return bowedBody(kDoubleBass); }});
     list.push_back({"ViolinString.ms3d", [] { return stringModel("ViolinSkin.bmp", Cell::Steel, 15, 0.045f, -1, 0); }});
-    for (int f = 0; f < 5; ++f)
-        list.push_back({"ViolinStringPlayed" + std::to_string(f) + ".ms3d",
-                        [f] { return stringModel("ViolinSkin.bmp", Cell::Steel, 15, 0.045f, f, 0.09f); }});
+    addNumbered(list, "ViolinStringPlayed", 5,
+                [](int f) { return stringModel("ViolinSkin.bmp", Cell::Steel, 15, 0.045f, f, 0.09f); });
     list.push_back({"ViolinFinger.ms3d", [] { return fingerTip("ViolinSkin.bmp", 0.8f); }});
     list.push_back({"ViolinBow.ms3d", violinBow});
     list.push_back({"StageChoir.ms3d", choirSinger});
     list.push_back({"Bass.ms3d", [] { return frettedBody(kBass, false); }});
     list.push_back({"BassString.ms3d", [] { return stringModel("BassBody.bmp", Cell::Bronze, 46.081f, 0.1f, -1, 0); }});
-    for (int f = 0; f < 5; ++f)
-        list.push_back({"BassStringBottom" + std::to_string(f) + ".ms3d",
-                        [f] { return stringModel("BassBody.bmp", Cell::Bronze, 46.081f, 0.1f, f, 0.16f); }});
+    addNumbered(list, "BassStringBottom", 5,
+                [](int f) { return stringModel("BassBody.bmp", Cell::Bronze, 46.081f, 0.1f, f, 0.16f); });
     list.push_back({"BassNoteFinger.ms3d", [] { return fingerTip("BassBody.bmp", 1.1f); }});
     list.push_back({"Guitar.ms3d", [] { return frettedBody(kGuitar, true); }});
     list.push_back({"GuitarStringHigh.ms3d", [] { return stringModel("GuitarBody.bmp", Cell::Steel, 34.7f, 0.05f, -1, 0); }});
     list.push_back({"GuitarStringLow.ms3d", [] { return stringModel("GuitarBody.bmp", Cell::Bronze, 34.7f, 0.075f, -1, 0); }});
-    for (int f = 0; f < 5; ++f)
-        list.push_back({"GuitarLowStringBottom" + std::to_string(f) + ".ms3d",
-                        [f] { return stringModel("GuitarBody.bmp", Cell::Bronze, 34.7f, 0.075f, f, 0.12f); }});
-    for (int f = 0; f < 5; ++f)
-        list.push_back({"GuitarHighStringBottom" + std::to_string(f) + ".ms3d",
-                        [f] { return stringModel("GuitarBody.bmp", Cell::Steel, 34.7f, 0.05f, f, 0.1f); }});
+    addNumbered(list, "GuitarLowStringBottom", 5,
+                [](int f) { return stringModel("GuitarBody.bmp", Cell::Bronze, 34.7f, 0.075f, f, 0.12f); });
+    addNumbered(list, "GuitarHighStringBottom", 5,
+                [](int f) { return stringModel("GuitarBody.bmp", Cell::Steel, 34.7f, 0.05f, f, 0.1f); });
     list.push_back({"GuitarNoteFinger.ms3d", [] { return fingerTip("GuitarBody.bmp", 1.0f); }});
 }
 

@@ -144,10 +144,7 @@ void addSaxophoneModels(RecipeList& list) {
 }
 
 void addSaxophoneKeyModels(RecipeList& list) {
-    for (int i = 0; i < 20; ++i) {
-        list.push_back({"AltoSaxKeyUp" + std::to_string(i) + ".ms3d", [i] { return saxKeyModel(i, false); }});
-        list.push_back({"AltoSaxKeyDown" + std::to_string(i) + ".ms3d", [i] { return saxKeyModel(i, true); }});
-    }
+    addKeyPairs(list, "AltoSaxKey", 20, saxKeyModel);
 }
 
 }  // namespace assetgen

@@ -97,7 +97,7 @@ void addBagpipeModels(RecipeList& list) {
     list.push_back({"BagpipeBlowpipe.ms3d", bagpipeBlowpipe});
     list.push_back({"BagpipeChanter.ms3d", bagpipeChanter});
     list.push_back({"BagpipeHands.ms3d", bagpipeHands});
-    for (int d = 0; d < 3; ++d) list.push_back({"BagpipeDrone" + std::to_string(d) + ".ms3d", [d] { return bagpipeDrone(d); }});
+    addNumbered(list, "BagpipeDrone", 3, bagpipeDrone);
     addKeyPairs(list, "BagpipeFinger", 8, bagpipeFinger);
 }
 
