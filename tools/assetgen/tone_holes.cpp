@@ -60,6 +60,14 @@ void padKey(MeshBuilder& b, const Spot& s, Vec3 hinge, bool down, bool ring, con
     b.pop();
 }
 
+void keyWithRing(MeshBuilder& b, Profile radius, const Spot& s, bool down, bool ring, Rgb hole, float holeShare) {
+    padKey(b, s, hingeOf(radius, s), down, ring, "Silver.bmp");
+    if (ring) {
+        b.addMaterial(coloured("hole", hole, 0));
+        holeMark(b, Spot{s.at, s.normal, s.pad * holeShare});
+    }
+}
+
 void holeMark(MeshBuilder& b, const Spot& s) {
     b.push();
     faceOut(b, s, 0.0f);

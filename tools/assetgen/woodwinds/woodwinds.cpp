@@ -27,21 +27,11 @@ constexpr float kFluteEnd = -28.0f, kPiccoloEnd = -22.0f;
 
 // Keys: 0 thumb (behind), 1..3 left ring keys, 4 G sharp lever, 5..7 right ring keys, 8 D sharp
 // key, 9 and 10 the foot's C sharp and C keys. The front keys lean towards the top (-x here).
-Spot fluteKey(int k) {
-    switch (k) {
-    case 0: return spotOn(fluteRadius, -10.6f, -150, 0.3f);
-    case 1: return spotOn(fluteRadius, -11.2f, -30, 0.36f);
-    case 2: return spotOn(fluteRadius, -12.6f, -30, 0.36f);
-    case 3: return spotOn(fluteRadius, -14.0f, -30, 0.36f);
-    case 4: return spotOn(fluteRadius, -15.1f, 30, 0.28f);
-    case 5: return spotOn(fluteRadius, -16.8f, -30, 0.36f);
-    case 6: return spotOn(fluteRadius, -18.2f, -30, 0.36f);
-    case 7: return spotOn(fluteRadius, -19.6f, -30, 0.36f);
-    case 8: return spotOn(fluteRadius, -21.0f, 30, 0.3f);
-    case 9: return spotOn(fluteRadius, -24.5f, 10, 0.34f);
-    default: return spotOn(fluteRadius, -26.2f, 10, 0.36f);
-    }
-}
+constexpr KeyPlace kFluteKeys[11] = {
+    {-10.6f, -150, 0.3f}, {-11.2f, -30, 0.36f}, {-12.6f, -30, 0.36f}, {-14.0f, -30, 0.36f},
+    {-15.1f, 30, 0.28f}, {-16.8f, -30, 0.36f}, {-18.2f, -30, 0.36f}, {-19.6f, -30, 0.36f},
+    {-21.0f, 30, 0.3f}, {-24.5f, 10, 0.34f}, {-26.2f, 10, 0.36f}};
+Spot fluteKey(int k) { return spotAt(fluteRadius, kFluteKeys[k]); }
 bool fluteRing(int k) { return k >= 1 && k <= 7 && k != 4; }
 
 // Lays the builder's vertical tube level: -y becomes -x.
@@ -82,12 +72,7 @@ Mesh fluteBody(bool piccolo) {
 Mesh fluteKeyModel(int k, bool down) {
     MeshBuilder b;
     layLevel(b);
-    const Spot s = fluteKey(k);
-    padKey(b, s, hingeOf(fluteRadius, s), down, fluteRing(k), "Silver.bmp");
-    if (fluteRing(k)) {   // the ring key's open centre
-        b.addMaterial(coloured("hole", {0.04f, 0.04f, 0.05f}, 0));
-        holeMark(b, Spot{s.at, s.normal, s.pad * 0.35f});
-    }
+    keyWithRing(b, fluteRadius, fluteKey(k), down, fluteRing(k), {0.04f, 0.04f, 0.05f}, 0.35f);
     return b.take();
 }
 
@@ -100,23 +85,11 @@ constexpr float kClarinetEnd = -24.0f;
 // Keys: 0 thumb ring (behind), 1 register key (behind), 2..4 left rings, 5..7 right rings, 8 A
 // key, 9 G sharp key (at the top, side), 10 left little-finger key, 11 right little-finger key,
 // 12 side trill key.
-Spot clarinetKey(int k) {
-    switch (k) {
-    case 0: return spotOn(clarinetRadius, -8.4f, 180, 0.32f);
-    case 1: return spotOn(clarinetRadius, -7.2f, 160, 0.22f);
-    case 2: return spotOn(clarinetRadius, -9.0f, 0, 0.3f);
-    case 3: return spotOn(clarinetRadius, -10.6f, 0, 0.3f);
-    case 4: return spotOn(clarinetRadius, -12.2f, 0, 0.3f);
-    case 5: return spotOn(clarinetRadius, -16.0f, 0, 0.3f);
-    case 6: return spotOn(clarinetRadius, -17.6f, 0, 0.3f);
-    case 7: return spotOn(clarinetRadius, -19.2f, 0, 0.3f);
-    case 8: return spotOn(clarinetRadius, -6.6f, 40, 0.24f);
-    case 9: return spotOn(clarinetRadius, -7.6f, -45, 0.24f);
-    case 10: return spotOn(clarinetRadius, -21.0f, -55, 0.34f);
-    case 11: return spotOn(clarinetRadius, -21.8f, 55, 0.34f);
-    default: return spotOn(clarinetRadius, -14.8f, 80, 0.24f);
-    }
-}
+constexpr KeyPlace kClarinetKeys[13] = {
+    {-8.4f, 180, 0.32f}, {-7.2f, 160, 0.22f}, {-9.0f, 0, 0.3f}, {-10.6f, 0, 0.3f}, {-12.2f, 0, 0.3f},
+    {-16.0f, 0, 0.3f}, {-17.6f, 0, 0.3f}, {-19.2f, 0, 0.3f}, {-6.6f, 40, 0.24f}, {-7.6f, -45, 0.24f},
+    {-21.0f, -55, 0.34f}, {-21.8f, 55, 0.34f}, {-14.8f, 80, 0.24f}};
+Spot clarinetKey(int k) { return spotAt(clarinetRadius, kClarinetKeys[k]); }
 bool clarinetRing(int k) { return k == 0 || (k >= 2 && k <= 7); }
 
 // The palms behind the rings: the upper (left) hand at the left rings, the lower at the right.
@@ -164,12 +137,7 @@ Mesh clarinetBell() {
 
 Mesh clarinetKeyModel(int k, bool down) {
     MeshBuilder b;
-    const Spot s = clarinetKey(k);
-    padKey(b, s, hingeOf(clarinetRadius, s), down, clarinetRing(k), "Silver.bmp");
-    if (clarinetRing(k)) {
-        b.addMaterial(coloured("hole", {0.02f, 0.02f, 0.02f}, 0));
-        holeMark(b, Spot{s.at, s.normal, s.pad * 0.4f});
-    }
+    keyWithRing(b, clarinetRadius, clarinetKey(k), down, clarinetRing(k), {0.02f, 0.02f, 0.02f}, 0.4f);
     return b.take();
 }
 
@@ -182,22 +150,11 @@ constexpr float kOboeEnd = -24.0f;
 
 // Keys: 0 thumb octave key (behind), 1..3 left fingers, 4 side octave key, 5..7 right fingers,
 // 8 low B key, 9 C key, 10 E flat key, 11 G sharp key.
-Spot oboeKey(int k) {
-    switch (k) {
-    case 0: return spotOn(oboeRadius, -5.6f, 180, 0.24f);
-    case 1: return spotOn(oboeRadius, -7.0f, 0, 0.26f);
-    case 2: return spotOn(oboeRadius, -8.5f, 0, 0.26f);
-    case 3: return spotOn(oboeRadius, -10.0f, 0, 0.26f);
-    case 4: return spotOn(oboeRadius, -6.2f, 60, 0.2f);
-    case 5: return spotOn(oboeRadius, -15.0f, 0, 0.28f);
-    case 6: return spotOn(oboeRadius, -16.5f, 0, 0.28f);
-    case 7: return spotOn(oboeRadius, -18.0f, 0, 0.28f);
-    case 8: return spotOn(oboeRadius, -20.4f, -55, 0.3f);
-    case 9: return spotOn(oboeRadius, -21.2f, 55, 0.32f);
-    case 10: return spotOn(oboeRadius, -19.4f, 45, 0.26f);
-    default: return spotOn(oboeRadius, -11.6f, -50, 0.22f);
-    }
-}
+constexpr KeyPlace kOboeKeys[12] = {
+    {-5.6f, 180, 0.24f}, {-7.0f, 0, 0.26f}, {-8.5f, 0, 0.26f}, {-10.0f, 0, 0.26f}, {-6.2f, 60, 0.2f},
+    {-15.0f, 0, 0.28f}, {-16.5f, 0, 0.28f}, {-18.0f, 0, 0.28f}, {-20.4f, -55, 0.3f}, {-21.2f, 55, 0.32f},
+    {-19.4f, 45, 0.26f}, {-11.6f, -50, 0.22f}};
+Spot oboeKey(int k) { return spotAt(oboeRadius, kOboeKeys[k]); }
 bool oboeRing(int k) { return (k >= 1 && k <= 3) || (k >= 5 && k <= 7); }
 
 // The palms behind the rings, as the clarinet's (the English horn's keys stand where the oboe's do).
@@ -280,12 +237,7 @@ Mesh englishHornBell() {
 
 Mesh oboeKeyModel(int k, bool down) {
     MeshBuilder b;
-    const Spot s = oboeKey(k);
-    padKey(b, s, hingeOf(oboeRadius, s), down, oboeRing(k), "Silver.bmp");
-    if (oboeRing(k)) {
-        b.addMaterial(coloured("hole", {0.02f, 0.02f, 0.02f}, 0));
-        holeMark(b, Spot{s.at, s.normal, s.pad * 0.4f});
-    }
+    keyWithRing(b, oboeRadius, oboeKey(k), down, oboeRing(k), {0.02f, 0.02f, 0.02f}, 0.4f);
     return b.take();
 }
 
@@ -302,28 +254,14 @@ float bassoonRadius(float /*y*/) { return 0.78f; }
 // Keys: 0 whisper key, 1..3 left-thumb D, C and B flat keys (on the long joint, behind), 4..6
 // left finger holes, 7 C sharp key, 8 and 9 right-thumb E and F sharp keys (on the boot,
 // behind), 10..12 right finger holes, 13 F key, 14 and 15 flick keys.
-Spot bassoonKey(int k) {
-    switch (k) {
-    case 0: return spotOn(bassoonRadius, -6.0f, 200, 0.26f, kWing);
-    case 1: return spotOn(bassoonRadius, -8.5f, 180, 0.32f, kLong);
-    case 2: return spotOn(bassoonRadius, -10.3f, 180, 0.32f, kLong);
-    case 3: return spotOn(bassoonRadius, -12.1f, 180, 0.32f, kLong);
-    case 4: return spotOn(bassoonRadius, -14.0f, 0, 0.24f, kWing);
-    case 5: return spotOn(bassoonRadius, -16.2f, 0, 0.24f, kWing);
-    case 6: return spotOn(bassoonRadius, -18.4f, 0, 0.24f, kWing);
-    case 7: return spotOn(bassoonRadius, -20.2f, -60, 0.28f, kWing);
-    case 8: return spotOn(bassoonRadius, -30.5f, 200, 0.3f, kWing);
-    case 9: return spotOn(bassoonRadius, -32.5f, 200, 0.3f, kWing);
-    case 10: return spotOn(bassoonRadius, -27.0f, -10, 0.26f, kWing);
-    case 11: return spotOn(bassoonRadius, -29.4f, -10, 0.26f, kWing);
-    case 12: return spotOn(bassoonRadius, -31.8f, -10, 0.26f, kWing);
-    case 13: return spotOn(bassoonRadius, -35.0f, 40, 0.34f, kWing);
-    case 14: return spotOn(bassoonRadius, -4.0f, 30, 0.22f, kWing);
-    default: return spotOn(bassoonRadius, -4.9f, 30, 0.22f, kWing);
-    }
-}
-bool bassoonHole(int k) { return (k >= 4 && k <= 6) || (k >= 10 && k <= 12); }
 Vec3 bassoonCentre(int k) { return (k >= 1 && k <= 3) ? kLong : kWing; }
+constexpr KeyPlace kBassoonKeys[16] = {
+    {-6.0f, 200, 0.26f}, {-8.5f, 180, 0.32f}, {-10.3f, 180, 0.32f}, {-12.1f, 180, 0.32f}, {-14.0f, 0, 0.24f},
+    {-16.2f, 0, 0.24f}, {-18.4f, 0, 0.24f}, {-20.2f, -60, 0.28f}, {-30.5f, 200, 0.3f}, {-32.5f, 200, 0.3f},
+    {-27.0f, -10, 0.26f}, {-29.4f, -10, 0.26f}, {-31.8f, -10, 0.26f}, {-35.0f, 40, 0.34f},
+    {-4.0f, 30, 0.22f}, {-4.9f, 30, 0.22f}};
+Spot bassoonKey(int k) { return spotAt(bassoonRadius, kBassoonKeys[k], bassoonCentre(k)); }
+bool bassoonHole(int k) { return (k >= 4 && k <= 6) || (k >= 10 && k <= 12); }
 
 Mesh bassoonBody() {
     MeshBuilder b;
@@ -380,11 +318,7 @@ Mesh bassoonKeyModel(int k, bool down) {
     if (bassoonHole(k)) {
         // The open holes are played with bare fingers: a ring marks the hole and the finger
         // closes it.
-        const int skin = b.addMaterial(matte("skin", "Skin.bmp"));
-        const int nail = b.addMaterial(coloured("nail", {0.93f, 0.78f, 0.74f}, 40));
-        const Vec3 base = s.at + Vec3{2.0f, 0.3f, -1.2f};
-        fingerOnHole(b, skin, nail, s, base, 0.32f, down);
-        return b.take();
+        return fingerModel(s, s.at + Vec3{2.0f, 0.3f, -1.2f}, 0.32f, down);
     }
     padKey(b, s, hingeOf(bassoonRadius, s, bassoonCentre(k)), down, false, "Silver.bmp");
     return b.take();
