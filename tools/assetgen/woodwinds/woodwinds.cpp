@@ -18,6 +18,17 @@
 namespace assetgen {
 
 namespace {
+// A bell's profile hanging down from its top (radius r0 at y = 0) to y = -length, widening by
+// grow with the given power of the way down, in steps bands.
+std::vector<Vec2> bellProfile(float r0, float grow, float power, float length, int steps) {
+    std::vector<Vec2> p;
+    for (int i = 0; i <= steps; ++i) {
+        const float t = float(i) / float(steps);
+        p.push_back({r0 + grow * std::pow(t, power), -length * t});
+    }
+    return p;
+}
+
 // ---- Flute and piccolo ----------------------------------------------------------------------
 
 // The flute's tube (built along -y): head joint from the crown at y = 2.5 to y = -8, body to -22,
@@ -122,12 +133,7 @@ Mesh clarinetBody() {
 Mesh clarinetBell() {
     MeshBuilder b;
     b.addMaterial(lacquered("wood", "Grenadilla.bmp"));
-    std::vector<Vec2> p;
-    for (int i = 0; i <= 8; ++i) {
-        const float t = float(i) / 8;
-        p.push_back({0.58f + 1.1f * std::pow(t, 2.6f), -5.0f * t});
-    }
-    b.lathe(p, 16, false, false);
+    b.lathe(bellProfile(0.58f, 1.1f, 2.6f, 5.0f, 8), 16, false, false);
     b.addMaterial(coloured("bore", {0.02f, 0.02f, 0.02f}, 0));
     b.translated(0, -4.95f, 0, [&] { b.cylinder(1.55f, -0.02f, 0.0f, 16, true); });
     b.addMaterial(shiny("rim", "Silver.bmp"));
@@ -202,12 +208,7 @@ Mesh oboeBody() {
 Mesh oboeBell() {
     MeshBuilder b;
     b.addMaterial(lacquered("wood", "Grenadilla.bmp"));
-    std::vector<Vec2> p;
-    for (int i = 0; i <= 6; ++i) {
-        const float t = float(i) / 6;
-        p.push_back({oboeRadius(kOboeEnd) + 0.55f * std::pow(t, 2.2f), -4.2f * t});
-    }
-    b.lathe(p, 14, false, false);
+    b.lathe(bellProfile(oboeRadius(kOboeEnd), 0.55f, 2.2f, 4.2f, 6), 14, false, false);
     b.addMaterial(shiny("rim", "Silver.bmp"));
     b.translated(0, -4.2f, 0, [&] { b.torus(oboeRadius(kOboeEnd) + 0.57f, 0.06f, 14, 4); });
     return b.take();
@@ -386,11 +387,7 @@ Mesh shanaiBody() {
 Mesh shanaiBell() {
     MeshBuilder b;
     b.addMaterial(shiny("bell", "Brass.bmp"));
-    std::vector<Vec2> p;
-    for (int i = 0; i <= 8; ++i) {
-        const float t = float(i) / 8;
-        p.push_back({shanaiRadius(kShanaiEnd) + 2.4f * std::pow(t, 2.8f), -5.0f * t});
-    }
+    const std::vector<Vec2> p = bellProfile(shanaiRadius(kShanaiEnd), 2.4f, 2.8f, 5.0f, 8);
     b.lathe(p, 18, false, false);
     std::vector<Vec2> inside;
     for (auto it = p.rbegin(); it != p.rend(); ++it) inside.push_back({it->x * 0.94f, it->y + 0.04f});
