@@ -151,22 +151,13 @@ void MeshBuilder::translate(float x, float y, float z) {
     t.m[2][3] = z;
     xf_ = xf_ * t;
 }
-void MeshBuilder::rotateX(float degrees) {
+void MeshBuilder::rotateX(float degrees) { rotateInPlane(1, 2, degrees); }
+void MeshBuilder::rotateY(float degrees) { rotateInPlane(2, 0, degrees); }
+void MeshBuilder::rotateZ(float degrees) { rotateInPlane(0, 1, degrees); }
+void MeshBuilder::rotateInPlane(int from, int to, float degrees) {
     Affine r;
     float c = std::cos(rad(degrees)), s = std::sin(rad(degrees));
-    r.m[1][1] = c; r.m[1][2] = -s; r.m[2][1] = s; r.m[2][2] = c;
-    xf_ = xf_ * r;
-}
-void MeshBuilder::rotateY(float degrees) {
-    Affine r;
-    float c = std::cos(rad(degrees)), s = std::sin(rad(degrees));
-    r.m[0][0] = c; r.m[0][2] = s; r.m[2][0] = -s; r.m[2][2] = c;
-    xf_ = xf_ * r;
-}
-void MeshBuilder::rotateZ(float degrees) {
-    Affine r;
-    float c = std::cos(rad(degrees)), s = std::sin(rad(degrees));
-    r.m[0][0] = c; r.m[0][1] = -s; r.m[1][0] = s; r.m[1][1] = c;
+    r.m[from][from] = c; r.m[from][to] = -s; r.m[to][from] = s; r.m[to][to] = c;
     xf_ = xf_ * r;
 }
 void MeshBuilder::scale(float x, float y, float z) {

@@ -166,6 +166,8 @@ public:
     }
 
 private:
+    // Turns the axis `from` towards the axis `to` (0 x, 1 y, 2 z) by degrees.
+    void rotateInPlane(int from, int to, float degrees);
     // Segments enough for a circle of radius (model units, before the transform) drawn at the
     // current screen scale; arc is the share of a full turn the segments span.
     int segmentsFor(float radius, int segments, float arc = 1) const;
