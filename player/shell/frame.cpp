@@ -378,6 +378,9 @@ int drawFrame() {
     formatHudText(hudText, sizeof hudText, songName.c_str(), framesPerSecond,
                   songPaused.load(std::memory_order_relaxed) == 1);
     beginFrameCost("fill bar and text");
+    // The HUD lies over everything: an instrument nearer the eye than the bar (a close-up view)
+    // must not hide it, while the bar's box and fill keep their own order.
+    glClear(GL_DEPTH_BUFFER_BIT);
     drawSongFillBar();
     drawText(kHudX, kHudY, kHudShadow, kHudShadow, hudText, 1, kHudScale, kHudScale);
     endFrameCost();

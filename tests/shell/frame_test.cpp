@@ -294,6 +294,31 @@ TEST_F(FrameTest, PlacedFamiliesGetTheirTransformAndOthersPlaceThemselves) {
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(modelviewAtCall[i], harp[i], 1e-3) << i;
 }
 
+// An instrument right before the eye, as in a close-up view: a blue wall covering the whole view.
+void standBeforeTheEye() {
+    glPushMatrix();
+    glLoadIdentity();
+    glTranslatef(0, 0, -1);
+    models->stage.screenGradient.draw();
+    glPopMatrix();
+}
+
+// The fill bar and the HUD text are drawn over the stage: an instrument nearer the eye than the
+// bar hides none of them.
+TEST_F(FrameTest, TheHudIsWholeWhenAnInstrumentStandsBeforeTheEye) {
+    songName = "song.mid";
+    songProgress.store(1);
+    const Picture open = frame();
+    hookOf("koto")->draw = standBeforeTheEye;
+    makeInstance(KindKoto);
+    const Picture covered = frame();
+    EXPECT_EQ(count(covered, isGrey), 0) << "the wall covers the stage";
+    EXPECT_GT(count(open, isGreen), 500);
+    EXPECT_EQ(count(covered, isGreen), count(open, isGreen));
+    EXPECT_EQ(columnSpan(covered, isGreen), columnSpan(open, isGreen));
+    EXPECT_EQ(count(covered, isWhite), count(open, isWhite)) << "the HUD text";
+}
+
 // Families standing at a given distance in front of the eye (each draws the red shadow quad
 // there), and whether the stage floor (grey) was already in the picture when each was drawn.
 GlTestContext* drawingContext = nullptr;
