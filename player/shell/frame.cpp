@@ -14,8 +14,8 @@
 #include "player/instruments/brass/brass_section.h"
 #include "player/instruments/brass/trombone.h"
 #include "player/instruments/brass/valved_brass.h"
-#include "player/instruments/common/corner_placement.h"
 #include "player/instruments/common/drawn_counts.h"
+#include "player/instruments/common/stage_places.h"
 #include "player/instruments/effects/effect_props.h"
 #include "player/instruments/keyboards/accordion.h"
 #include "player/instruments/keyboards/piano.h"
@@ -48,12 +48,6 @@
 
 namespace {
 
-void placeHarp() { glTranslatef(7, -28.4f, 5); glRotatef(-33, 0, 1, 0); }
-void placeMallets() { glTranslatef(-22, -10, 10); glRotatef(32, 0, 1, 0); glScalef(0.65f, 0.65f, 0.65f); }
-void placePiano() { glTranslatef(-50, 0, -20); glRotatef(45, 0, 1, 0); }
-void placeDrumKit() { glTranslatef(0, -32, -95); }
-void placeGuitar() { glTranslatef(43, 4, -5); glRotatef(-50, 0, 1, 0); glRotatef(-60, 0, 0, 1); }
-void placeBass() { glTranslatef(50, 24, -25); glRotatef(-45, 0, 1, 0); glRotatef(-30, 0, 0, 1); }
 
 // The HUD text's place in the 640 x 480 text space, its shadow offset and scale (colour font 1).
 constexpr int kHudX = 75, kHudY = 460;
@@ -94,7 +88,7 @@ void placeCamera() {
 
 void drawStage() {
     glPushMatrix();
-    glTranslatef(0, -32, -14);
+    placeStageFloor();
     models->stage.stage.draw();
     glPopMatrix();
 }
@@ -119,8 +113,7 @@ void drawFloorShadows(const ShadowCounts& drawn) {
     glPolygonOffset(-1, -1);
     if (drawn.piano > 0) {
         glPushMatrix();
-        glTranslatef(-50, -32, -20);
-        glRotatef(45, 0, 1, 0);
+        placeOnFloorUnder(kPianoPlace);
         glTranslatef(0, 0, 5);
         if (drawn.piano > 1) glScalef(1, 1, 1 + (drawn.piano - 1) * 0.5f);
         shadow.piano.draw();
@@ -128,9 +121,8 @@ void drawFloorShadows(const ShadowCounts& drawn) {
     }
     if (drawn.mallets > 0) {
         glPushMatrix();
-        glTranslatef(-22, -32, 10);
-        glRotatef(32, 0, 1, 0);
-        glScalef(0.65f, 0.65f, 0.65f);
+        placeOnFloorUnder(kMalletsPlace);
+        glScalef(kMalletsScale, kMalletsScale, kMalletsScale);
         for (int i = 0; i < drawn.mallets; ++i) {
             if (i > 0) {   // each further instrument stands behind the one before
                 glTranslatef(-2, 0, 0);
@@ -143,28 +135,28 @@ void drawFloorShadows(const ShadowCounts& drawn) {
     }
     for (int i = 0; i < drawn.bass; ++i) {
         glPushMatrix();
-        glTranslatef(50 + 5.0f * i, -32, -25 - 5.0f * i);
-        glRotatef(-45, 0, 1, 0);
+        glTranslatef(kBassPlace.x + 5.0f * i, kStageFloor[1], kBassPlace.z - 5.0f * i);
+        glRotatef(kBassPlace.yaw, 0, 1, 0);
         shadow.bass.draw();
         glPopMatrix();
     }
     for (int i = 0; i < drawn.guitar; ++i) {
         glPushMatrix();
-        glTranslatef(43 + 5.0f * i, -32, -5 - 5.0f * i);
-        glRotatef(-50, 0, 1, 0);
+        glTranslatef(kGuitarPlace.x + 5.0f * i, kStageFloor[1], kGuitarPlace.z - 5.0f * i);
+        glRotatef(kGuitarPlace.yaw, 0, 1, 0);
         shadow.guitar.draw();
         glPopMatrix();
     }
     if (drumKitShown.load(std::memory_order_relaxed) > 0) {
         glPushMatrix();
-        glTranslatef(0, -32, -95);
+        placeDrumKit();
         shadow.drum.draw();
         glPopMatrix();
     }
     for (int i = 0; i < drawn.harp; ++i) {
         glPushMatrix();
-        glTranslatef(7 + 16.0f * i, -32, 5);
-        glRotatef(-33, 0, 1, 0);
+        glTranslatef(kHarpPlace.x + 16.0f * i, kStageFloor[1], kHarpPlace.z);
+        glRotatef(kHarpPlace.yaw, 0, 1, 0);
         shadow.harp.draw();
         glPopMatrix();
     }

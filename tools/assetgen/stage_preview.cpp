@@ -8,22 +8,14 @@
 #include <memory>
 
 #include "player/assets/model.h"
+#include "player/core/startup_tables.h"
+#include "player/instruments/common/stage_places.h"
+#include "player/instruments/keyboards/accordion.h"
+#include "player/instruments/keyboards/keyboard_keys.h"
 
 namespace assetgen {
 
 namespace {
-
-// Piano keyboard tables: class of each key and per class its advance, offset and back scale.
-int keyClass(int k) {
-    static const int first[3] = {1, 12, 3};
-    static const int pattern[12] = {1, 9, 2, 10, 3, 4, 11, 5, 12, 6, 13, 7};
-    if (k < 3) return first[k];
-    if (k == 87) return 8;
-    return pattern[(k - 3) % 12];
-}
-const float kAdvance[14] = {0, 0.5f, 0.5f, 1, 0.5f, 0.5f, 0.5f, 1, 1, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
-const float kOffset[14] = {0, -5.0f / 24, 0, 5.0f / 24, -0.25f, -1.0f / 12, 1.0f / 12, 0.25f, 0, -0.125f, 0.125f, -0.25f, 0, 0.25f};
-const float kBackScale[14] = {0, 7.0f / 12, 0.5f, 7.0f / 12, 0.5f, 0.5f, 0.5f, 0.5f, 1, 1, 1, 1, 1, 1};
 
 struct Vec3f {
     float x, y, z;
@@ -60,7 +52,7 @@ public:
         glEnable(GL_DEPTH_TEST);
         glPopMatrix();
         glPushMatrix();
-        glTranslatef(0, -32, -14);
+        placeStageFloor();
         draw("Stage.ms3d");
         glPopMatrix();
         shadows();
@@ -70,7 +62,8 @@ public:
         fretted(false);
         harp();
         mallets();
-        bowed();
+        bowed(placeViolin, "Violin.ms3d");
+        bowed(placeCello, "Cello.ms3d");
         winds();
         ring();
         corner();
@@ -86,53 +79,55 @@ private:
         draw(model);
         glPopMatrix();
     }
+    // Draws model on the floor under a family's place, then moved by (0, 0, forward) and scaled.
+    void shadowUnder(const StagePlace& place, const char* model, float forward = 0, float scale = 1) {
+        glPushMatrix();
+        placeOnFloorUnder(place);
+        if (forward != 0) glTranslatef(0, 0, forward);
+        if (scale != 1) glScalef(scale, scale, scale);
+        draw(model);
+        glPopMatrix();
+    }
     void shadows() {
-        glPushMatrix();
-        glTranslatef(-50, -32, -20);
-        glRotatef(45, 0, 1, 0);
-        glTranslatef(0, 0, 5);
-        draw("PianoShadow.ms3d");
-        glPopMatrix();
-        glPushMatrix();
-        glTranslatef(-22, -32, 10);
-        glRotatef(32, 0, 1, 0);
-        glScalef(0.65f, 0.65f, 0.65f);
-        draw("XylophoneShadow.ms3d");
-        glPopMatrix();
-        at(50, -32, -25, -45, "BassShadow.ms3d");
-        at(43, -32, -5, -50, "GuitarShadow.ms3d");
-        at(0, -32, -95, 0, "DrumShadow.ms3d");
-        at(7, -32, 5, -33, "HarpShadow.ms3d");
+        shadowUnder(kPianoPlace, "PianoShadow.ms3d", 5);
+        shadowUnder(kMalletsPlace, "XylophoneShadow.ms3d", 0, kMalletsScale);
+        shadowUnder(kBassPlace, "BassShadow.ms3d");
+        shadowUnder(kGuitarPlace, "GuitarShadow.ms3d");
+        shadowUnder(kDrumKitPlace, "DrumShadow.ms3d");
+        shadowUnder(kHarpPlace, "HarpShadow.ms3d");
+    }
+    // The three part models of a keyboard's keys in one pose, named stem + part + pose + ".ms3d";
+    // false when one is missing.
+    bool keyParts(const std::string& stem, const char* pose, Model*& front, Model*& back, Model*& black) {
+        front = get(stem + "WhiteFront" + pose + ".ms3d");
+        back = get(stem + "WhiteBack" + pose + ".ms3d");
+        black = get(stem + "Black" + pose + ".ms3d");
+        return front && back && black;
     }
     void piano() {
         glPushMatrix();
-        glTranslatef(-50, 0, -20);
-        glRotatef(45, 0, 1, 0);
+        placePiano();
         Model* caseModel = get("PianoCase.ms3d");
-        if (!caseModel) return glPopMatrix();
+        Model *front, *back, *black, *frontDown, *backDown, *blackDown;
+        if (!caseModel || !keyParts("PianoKey", "", front, back, black) ||
+            !keyParts("PianoKey", "Down", frontDown, backDown, blackDown))
+            return glPopMatrix();
+        const KeyPartModels up{*front, *back, *black}, pressed{*frontDown, *backDown, *blackDown};
         bool texturing = caseModel->applyFirstMaterial();
         caseModel->drawGeometry();
         glPushMatrix();
-        glTranslatef(-26, 0, 0);
+        glTranslatef(-keyboardHalfWidth, 0, 0);
         for (int k = 0; k < 88; ++k) {
-            int c = keyClass(k);
-            bool down = k % 7 == 3;  // a few keys down to see them tip
+            const int c = keyClassOfKey[k];
+            // A few keys down to see them tip; the top C (class 8) tips with its resting models, as
+            // the preview has always drawn it (the player shows its pressed models).
+            const bool down = k % 7 == 3;
             glPushMatrix();
             glRotatef(down ? 8.0f : 0.0f, 1, 0, 0);
-            if (c <= 7) {
-                get(down ? "PianoKeyWhiteFrontDown.ms3d" : "PianoKeyWhiteFront.ms3d")->drawGeometry();
-                glTranslatef(kOffset[c], 0, 0);
-                glScalef(kBackScale[c], 1, 1);
-                get(down ? "PianoKeyWhiteBackDown.ms3d" : "PianoKeyWhiteBack.ms3d")->drawGeometry();
-            } else if (c == 8) {
-                get("PianoKeyWhiteFront.ms3d")->drawGeometry();
-                get("PianoKeyWhiteBack.ms3d")->drawGeometry();
-            } else {
-                glTranslatef(kOffset[c], 0, 0);
-                get(down ? "PianoKeyBlackDown.ms3d" : "PianoKeyBlack.ms3d")->drawGeometry();
-            }
+            const KeyPartModels& parts = down && c != 8 ? pressed : up;
+            drawKeyParts(c, parts, KeyboardAxis::AlongX, 1.0f, [](Model& part) { part.drawGeometry(); });
             glPopMatrix();
-            glTranslatef(kAdvance[c], 0, 0);
+            glTranslatef(keyClassAdvance[c], 0, 0);
         }
         glPopMatrix();
         Model::restoreTexturing(texturing);
@@ -149,7 +144,7 @@ private:
     }
     void drums() {
         glPushMatrix();
-        glTranslatef(0, -32, -95);
+        placeDrumKit();
         glPushMatrix();
         glTranslatef(0, 5.565f, 3.618f);
         glRotatef(10, 1, 0, 0);
@@ -316,15 +311,7 @@ private:
     }
     void fretted(bool guitar) {
         glPushMatrix();
-        if (guitar) {
-            glTranslatef(43, 4, -5);
-            glRotatef(-50, 0, 1, 0);
-            glRotatef(-60, 0, 0, 1);
-        } else {
-            glTranslatef(50, 24, -25);
-            glRotatef(-45, 0, 1, 0);
-            glRotatef(-30, 0, 0, 1);
-        }
+        guitar ? placeGuitar() : placeBass();
         Model* body = get(guitar ? "Guitar.ms3d" : "Bass.ms3d");
         if (!body) return glPopMatrix();
         bool texturing = body->applyFirstMaterial();
@@ -374,8 +361,7 @@ private:
                                        51.931f, 51.985f, 52.034f, 52.094f, 52.194f, 52.314f, 52.414f, 52.694f, 52.974f, 53.254f,
                                        53.614f, 54.154f, 54.594f, 54.894f, 55.134f, 55.114f, 55.114f};
         glPushMatrix();
-        glTranslatef(7, -28.4f, 5);
-        glRotatef(-33, 0, 1, 0);
+        placeHarp();
         draw("Harp.ms3d");
         Model* white = get("HarpString.ms3d");
         for (int r = 0; r < 47 && white; ++r) {
@@ -391,24 +377,22 @@ private:
     }
     void mallets() {
         glPushMatrix();
-        glTranslatef(-22, -10, 10);
-        glRotatef(32, 0, 1, 0);
-        glScalef(0.65f, 0.65f, 0.65f);
+        placeMallets();
         draw("XylophoneCase.ms3d");
         Model* bar = get("XylophoneWhiteBar.ms3d");
         if (bar) {
             bool texturing = bar->applyFirstMaterial();
             glPushMatrix();
-            glTranslatef(-52, 0, 0);
+            glTranslatef(-2 * keyboardHalfWidth, 0, 0);
             for (int k = 0; k < 88; ++k) {
-                int c = keyClass(k);
+                const int c = keyClassOfKey[k];
                 float e = (88 - float(k)) / 88;
                 glPushMatrix();
                 glScalef(0.8f + 0.2f * e, 1, 0.25f + 1.25f * e);
                 if (c <= 8) {
                     get("XylophoneWhiteBar.ms3d")->drawGeometry();
                 } else {
-                    glTranslatef(kOffset[c], 0, 2);
+                    glTranslatef(keyOffsetAndBackScale[c - 1][0], 0, 2);
                     get("XylophoneBlackBar.ms3d")->drawGeometry();
                 }
                 glPopMatrix();
@@ -420,7 +404,7 @@ private:
                     get("MalletHitShadow.ms3d")->drawGeometry();
                     glPopMatrix();
                 }
-                glTranslatef(2 * kAdvance[c], 0, 0);
+                glTranslatef(2 * keyClassAdvance[c], 0, 0);
             }
             glPopMatrix();
             Model::restoreTexturing(texturing);
@@ -428,23 +412,11 @@ private:
         draw("XylophoneLegs.ms3d");
         glPopMatrix();
     }
-    void bowed() {
-        // Violin, instance 0, with its strings and bow.
+    // A bowed instrument, the first of its kind, with its strings and bow.
+    void bowed(void (*place)(int n), const char* body) {
         glPushMatrix();
-        glTranslatef(12, 24, -30);
-        glRotatef(210, 0, 0, 1);
-        glRotatef(60, 1, 0, 0);
-        violinParts("Violin.ms3d");
-        glPopMatrix();
-        glPushMatrix();
-        glTranslatef(-75, 6, -70);
-        glRotatef(20, 0, 1, 0);
-        glRotatef(25, 0, 1, 0);
-        glTranslatef(0, 21, 0);
-        glRotatef(-15, 1, 0, 0);
-        glTranslatef(0, -21, 0);
-        glScalef(1.88f, 1.88f, 1.88f);
-        violinParts("Cello.ms3d");
+        place(0);
+        violinParts(body);
         glPopMatrix();
     }
     void violinParts(const char* body) {
@@ -516,7 +488,7 @@ private:
 
     void ring() {
         glPushMatrix();
-        glTranslatef(0, 8, -14);
+        moveTo(kRingCentre);
         for (int j = 0; j < 12; ++j) {  // brass section, the fourth horn sounding
             glPushMatrix();
             glRotatef(16.2f + 1.51875f * float(j), 0, 1, 0);
@@ -620,22 +592,22 @@ private:
     }
     void corner() {
         glPushMatrix();
-        glTranslatef(72, -6, -50);
+        placeInCorner();
         for (int j = 0; j < 12; ++j) {
             float fj = float(j);
             glPushMatrix();  // whistles, c = 0
-            glRotatef(-90 + 7.5f * fj, 0, 1, 0);
+            glRotatef(kCornerBaseAngle + 7.5f * fj, 0, 1, 0);
             glTranslatef(0, 0.25f * fj - 6, 12);
             glScalef(1, 1 + 0.5f * (1 - fj / 12), 1);
             draw("Whistle.ms3d", true);
             glPopMatrix();
             glPushMatrix();  // pan pipes, c = 1
-            glRotatef(-90 + 7.5f * fj + 90, 0, 1, 0);
+            glRotatef(kCornerBaseAngle + 7.5f * fj + 90, 0, 1, 0);
             glTranslatef(0, 0.25f * fj + 3 - 6, 10);
             draw("PanPipe.ms3d");
             glPopMatrix();
             glPushMatrix();  // bottles, c = 2
-            glRotatef(-90 + 7.5f * fj + 180, 0, 1, 0);
+            glRotatef(kCornerBaseAngle + 7.5f * fj + 180, 0, 1, 0);
             glTranslatef(0, 0.25f * fj + 6 - 6, 15);
             glRotatef(-125, 0, 1, 0);
             draw("PopBottle.ms3d", true);
@@ -652,7 +624,7 @@ private:
             glPopMatrix();
         }
         glPushMatrix();  // harmonica, c = 3, with a puff
-        glRotatef(-90 + 270, 0, 1, 0);
+        glRotatef(kCornerBaseAngle + 270, 0, 1, 0);
         glTranslatef(0, 9 + 6.5f, 0);
         draw("Harmonica.ms3d");
         glTranslatef(0, 1, 10);
@@ -703,7 +675,7 @@ private:
         draw("FrenchHornHorn.ms3d", true);
         glPopMatrix();
         glPushMatrix();  // recorder with hands
-        glTranslatef(-10.5f, -30, -44.5f);
+        placeRecorders();
         glRotatef(20, 0, 1, 0);
         glTranslatef(0, 50, 18);
         glRotatef(-50, 1, 0, 0);
@@ -714,57 +686,38 @@ private:
         draw("SteamCloud.ms3d");
         glPopMatrix();
         glPushMatrix();  // ocarina with hands
-        glTranslatef(30.5f, -5, 15.5f);
+        placeOcarinas();
         glRotatef(130, 0, 1, 0);
         glTranslatef(0, 20, 18);
         glRotatef(-15, 1, 0, 0);
         draw("Ocarina.ms3d");
         draw("OcarinaHand3.ms3d");
         glPopMatrix();
-        glPushMatrix();  // double bass
-        glTranslatef(-55, 14, -115);
-        glRotatef(20, 0, 1, 0);
-        glRotatef(25, 0, 1, 0);
-        glTranslatef(0, 21, 0);
-        glRotatef(-15, 1, 0, 0);
-        glTranslatef(0, -21, 0);
-        glScalef(2.6f, 2.6f, 2.6f);
-        violinParts("DoubleBass.ms3d");
-        glPopMatrix();
+        bowed(placeDoubleBass, "DoubleBass.ms3d");
     }
     void accordionAndMusicBox() {
-        static const int classes[26] = {8, 1, 9, 2, 10, 3, 4, 11, 5, 12, 6, 13, 7, 1, 9, 2, 10, 3, 4, 11, 5, 12, 6, 13, 7, 8};
         const float opening = 2.5f;
+        Model *front, *back, *black;
+        if (!keyParts("AccordianKey", "", front, back, black)) return;
+        const KeyPartModels keys{*front, *back, *black};
         glPushMatrix();
-        glTranslatef(-75, -24, -75);
-        glRotatef(45, 0, 1, 0);
-        glRotatef(7.5f, 1, 0, 0);
-        glRotatef(-9.5f * opening, 0, 0, 1);
+        placeAccordions();
+        glRotatef(kBellowsTilt, 1, 0, 0);
+        glRotatef(kBellowsFan * opening, 0, 0, 1);
         draw("AccordianLeftHand.ms3d");
         draw("AccordianFold.ms3d");
-        for (int i = 0; i < 13; ++i) {
+        for (int i = 1; i < kFolds; ++i) {
             glRotatef(opening, 0, 0, 1);
             draw("AccordianFold.ms3d");
         }
         draw("AccordianRightHand.ms3d");
-        glTranslatef(-3.6f, 29, -0.75f);
-        for (int k = 0; k < 26; ++k) {
-            int c = classes[k];
+        glTranslatef(kKeyboardOrigin[0], kKeyboardOrigin[1], kKeyboardOrigin[2]);
+        for (int k = 0; k < kAccordionKeys; ++k) {
+            const int c = accordionKeyClass(k);
             glPushMatrix();
-            if (c <= 7) {
-                draw("AccordianKeyWhiteFront.ms3d");
-                glTranslatef(0, -kOffset[c], 0);
-                glScalef(1, 0.9f * kBackScale[c], 1);
-                draw("AccordianKeyWhiteBack.ms3d");
-            } else if (c == 8) {
-                draw("AccordianKeyWhiteFront.ms3d");
-                draw("AccordianKeyWhiteBack.ms3d");
-            } else {
-                glTranslatef(0, -kOffset[c], 0);
-                draw("AccordianKeyBlack.ms3d");
-            }
+            drawKeyParts(c, keys, KeyboardAxis::DownY, kBackNarrowing, [](Model& part) { part.draw(); });
             glPopMatrix();
-            glTranslatef(0, -kAdvance[c], 0);
+            glTranslatef(0, -keyClassAdvance[c], 0);
         }
         glPopMatrix();
         glPushMatrix();
@@ -814,6 +767,7 @@ const View kViews[] = {{"view0-front", {-2, 60, 120}, {-2, 20, 0}},
 
 bool renderStagePreview(FILE* archive, const std::vector<ArchiveEntry>& entries, int width, int height,
                         std::vector<std::vector<uint8_t>>& pictures, std::vector<std::string>& viewNames, std::string& error) {
+    fillStartupTables();   // the keyboard tables the piano, mallets and accordion are laid out by
     Preview preview(archive, entries);
     for (const View& v : kViews) {
         glViewport(0, 0, width, height);

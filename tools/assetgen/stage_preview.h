@@ -1,5 +1,6 @@
 // A preview of the generated models in their places on stage, for checking sizes, pivots and
-// orientation against the player's drawing transforms: the stage and backdrop, the piano with all
+// orientation against the player's drawing transforms (the families stand where the player's place
+// table puts them, and the keyboards follow its key tables): the stage and backdrop, the piano with all
 // keys, the drum kit with its sticks in the hit pose, guitar, bass, harp, mallets, violin, cello,
 // alto sax, trumpet and their floor shadows, drawn from several of the player's camera views.
 #pragma once

@@ -6,6 +6,7 @@
 
 #include "player/core/startup_tables.h"
 #include "player/core/tick.h"
+#include "player/instruments/common/stage_places.h"
 #include "player/instruments/models.h"
 
 HeldNotes<kStageHorns> brassSectionHeld[kMaxInstances];
@@ -13,7 +14,6 @@ HeldNotes<kStageHorns> brassSectionHeld[kMaxInstances];
 namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
 // The group's base offset, the ring's distance and how much farther back each further fan stands.
-constexpr float kGroupOffset[3] = {0.0f, 8.0f, -14.0f};
 constexpr float kRingDistance = -150.0f;
 constexpr float kFanBack = -5.0f;
 }  // namespace
@@ -48,7 +48,7 @@ void drawBrassSections() {
     }
     models->brassSection.horn.drawCopiesSphereMapped(int(horns.size()), [&horns](int k) {
         const Horn& horn = horns[size_t(k)];
-        glTranslatef(kGroupOffset[0], kGroupOffset[1], kGroupOffset[2]);
+        moveTo(kRingCentre);
         glRotatef(horn.angle, 0.0f, 1.0f, 0.0f);
         glTranslatef(0.0f, horn.height, kRingDistance + kFanBack * static_cast<float>(horn.fan));
     });

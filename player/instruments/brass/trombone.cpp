@@ -6,6 +6,7 @@
 
 #include "player/core/startup_tables.h"
 #include "player/core/tick.h"
+#include "player/instruments/common/stage_places.h"
 #include "player/instruments/models.h"
 
 HeldNotes<kTromboneRows> tromboneHeld[kMaxInstances];
@@ -13,7 +14,6 @@ std::atomic<float> tromboneSlide[kMaxInstances];
 
 namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
-constexpr float kGroupOffset[3] = {0.0f, 8.0f, -14.0f};
 constexpr float kRingDistance = -150.0f;
 // Music time per tick the slide's travel is measured against: it closes 7/b of its way a tick.
 constexpr float kSlideTravel = 7.0f;
@@ -86,7 +86,7 @@ void drawTrombones() {
     if (models == nullptr) return;
     TromboneModels& m = models->trombone;
     glPushMatrix();
-    glTranslatef(kGroupOffset[0], kGroupOffset[1], kGroupOffset[2]);
+    moveTo(kRingCentre);
     forEachSoundingCopy(tromboneInstances, tromboneHeld, [&](const SoundingCopy& c) {
         const float d = static_cast<float>(c.copy);
         glPushMatrix();

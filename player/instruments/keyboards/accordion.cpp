@@ -5,6 +5,7 @@
 #include "player/core/countdown.h"
 #include "player/core/startup_tables.h"
 #include "player/core/tick.h"
+#include "player/instruments/common/stage_places.h"
 #include "player/instruments/keyboards/keyboard_keys.h"
 #include "player/instruments/models.h"
 
@@ -12,10 +13,6 @@ AccordionMotion accordionMotion[kMaxInstances];
 
 namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
-// The top C's key class, also the shape of the two end keys.
-constexpr int kTopKeyClass = 8;
-// The piano key of the accordion's first C (key 1): C1, where the piano's octaves begin.
-constexpr int kFirstPianoC = 3;
 // The bellows' drive: up by this per tick while keys move, down by the other after.
 constexpr float kDriveRise = 0.1f;
 constexpr float kDriveFall = 0.01f;
@@ -47,11 +44,6 @@ void breathe(AccordionMotion& motion, bool playing, int32_t elapsed) {
     motion.bellowsOpening.store(opening, relaxed);
 }
 }  // namespace
-
-int accordionKeyClass(int key) {
-    if (key <= 0 || key >= kAccordionKeys - 1) return kTopKeyClass;
-    return keyClassOfKey[kFirstPianoC + key - 1];
-}
 
 bool updateAccordions(int32_t now) {
     const int32_t elapsed = elapsedSince(now);
@@ -110,18 +102,8 @@ void installAccordionHooks() {
 }
 
 namespace {
-// Where the accordions stand, and how far each further one rises.
-constexpr float kAccordionBase[3] = {-75.0f, -24.0f, -75.0f};
-constexpr float kAccordionYaw = 45.0f;
+// How far each further accordion rises.
 constexpr float kStackRise = 24.0f;
-// The bellows lean back, and fan out from the left hand by 9.5 openings; fourteen folds.
-constexpr float kBellowsTilt = 7.5f;
-constexpr float kBellowsFan = -9.5f;
-constexpr int kFolds = 14;
-// The top of the keyboard on the right hand.
-constexpr float kKeyboardOrigin[3] = {-3.6f, 29.0f, -0.75f};
-// The back part of a white key is narrowed a little more than the piano's.
-constexpr float kBackNarrowing = 0.9f;
 
 // One key in its pose: turned in about the y axis, the down models while turned in.
 void drawKey(AccordionModels& m, int keyClass, float turn) {
@@ -139,8 +121,7 @@ void drawAccordions() {
     if (models == nullptr) return;
     AccordionModels& m = models->accordion;
     glPushMatrix();
-    glTranslatef(kAccordionBase[0], kAccordionBase[1], kAccordionBase[2]);
-    glRotatef(kAccordionYaw, 0.0f, 1.0f, 0.0f);
+    placeAccordions();
     int drawn = 0;
     const int count = accordionInstances.count();
     for (int i = 0; i < count; ++i) {

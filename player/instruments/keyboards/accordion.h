@@ -7,9 +7,18 @@
 #include <atomic>
 #include <cstdint>
 
+#include "player/core/startup_tables.h"
 #include "player/music/band_state.h"
 
 constexpr int kAccordionKeys = 26;
+// The shape the draw gives it at its place: the bellows lean back, and fan out from the left hand
+// by 9.5 openings; fourteen folds; the top of the keyboard on the right hand; the back part of a
+// white key narrowed a little more than the piano's.
+constexpr float kBellowsTilt = 7.5f;
+constexpr float kBellowsFan = -9.5f;
+constexpr int kFolds = 14;
+constexpr float kKeyboardOrigin[3] = {-3.6f, 29.0f, -0.75f};
+constexpr float kBackNarrowing = 0.9f;
 // Degrees a key turns in at its note's start, and turns back per tick once the note has ended.
 constexpr float kAccordionKeyTurn = 5.0f;
 constexpr float kAccordionKeyReturnStep = 0.25f;
@@ -37,8 +46,12 @@ struct AccordionMotion {
 extern AccordionMotion accordionMotion[kMaxInstances];
 
 // The piano key class of accordion key 0..25: the top C's class at both ends, two octaves of C..B
-// between them.
-int accordionKeyClass(int key);
+// between them (key 1 is the piano's C1, where its octaves begin).
+inline int accordionKeyClass(int key) {
+    constexpr int kTopKeyClass = 8, kFirstPianoC = 3;
+    if (key <= 0 || key >= kAccordionKeys - 1) return kTopKeyClass;
+    return keyClassOfKey[kFirstPianoC + key - 1];
+}
 
 // The tick's accordion update: counts queued notes down, turns keys in and back, drives the
 // bellows, shows or hides each accordion. True when a slot was pending or a key turned back

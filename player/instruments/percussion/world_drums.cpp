@@ -7,7 +7,7 @@
 #include "player/core/percussion_state.h"
 #include "player/core/startup_tables.h"
 #include "player/core/tick.h"
-#include "player/instruments/common/corner_placement.h"
+#include "player/instruments/common/stage_places.h"
 #include "player/instruments/models.h"
 #include "player/instruments/percussion/drum_kit.h"
 #include "player/instruments/percussion/struck_rows.h"

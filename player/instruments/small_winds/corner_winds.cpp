@@ -4,7 +4,7 @@
 
 #include "player/core/countdown.h"
 #include "player/core/tick.h"
-#include "player/instruments/common/corner_placement.h"
+#include "player/instruments/common/stage_places.h"
 #include "player/instruments/common/visible_instances.h"
 #include "player/instruments/models.h"
 

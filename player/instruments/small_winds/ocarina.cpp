@@ -38,7 +38,6 @@ void drawCopy(OcarinaModels& m, float angle, float height, int row, float push) 
 }
 }  // namespace
 
-void placeOcarinas() { glTranslatef(30.5f, -5.0f, 15.5f); }
 
 void drawOcarinas() {
     if (models == nullptr) return;

@@ -20,7 +20,5 @@ void resetOcarinas();
 // Draws every visible ocarina, each further one 15 higher. Main thread, model-view at the
 // ocarinas' place (placeOcarinas).
 void drawOcarinas();
-// Moves the model-view to where the ocarinas stand, left of the corner winds.
-void placeOcarinas();
 // Puts the update and its reset into the tick's hooks (start-up).
 void installOcarinaHooks();

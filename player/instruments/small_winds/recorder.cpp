@@ -114,7 +114,6 @@ void drawCopy(RecorderModels& m, float angle, int place, int row) {
 }
 }  // namespace
 
-void placeRecorders() { glTranslatef(-10.5f, -30.0f, -44.5f); }
 
 void drawRecorders() {
     if (models == nullptr) return;

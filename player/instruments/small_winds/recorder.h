@@ -35,8 +35,6 @@ void resetRecorders();
 // Draws every visible recorder, each further one 15 higher. Main thread, model-view at the
 // recorders' place (placeRecorders).
 void drawRecorders();
-// Moves the model-view to where the recorders stand, left of the band's centre.
-void placeRecorders();
 // Puts the update and its reset into the tick's hooks, and makes each new record's puff rings
 // with it (start-up).
 void installRecorderHooks();

@@ -8,6 +8,7 @@
 #include "player/core/startup_tables.h"
 #include "player/core/tick.h"
 #include "player/core/tick_state.h"
+#include "player/instruments/common/stage_places.h"
 #include "player/instruments/models.h"
 #include "player/instruments/strings/stopped_strings.h"
 
@@ -167,31 +168,6 @@ struct BowedLook {
     float bowRoll;          // degrees about z
     float bowScale[3];
 };
-
-void placeViolin(int n) {
-    glTranslatef(15.0f * n + 12.0f, 24.0f, -30.0f);
-    glRotatef(210.0f, 0.0f, 0.0f, 1.0f);
-    glRotatef(60.0f, 1.0f, 0.0f, 0.0f);
-}
-void placeViola(int n) {
-    glTranslatef(15.0f * n - 2.5f, -3.0f, -30.0f);
-    glRotatef(210.0f, 0.0f, 0.0f, 1.0f);
-    glRotatef(60.0f, 1.0f, 0.0f, 0.0f);
-    glScalef(1.19f, 1.19f, 1.19f);
-}
-// The cello and the double bass stand on the floor, leaning back towards the player.
-void placeStanding(float x, float y, float z, float step, float scale, int n) {
-    glTranslatef(x, y, z);
-    glRotatef(20.0f, 0.0f, 1.0f, 0.0f);
-    glTranslatef(-step * n, 0.0f, -7.5f * n);
-    glRotatef(25.0f, 0.0f, 1.0f, 0.0f);
-    glTranslatef(0.0f, 21.0f, 0.0f);
-    glRotatef(-15.0f, 1.0f, 0.0f, 0.0f);
-    glTranslatef(0.0f, -21.0f, 0.0f);
-    glScalef(scale, scale, scale);
-}
-void placeCello(int n) { placeStanding(-75.0f, 6.0f, -70.0f, 15.0f, 1.88f, n); }
-void placeDoubleBass(int n) { placeStanding(-55.0f, 14.0f, -115.0f, 17.5f, 2.6f, n); }
 
 bool bowShown(const BowedStringInstance&) { return true; }
 bool bowShown(const DoubleBassInstance& record) { return record.bowed.load(relaxed) == 1; }

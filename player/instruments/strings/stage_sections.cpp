@@ -1,3 +1,4 @@
+#include "player/instruments/common/stage_places.h"
 #include "player/instruments/strings/stage_sections.h"
 
 #include <GL/gl.h>
@@ -65,7 +66,6 @@ void installStageSectionHooks() {
 
 namespace {
 // Where every section draw starts from, and the ring's radius (the figures stand at −150).
-constexpr float kSectionsBase[3] = {0.0f, 8.0f, -14.0f};
 constexpr float kRing = -150.0f;
 
 // A string figure's height on the ring: row 0 (A) stands highest, each further row 2 lower.
@@ -128,7 +128,7 @@ std::vector<const SectionFigure*> figuresWhere(const std::vector<SectionFigure>&
 template <class Place>
 void drawFigures(Model& model, const std::vector<const SectionFigure*>& figures, Place&& place) {
     model.drawCopies(int(figures.size()), [&](int k) {
-        glTranslatef(kSectionsBase[0], kSectionsBase[1], kSectionsBase[2]);
+        moveTo(kRingCentre);
         glRotatef(figures[size_t(k)]->angle, 0.0f, 1.0f, 0.0f);
         place(*figures[size_t(k)]);
     });
