@@ -1,10 +1,14 @@
-// Lumasift: the song finder. Without arguments it shows the search and launch dialog for the
-// current folder; with --scan it runs the command-line mode for scripts (no display needed).
+// Lumasift: the song finder. `lumasift [DIR]` shows the search and launch dialog for DIR (else the
+// folder remembered from the last run, else the current folder); with --scan it runs the
+// command-line mode for scripts (no display needed).
 #include "finder/scan_command.h"
 #include "finder/search_dialog.h"
 #include "finder/song_launch.h"
+#include "finder/start_folder.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QSettings>
 
 #include <cerrno>
 #include <iostream>
@@ -30,9 +34,26 @@ int main(int argc, char** argv) {
     if (isScanCommand(args)) return runScanCommand(args, std::cout, std::cerr);
 
     QApplication app(argc, argv);
-    app.setApplicationName("lumasift");
+    // The settings (the folder searched) live in the standard place under these names.
+    QCoreApplication::setOrganizationName("korvane");
+    QCoreApplication::setApplicationName("lumasift");
     app.setWindowIcon(lumasiftIcon());
-    SearchDialog dialog(currentFolder(), QString::fromStdString(defaultPlayerPath()));
+
+    std::vector<std::string> operands;
+    const QStringList qtLeft = app.arguments();   // Qt's own options taken out
+    for (int i = 1; i < qtLeft.size(); ++i) {
+        if (qtLeft[i].startsWith('-')) {
+            std::cerr << "lumasift: unknown option " << qtLeft[i].toStdString()
+                      << "\nusage: lumasift [FOLDER] | lumasift --scan DIR [--with PROGRAM]... [--programs]\n";
+            return 2;
+        }
+        operands.push_back(QFile::encodeName(qtLeft[i]).toStdString());
+    }
+    const QString remembered = QSettings().value(kFolderSetting).toString();
+    StartFolder start = chooseStartFolder(operands, QFile::encodeName(remembered).toStdString(), currentFolder());
+    SearchDialog dialog(start.folder, QString::fromStdString(defaultPlayerPath()));
+    if (!operands.empty() && start.notice.empty()) QSettings().setValue(kFolderSetting, QFile::decodeName(start.folder.c_str()));
+    if (!start.notice.empty()) dialog.showStatusNotice(QString::fromStdString(start.notice));
     dialog.exec();
     return 0;
 }

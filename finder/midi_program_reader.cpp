@@ -1,9 +1,12 @@
 #include "finder/midi_program_reader.h"
 
 #include "platform/byte_reader.h"
+#include "platform/tempo_map.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -35,6 +38,21 @@ struct Track {
     ByteReader reader;
     uint8_t runningStatus = 0;
     uint64_t time = 0;       // absolute time of the next event, in ticks
+    uint64_t end = 0;        // time of the last event visited, in ticks
+};
+
+// A tempo change as read: its track, its tick and its microseconds per quarter note.
+struct TempoEvent {
+    size_t track;
+    uint64_t tick;
+    uint32_t micros;
+};
+
+// What the scan gathers besides the program flags.
+struct ScanFacts {
+    SongFacts facts;
+    std::array<uint8_t, 16> program{};   // each channel's current program
+    std::vector<TempoEvent> tempos;      // in the order visited
 };
 
 enum class EventResult { Next, TrackEnded, ScanStopped };
@@ -58,8 +76,9 @@ EventResult skipOrEnd(ByteReader& r, uint64_t n) {
                                                                : EventResult::TrackEnded;
 }
 
-// Decodes the event at the track's read position, flagging program changes.
-EventResult decodeEvent(Track& t, ProgramFlags& flags) {
+// Decodes the event at the track's read position (track number index), flagging program changes
+// and noting the channels' first notes and the tempo changes.
+EventResult decodeEvent(Track& t, size_t index, ProgramFlags& flags, ScanFacts& found) {
     ByteReader& r = t.reader;
     if (!r.has(1)) return EventResult::TrackEnded;
     uint8_t status = r.u8();
@@ -77,6 +96,11 @@ EventResult decodeEvent(Track& t, ProgramFlags& flags) {
         if (!readVarLength(r, length)) return EventResult::TrackEnded;
         if (length > r.remaining()) return EventResult::ScanStopped;
         if (type == 0x2F) return EventResult::TrackEnded;
+        if (type == 0x51 && length >= 3 && r.has(3)) {
+            const uint8_t* m = r.here();
+            uint32_t micros = (uint32_t(m[0]) << 16) | (uint32_t(m[1]) << 8) | m[2];
+            if (micros > 0) found.tempos.push_back({index, t.time, micros});
+        }
         return skipOrEnd(r, metaBytes(type, length));
     }
     if (status >= 0x80 && status <= 0xEF) {
@@ -86,10 +110,22 @@ EventResult decodeEvent(Track& t, ProgramFlags& flags) {
             if (!r.has(1)) return EventResult::TrackEnded;
             uint8_t program = r.u8();
             if (channel != kDrumChannel && program < 128) flags[program] = 1;
+            if (program < 128) found.program[channel] = program;
+            return EventResult::Next;
+        }
+        case 0x90: {
+            if (!r.has(2)) return EventResult::TrackEnded;
+            uint8_t key = r.u8(), velocity = r.u8();
+            const uint16_t bit = uint16_t(1u << channel);
+            // A note as the player takes it: a note-on with velocity, both data bytes valid.
+            if (velocity > 0 && ((key | velocity) & 0x80) == 0 && !(found.facts.noteChannels & bit)) {
+                found.facts.noteChannels |= bit;
+                found.facts.firstProgram[channel] = found.program[channel];
+            }
             return EventResult::Next;
         }
         case 0xD0: return skipOrEnd(r, 1);
-        default: return skipOrEnd(r, 2);   // note off/on, key pressure, control change, pitch bend
+        default: return skipOrEnd(r, 2);   // note off, key pressure, control change, pitch bend
         }
     }
     if (status == 0xF0 || status == 0xF7) {
@@ -113,7 +149,7 @@ bool advance(Track& t) {
 }
 
 // Visits the events of all tracks in time order (lower track first at equal times).
-void scanTracks(std::vector<Track>& tracks, ProgramFlags& flags) {
+void scanTracks(std::vector<Track>& tracks, ProgramFlags& flags, ScanFacts& found) {
     using Entry = std::pair<uint64_t, size_t>;   // (time, track number)
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> due;
     for (size_t i = 0; i < tracks.size(); ++i)
@@ -122,21 +158,49 @@ void scanTracks(std::vector<Track>& tracks, ProgramFlags& flags) {
         size_t i = due.top().second;
         due.pop();
         Track& t = tracks[i];
-        EventResult result = decodeEvent(t, flags);
+        t.end = t.time;
+        EventResult result = decodeEvent(t, i, flags, found);
         if (result == EventResult::ScanStopped) return;
         if (result == EventResult::TrackEnded) continue;
         if (advance(t)) due.push({t.time, i});
     }
 }
 
+// The song's playing time as the player's loader lays it out: every track's ticks in music time
+// (format 2: each track after the one before), its length the latest track end, its seconds by
+// the tempo map of every track's tempo changes (none in SMPTE time, which is laid out at 120 bpm).
+double songSeconds(const std::vector<Track>& tracks, uint16_t format, const MidiTimeBase& base,
+                   std::vector<TempoEvent>& tempos) {
+    constexpr int64_t kLongest = INT32_MAX / 2;    // the player's longest song
+    auto music = [&](uint64_t tick, int64_t offset) {
+        return std::min(base.toMusic(int64_t(std::min<uint64_t>(tick, uint64_t(1) << 40))) + offset, kLongest);
+    };
+    std::vector<int64_t> offsets(tracks.size(), 0);
+    int64_t length = 0;
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        if (format == 2) offsets[i] = length;
+        length = std::max(length, music(tracks[i].end, offsets[i]));
+    }
+    TempoMap map;
+    if (!base.smpte()) {
+        std::stable_sort(tempos.begin(), tempos.end(),
+                         [](const TempoEvent& a, const TempoEvent& b) { return a.track < b.track; });
+        for (const TempoEvent& e : tempos)
+            map.push_back({int32_t(music(e.tick, offsets[e.track])), bpmFromMicroseconds(e.micros)});
+        std::stable_sort(map.begin(), map.end(),
+                         [](const TempoPoint& a, const TempoPoint& b) { return a.time < b.time; });
+    }
+    return secondsAt(map, int32_t(length));
+}
+
 // Reads the header at headerPos and up to kMaxTrackChunks track chunks, then scans them.
-bool parseSong(const uint8_t* data, size_t size, size_t headerPos, ProgramFlags& flags) {
+bool parseSong(const uint8_t* data, size_t size, size_t headerPos, ProgramFlags& flags, SongFacts* facts) {
     ByteReader r(data, size);
     r.seek(headerPos + 4);
     r.u32be();                             // header length: the fields follow directly
     uint16_t format = r.u16be();
     r.u16be();                             // track count: chunks are read until the first non-track
-    r.u16be();                             // division: not needed for programs
+    uint16_t division = r.u16be();         // not needed for programs; a bad one leaves no time
     if (r.failed() || format > 2) return false;
 
     std::vector<Track> tracks;
@@ -149,7 +213,14 @@ bool parseSong(const uint8_t* data, size_t size, size_t headerPos, ProgramFlags&
         tracks.push_back(Track{ByteReader(r.here(), present)});
         r.skip(present);
     }
-    scanTracks(tracks, flags);
+    ScanFacts found;
+    scanTracks(tracks, flags, found);
+    if (facts) {
+        *facts = found.facts;
+        MidiTimeBase base;
+        std::string unused;
+        if (base.setDivision(division, unused)) facts->seconds = songSeconds(tracks, format, base, found.tempos);
+    }
     return true;
 }
 
@@ -177,13 +248,21 @@ void readInto(int fd, std::vector<uint8_t>& out, size_t want) {
 
 }  // namespace
 
-bool readSongProgramsFromBytes(const uint8_t* data, size_t size, ProgramFlags& flags) {
-    size_t header = findMidiHeader(data, size);
-    if (header == kNoMidiHeader) return false;
-    return parseSong(data, size, header, flags);
+int SongFacts::partCount() const {
+    int count = 0;
+    for (int c = 0; c < 16; ++c) count += plays(c);
+    return count;
 }
 
-bool readSongPrograms(const std::string& path, ProgramFlags& flags) {
+bool readSongProgramsFromBytes(const uint8_t* data, size_t size, ProgramFlags& flags, SongFacts* facts) {
+    size_t header = findMidiHeader(data, size);
+    if (header == kNoMidiHeader) return false;
+    return parseSong(data, size, header, flags, facts);
+}
+
+bool readSongPrograms(const std::string& path, ProgramFlags& flags) { return readSong(path, flags, nullptr); }
+
+bool readSong(const std::string& path, ProgramFlags& flags, SongFacts* facts) {
     // Non-blocking open so that a FIFO with a song's name cannot stall the search; only regular
     // files are read.
     FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -209,5 +288,5 @@ bool readSongPrograms(const std::string& path, ProgramFlags& flags) {
             bytes.insert(bytes.end(), more, more + n);
         }
     }
-    return parseSong(bytes.data(), bytes.size(), header, flags);
+    return parseSong(bytes.data(), bytes.size(), header, flags, facts);
 }

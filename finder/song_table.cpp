@@ -1,6 +1,11 @@
 #include "finder/song_table.h"
 
+#include "finder/instrument_names.h"
+
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -30,7 +35,7 @@ void visitFolder(const std::string& full, const std::string& relative,
         std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
         std::string entryRelative = relative.empty() ? name : relative + "/" + name;
-        if (hasSongEnding(name)) table.push_back(SongRecord{entryRelative, {}});
+        if (hasSongEnding(name)) table.push_back(SongRecord{entryRelative, {}, false, {}});
 
         std::string entryFull = full + "/" + name;
         if (entry->d_type != DT_DIR && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
@@ -73,8 +78,10 @@ void readAllSongs(const std::string& startFolder, SongTable& table, const ReadPr
     std::string prefix = startFolder.empty() || startFolder.back() == '/' ? startFolder
                                                                           : startFolder + "/";
     for (size_t i = 0; i < table.size(); ++i) {
-        table[i].programFlags.fill(0);
-        readSongPrograms(prefix + table[i].path, table[i].programFlags);
+        SongRecord& song = table[i];
+        song.programFlags.fill(0);
+        song.facts = SongFacts();
+        song.read = readSong(prefix + song.path, song.programFlags, &song.facts);
         if (progress) progress(i + 1, table.size());
     }
 }
@@ -90,6 +97,35 @@ std::vector<size_t> filterSongs(const SongTable& table, const std::vector<int>& 
     for (size_t i = 0; i < table.size(); ++i)
         if (songMatches(table[i], programs)) matches.push_back(i);
     return matches;
+}
+
+std::string minutesAndSeconds(double seconds) {
+    const long total = std::lround(std::max(0.0, std::min(seconds, 1e9)));
+    char text[48];
+    if (total >= 3600)
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
+    else
+        std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
+    return text;
+}
+
+std::string songDetailsText(const SongRecord& song) {
+    if (!song.read) return "not a MIDI file";
+    const int parts = song.facts.partCount();
+    return minutesAndSeconds(song.facts.seconds) + "  " + std::to_string(parts) + (parts == 1 ? " part" : " parts");
+}
+
+std::string partLine(const SongFacts& facts, int channel) {
+    const size_t c = size_t(channel) & 15;
+    return "Channel " + std::to_string(c + 1) + ": " +
+           (c == 9 ? std::string("Drum kit") : std::string(kInstrumentNames[facts.firstProgram[c] & 127]));
+}
+
+std::vector<std::string> partLines(const SongFacts& facts) {
+    std::vector<std::string> lines;
+    for (int c = 0; c < 16; ++c)
+        if (facts.plays(c)) lines.push_back(partLine(facts, c));
+    return lines;
 }
 
 std::string totalMatchesText(size_t matches, size_t total) {

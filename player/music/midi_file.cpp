@@ -10,22 +10,11 @@
 #include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "platform/midi_header.h"
+#include "platform/tempo_map.h"
 
 namespace {
 
 constexpr int64_t kMaxMusicTime = INT32_MAX / 2;   // longest song we take (about 11 days at 120 bpm)
-
-// Converts a track's ticks to music time.
-struct TimeBase {
-    bool smpte = false;
-    int64_t ticksPerQuarter = 0;   // metrical division
-    double ticksPerSecond = 0;     // SMPTE division
-    // Music time of an absolute tick. SMPTE times are real time: laid out at 120 beats per minute.
-    int64_t toMusic(int64_t tick) const {
-        if (!smpte) return tick * DMUS_PPQ / ticksPerQuarter;
-        return int64_t(std::floor(double(tick) / ticksPerSecond * 2.0 * DMUS_PPQ + 1e-9));
-    }
-};
 
 // Reads a variable-length quantity of at most 4 bytes.
 bool readVarLen(ByteReader& r, uint32_t& out) {
@@ -64,7 +53,7 @@ struct TrackResult {
 // fileOffset is where the track's data starts in the file, for the byte numbers of the notes.
 // A track cut short ends where its bytes end; a damaged event ends it at the last good event,
 // or is skipped (with a note) when its length is known. Open notes end with the track.
-void parseTrack(const uint8_t* data, size_t size, const TimeBase& base, int64_t offset, int trackNumber,
+void parseTrack(const uint8_t* data, size_t size, const MidiTimeBase& base, int64_t offset, int trackNumber,
                 size_t fileOffset, TrackResult& out, RecoveryNotes& skipped) {
     ByteReader r(data, size);
     int64_t tick = 0;
@@ -218,7 +207,7 @@ void parseTrack(const uint8_t* data, size_t size, const TimeBase& base, int64_t 
                     continue;
                 }
                 uint32_t micros = (uint32_t(body[0]) << 16) | (uint32_t(body[1]) << 8) | body[2];
-                if (micros > 0 && !base.smpte) {   // SMPTE time does not follow tempo
+                if (micros > 0 && !base.smpte()) {   // SMPTE time does not follow tempo
                     double bpm = bpmFromMicroseconds(micros);
                     out.tempos.push_back({MUSIC_TIME(now), bpm});
                     SegmentEvent e;
@@ -353,23 +342,8 @@ bool parseMidiFile(const uint8_t* data, size_t size, Segment& out, std::string& 
         error = "unknown MIDI file format " + std::to_string(format);
         return false;
     }
-    TimeBase base;
-    if (division & 0x8000) {
-        int fps = -int(int8_t(division >> 8));
-        int ticksPerFrame = division & 0xFF;
-        if ((fps != 24 && fps != 25 && fps != 29 && fps != 30) || ticksPerFrame == 0) {
-            error = "bad SMPTE time division";
-            return false;
-        }
-        base.smpte = true;
-        base.ticksPerSecond = (fps == 29 ? 29.97 : double(fps)) * ticksPerFrame;
-    } else {
-        if (division == 0) {
-            error = "time division is 0";
-            return false;
-        }
-        base.ticksPerQuarter = division;
-    }
+    MidiTimeBase base;
+    if (!base.setDivision(division, error)) return false;
     if (trackCount == 0) {
         error = "MIDI file has no tracks";
         return false;
@@ -441,7 +415,7 @@ bool parseMidiFile(const uint8_t* data, size_t size, Segment& out, std::string& 
     }
     for (const SegmentEvent& e : out.events)
         if (e.type == SegmentEvent::Note) length = std::max<int64_t>(length, int64_t(e.time) + e.duration);
-    if (base.smpte) {
+    if (base.smpte()) {
         SegmentEvent tempo;
         tempo.type = SegmentEvent::Tempo;
         tempo.bpm = 120.0;

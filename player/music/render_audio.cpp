@@ -261,7 +261,7 @@ int renderAudioMain(const std::string& song, const std::string& out, const std::
     RenderCosts costs;
     const bool counted = stats && *stats && std::strcmp(stats, "0") != 0;
     bool ok = renderAudioToWav(song, out, chooseSoundFont(soundFontOption),
-                               [&](double done) { progress.show(int(done * 100)); }, error,
+                               [&](double done) { progress.show(done); }, error,
                                counted ? &costs : nullptr);
     progress.finish();
     if (!ok) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tempo_map.h"
 #include "player/music/music_types.h"
 
 // One message of a segment.
@@ -20,29 +21,21 @@ struct SegmentEvent {
     uint8_t status = 0;       // midi: status byte (0x80..0xEF)
 };
 
-// A tempo change at a music time.
-struct TempoPoint {
-    MUSIC_TIME time = 0;
-    double bpm = 120.0;
-};
-
 // The segment: what the performance plays.
 class Segment {
 public:
     std::vector<SegmentEvent> events;   // in time order; equal times keep file order
-    std::vector<TempoPoint> tempoMap;   // tempo changes in time order (empty = 120 bpm throughout)
+    TempoMap tempoMap;                  // tempo changes in time order (empty = 120 bpm throughout)
     MUSIC_TIME length = 0;              // music time at which the segment ends
 
     HRESULT GetLength(MUSIC_TIME* out) const;    // the length
     HRESULT SetRepeats(uint32_t repeats);        // only 0 (play once) is supported
-    double seconds() const;                      // the playing time from start to length, by the tempo map
-    double secondsAt(MUSIC_TIME t) const;        // the playing time from start to t (t may pass the length)
-    MUSIC_TIME timeAtSeconds(double s) const;    // the music time s seconds after the start (0 for s <= 0)
-    double bpmAt(MUSIC_TIME t) const;            // the tempo in force at t (120 before any tempo change)
+    // Timing by the tempo map (platform/tempo_map.h).
+    double seconds() const { return ::secondsAt(tempoMap, length); }   // the playing time from start to length
+    double secondsAt(MUSIC_TIME t) const { return ::secondsAt(tempoMap, t); }
+    MUSIC_TIME timeAtSeconds(double s) const { return ::timeAtSeconds(tempoMap, s); }
+    double bpmAt(MUSIC_TIME t) const { return ::bpmAt(tempoMap, t); }
     HRESULT SetParam(MusicGuid type, uint32_t groupBits, uint32_t index, MUSIC_TIME time, void* data);
 };
 
-// Beats per minute from a tempo meta event's microseconds per quarter note.
-inline double bpmFromMicroseconds(uint32_t microsecondsPerQuarter) {
-    return 60000000.0 / double(microsecondsPerQuarter);
-}
+static_assert(DMUS_PPQ == kMusicTimePerQuarter, "the segment's music time is the tempo map's");

@@ -89,6 +89,14 @@ std::vector<OptionSpec> playerOptionSpecs(PlayerOptions& options) {
          }},
         {"list-midi-ports", "", "print the MIDI input ports and end",
          [o](const std::string&, std::string&) { return o->listMidiPorts = true; }},
+        {"plain", "", "with --list-midi-ports: one full port name a line, nothing else (no MIDI system: exit 1)",
+         [o](const std::string&, std::string&) { return o->plain = true; }},
+        {"progress", "FORM", "progress on standard error: text (default) or plain, a line \"progress 0.425\" at least every second",
+         [o](const std::string& value, std::string& error) {
+             if (value == "text" || value == "plain") return o->plainProgress = value == "plain", true;
+             error = "expected text or plain, not '" + value + "'";
+             return false;
+         }},
         {"record", "OUT.mid", "with --midi-in: write what was played as a Standard MIDI File at the end",
          [o](const std::string& value, std::string& error) {
              o->record = value;
@@ -130,6 +138,10 @@ bool parsePlayerCommandLine(int argc, const char* const* argv, PlayerOptions& op
     }
     if (options.startSeconds > 0 && (!options.exportVideo.empty() || !options.renderFrames.empty())) {
         error = "--start is for the live show; an offline render starts with --from";
+        return false;
+    }
+    if (options.plain && !options.listMidiPorts) {
+        error = "--plain is a form of --list-midi-ports";
         return false;
     }
     size_t length = joinOperands(options.operands).size();

@@ -30,6 +30,8 @@ struct PlayerOptions {
     bool midiIn = false;            // --midi-in [PORT]: play the MIDI input instead of a song
     std::string midiPort;           // its PORT (a number or part of a name); empty = the virtual input
     bool listMidiPorts = false;     // --list-midi-ports: print the MIDI input ports and end
+    bool plain = false;             // --plain: with --list-midi-ports, one full port name a line and nothing else
+    bool plainProgress = false;     // --progress=plain: progress lines made for programs ("progress 0.425")
     std::string record;             // --record OUT.mid: write what was played live as a MIDI file
     double startSeconds = 0;        // --start S: song time the live show starts at
     std::vector<std::string> operands;  // what is left after the options
@@ -45,7 +47,7 @@ std::vector<OptionSpec> playerOptionSpecs(PlayerOptions& options);
 // Parses argv into options; false with a message for a bad option, an over-long command line, a
 // video file name whose extension names no container we write, two offline renders at once, a
 // live input with a song, an offline render or a start point, --record without --midi-in, or
-// --start with an offline render (which takes --from).
+// --start with an offline render (which takes --from), or --plain without --list-midi-ports.
 bool parsePlayerCommandLine(int argc, const char* const* argv, PlayerOptions& options, std::string& error);
 // The frame rate and picture size of --render-frames and of --export-video when not asked for.
 constexpr int kDefaultFrameFps = 25;

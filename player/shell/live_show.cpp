@@ -62,7 +62,7 @@ std::string describeDelays(std::vector<int64_t> delays) {
 }
 }  // namespace
 
-int listMidiPortsMain() {
+int listMidiPortsMain(bool plain) {
     std::string error;
     std::unique_ptr<MidiInput> system = openMidiSystem(error);
     if (!system) {
@@ -70,6 +70,10 @@ int listMidiPortsMain() {
         return 1;
     }
     const std::vector<std::string> ports = system->ports();
+    if (plain) {
+        for (const std::string& port : ports) std::printf("%s\n", port.c_str());
+        return 0;
+    }
     std::printf("MIDI input ports (%s):\n", system->systemName().c_str());
     for (size_t i = 0; i < ports.size(); ++i) std::printf("%4zu  %s\n", i, ports[i].c_str());
     if (ports.empty()) std::printf("      (none)\n");

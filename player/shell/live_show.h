@@ -11,9 +11,10 @@
 #include "player/music/live_input.h"
 #include "player/shell/command_line.h"
 
-// --list-midi-ports: prints the MIDI system and its ports, numbered; 0, or 1 after a message when
-// there is no MIDI system.
-int listMidiPortsMain();
+// --list-midi-ports: prints the MIDI system and its ports, numbered (plain: each port's full name
+// on a line of its own and nothing else); 0, or 1 after a message on standard error when there
+// is no MIDI system.
+int listMidiPortsMain(bool plain);
 
 class LiveShow {
 public:

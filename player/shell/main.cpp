@@ -1,5 +1,6 @@
 // korvane: the player's entry point.
 #include "platform/heap.h"
+#include "platform/progress_line.h"
 #include "platform/termination.h"
 #include "player/core/player_flags.h"
 #include "player/music/dump_segment.h"
@@ -18,7 +19,7 @@ namespace {
 // process exit status: 0 after a normal end (including SIGINT and SIGTERM), non-zero when start-up
 // failed.
 int runShow(const PlayerOptions& options) {
-    if (options.listMidiPorts) return listMidiPortsMain();
+    if (options.listMidiPorts) return listMidiPortsMain(options.plain);
     if (options.dumpSegment)
         return dumpSegmentMain(songToPlay(joinOperands(options.operands)), std::cout, std::cerr);
     if (!options.renderAudio.empty())
@@ -48,5 +49,6 @@ int main(int argc, char** argv) {
         std::printf("korvane %s\n", KORVANE_VERSION);
         return 0;
     }
+    if (options.plainProgress) setProgressForm(ProgressForm::Plain);
     return runShow(options);
 }

@@ -198,7 +198,7 @@ int runShowOffline(const FrameRenderSettings& settings, int width, int height, F
         char detail[128];
         std::snprintf(detail, sizeof detail, "%ld (%.1f s of the song, %.2fx real time, %s left)", frame, songTime,
                       speed, done > 0 ? minutesAndSeconds(wall * (1 - done) / done).c_str() : "?:??");
-        progress.show(int(done * 100), detail);
+        progress.show(done, detail);
     }
     progress.finish();
     // The quit flag ends the show at its end; before the song has ended it was a signal.

@@ -14,22 +14,7 @@
 
 namespace {
 
-constexpr double kUnitsPerQuarter = 768.0;
-
 std::string songPath(const std::string& name) { return std::string(KORVANE_BIN_DIR) + "/" + name; }
-
-// Seconds from the song's start to music time t, through its tempo map.
-double secondsAt(const Segment& song, MUSIC_TIME t) {
-    double seconds = 0, bpm = 120;
-    MUSIC_TIME at = 0;
-    for (const TempoPoint& p : song.tempoMap) {
-        if (p.time >= t) break;
-        seconds += (p.time - at) / kUnitsPerQuarter * 60.0 / bpm;
-        at = p.time;
-        bpm = p.bpm;
-    }
-    return seconds + (t - at) / kUnitsPerQuarter * 60.0 / bpm;
-}
 
 // The program a channel had at time t (-1 before any program change).
 int programAt(const Segment& song, int channel, MUSIC_TIME t) {
@@ -74,7 +59,7 @@ TEST(DemoSongs, RockyBringsEveryKindOnStageWithNotesItTakes) {
         EXPECT_TRUE(kindsPlayed.count(kind)) << "kind " << kind << " never plays";
     }
 
-    const double seconds = secondsAt(song, song.length);
+    const double seconds = song.seconds();
     EXPECT_GE(seconds, 120.0);
     EXPECT_LE(seconds, 180.0);
 }
