@@ -69,6 +69,35 @@ TEST(PlayerCommandLine, OverLongCommandLinesAndBadOptionsAreRefused) {
     EXPECT_NE(playerUsage().find("--size WxH"), std::string::npos);
 }
 
+TEST(PlayerCommandLine, FormsMadeForPrograms) {
+    struct Case {
+        std::vector<const char*> args;
+        bool ok, plain, plainProgress;
+        const char* error;
+    } cases[] = {
+        {{"--list-midi-ports", "--plain"}, true, true, false, ""},
+        {{"--plain", "--list-midi-ports"}, true, true, false, ""},
+        {{"--plain"}, false, false, false, "--plain is a form of --list-midi-ports"},
+        {{"--plain", "song.mid"}, false, false, false, "--plain is a form of --list-midi-ports"},
+        {{"--export-video", "a.mp4", "--progress=plain", "s.mid"}, true, false, true, ""},
+        {{"--progress", "text", "s.mid"}, true, false, false, ""},
+        {{"--progress=fancy"}, false, false, false, "--progress: expected text or plain, not 'fancy'"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"korvane"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        PlayerOptions options;
+        std::string error;
+        EXPECT_EQ(parsePlayerCommandLine(int(argv.size()), argv.data(), options, error), c.ok) << c.args[0];
+        EXPECT_EQ(error, c.error);
+        if (!c.ok) continue;
+        EXPECT_EQ(options.plain, c.plain) << c.args[0];
+        EXPECT_EQ(options.plainProgress, c.plainProgress) << c.args[0];
+    }
+    EXPECT_NE(playerUsage().find("--progress FORM"), std::string::npos);
+    EXPECT_NE(playerUsage().find("--plain"), std::string::npos);
+}
+
 TEST(SongToPlay, TheDefaultSongIsFoundBesideTheProgramWhenNotInTheCurrentFolder) {
     // The test program's folder has no rocky_1.mid and neither has the current folder of the test.
     const std::string beside = songToPlay("");
