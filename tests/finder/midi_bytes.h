@@ -76,6 +76,39 @@ inline Bytes songWithPrograms(const std::vector<int>& programs, int notesPerTrac
     return b;
 }
 
+// A variable-length quantity.
+inline Bytes vlq(uint32_t value) {
+    Bytes out{uint8_t(value & 0x7F)};
+    while (value >>= 7) out.insert(out.begin(), uint8_t(0x80 | (value & 0x7F)));
+    return out;
+}
+
+// A delta time followed by an event.
+inline Bytes at(uint32_t delta, const Bytes& event) {
+    Bytes out = vlq(delta);
+    append(out, event);
+    return out;
+}
+
+inline Bytes tempo(uint32_t micros) { return {0xFF, 0x51, 0x03, uint8_t(micros >> 16), uint8_t(micros >> 8), uint8_t(micros)}; }
+inline Bytes noteOn(int channel, int key) { return {uint8_t(0x90 | channel), uint8_t(key), 100}; }
+inline Bytes noteOff(int channel, int key) { return {uint8_t(0x80 | channel), uint8_t(key), 0}; }
+inline const Bytes kEndOfTrack{0xFF, 0x2F, 0x00};
+
+// A song with the given format, division and tracks.
+inline Bytes songOf(uint16_t format, uint16_t division, std::initializer_list<Bytes> tracks) {
+    Bytes b = header(format, uint16_t(tracks.size()));
+    b[12] = uint8_t(division >> 8);
+    b[13] = uint8_t(division);
+    for (const Bytes& t : tracks) append(b, track(t));
+    return b;
+}
+
+// One note on channel 0 lasting ticks, then the end of the track.
+inline Bytes noteTrack(uint32_t ticks) {
+    return events({at(0, noteOn(0, 60)), at(ticks, noteOff(0, 60)), at(0, kEndOfTrack)});
+}
+
 inline void writeFile(const std::string& path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 std::streamsize(bytes.size()));

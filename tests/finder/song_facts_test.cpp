@@ -14,39 +14,6 @@ using namespace midibytes;
 
 namespace {
 
-// A variable-length quantity.
-Bytes vlq(uint32_t value) {
-    Bytes out{uint8_t(value & 0x7F)};
-    while (value >>= 7) out.insert(out.begin(), uint8_t(0x80 | (value & 0x7F)));
-    return out;
-}
-
-// A delta time followed by an event.
-Bytes at(uint32_t delta, const Bytes& event) {
-    Bytes out = vlq(delta);
-    append(out, event);
-    return out;
-}
-
-Bytes tempo(uint32_t micros) { return {0xFF, 0x51, 0x03, uint8_t(micros >> 16), uint8_t(micros >> 8), uint8_t(micros)}; }
-Bytes noteOn(int channel, int key) { return {uint8_t(0x90 | channel), uint8_t(key), 100}; }
-Bytes noteOff(int channel, int key) { return {uint8_t(0x80 | channel), uint8_t(key), 0}; }
-const Bytes kEndOfTrack{0xFF, 0x2F, 0x00};
-
-// A song with the given format, division and tracks.
-Bytes songOf(uint16_t format, uint16_t division, std::initializer_list<Bytes> tracks) {
-    Bytes b = header(format, uint16_t(tracks.size()));
-    b[12] = uint8_t(division >> 8);
-    b[13] = uint8_t(division);
-    for (const Bytes& t : tracks) append(b, track(t));
-    return b;
-}
-
-// One note on channel 0 lasting ticks, then the end of the track.
-Bytes noteTrack(uint32_t ticks) {
-    return events({at(0, noteOn(0, 60)), at(ticks, noteOff(0, 60)), at(0, kEndOfTrack)});
-}
-
 struct TimingCase {
     const char* name;
     Bytes song;
