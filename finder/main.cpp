@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
     const QString remembered = QSettings().value(kFolderSetting).toString();
     StartFolder start = chooseStartFolder(operands, QFile::encodeName(remembered).toStdString(), currentFolder());
     SearchDialog dialog(start.folder, QString::fromStdString(defaultPlayerPath()));
-    if (!operands.empty() && start.notice.empty()) QSettings().setValue(kFolderSetting, QFile::decodeName(start.folder.c_str()));
+    if (!operands.empty() && start.notice.empty())
+        QSettings().setValue(kFolderSetting, QFile::decodeName(start.folder.c_str()));
     if (!start.notice.empty()) dialog.showStatusNotice(QString::fromStdString(start.notice));
     dialog.exec();
     return 0;

@@ -49,6 +49,9 @@ for f in bin/korvane-assetgen bin/korvane-compose bin/Korvane.ZRC bin/ZRC.cfg; d
 done
 grep -q '^MimeType=.*audio/midi;' "$prefix/share/applications/korvane.desktop" ||
   fail "the player's desktop entry does not open MIDI files"
+grep -q '^Exec=lumasift %f$' "$prefix/share/applications/lumasift.desktop" &&
+  grep -q '^MimeType=.*inode/directory;' "$prefix/share/applications/lumasift.desktop" ||
+  fail "the finder's desktop entry does not open folders"
 run "$prefix/bin/zrc" verify "$prefix/share/korvane/Korvane.ZRC"
 
 # The installed tree as a user sees it: nothing in it may be written.
