@@ -298,6 +298,25 @@ TEST_F(LiveJackTest, RefusesWithoutAServerAndWithoutSuchAPort) {
     EXPECT_NE(readText(dir + "/err").find("there is no MIDI input port 7"), std::string::npos) << readText(dir + "/err");
 }
 
+// The port list made for programs: each port's full name on a line of its own and nothing else;
+// with no MIDI system, nothing on standard output and the reason on standard error.
+TEST_F(LiveJackTest, ThePlainPortListHasOneFullNameALine) {
+    player = startPlayer("--list-midi-ports --plain");
+    EXPECT_EQ(waitEnd(player, 30s), 1);
+    player = -1;
+    EXPECT_EQ(readText(dir + "/out"), "");
+    EXPECT_NE(readText(dir + "/err").find("no MIDI system: no JACK server runs"), std::string::npos)
+        << readText(dir + "/err");
+
+    startServer();
+    JackKeyboard keyboard;
+    ASSERT_TRUE(keyboard.ready()) << "the test keyboard's JACK client did not start";
+    player = startPlayer("--list-midi-ports --plain");
+    EXPECT_EQ(waitEnd(player, 30s), 0) << readText(dir + "/err");
+    player = -1;
+    EXPECT_EQ(readText(dir + "/out"), "KorvaneTestKeyboard:out\n");
+}
+
 TEST_F(LiveJackTest, AScriptedPerformanceReachesTheBandTheSynthesizerAndTheRecording) {
     startServer();
     player = startPlayer("--midi-in --record '" + dir + "/played.mid'");
