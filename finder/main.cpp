@@ -43,8 +43,7 @@ int main(int argc, char** argv) {
     const QStringList qtLeft = app.arguments();   // Qt's own options taken out
     for (int i = 1; i < qtLeft.size(); ++i) {
         if (qtLeft[i].startsWith('-')) {
-            std::cerr << "lumasift: unknown option " << qtLeft[i].toStdString()
-                      << "\nusage: lumasift [FOLDER] | lumasift --scan DIR [--with PROGRAM]... [--programs]\n";
+            std::cerr << "lumasift: unknown option " << qtLeft[i].toStdString() << "\nTry 'lumasift --help'.\n";
             return 2;
         }
         operands.push_back(QFile::encodeName(qtLeft[i]).toStdString());

@@ -8,7 +8,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: lumasift --scan DIR [--with PROGRAM]... [--programs]\n"
+    "usage: lumasift [FOLDER]          the search and launch dialog for FOLDER\n"
+    "       lumasift --scan DIR [--with PROGRAM]... [--programs]\n"
     "  PROGRAM is a General MIDI program number 0..127 or its name, e.g. \"Trumpet\"\n";
 
 }  // namespace
