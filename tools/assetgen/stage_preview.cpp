@@ -12,6 +12,9 @@
 #include "player/instruments/common/stage_places.h"
 #include "player/instruments/keyboards/accordion.h"
 #include "player/instruments/keyboards/keyboard_keys.h"
+#include "player/instruments/strings/bowed_strings.h"
+#include "player/instruments/strings/guitar_bass.h"
+#include "player/instruments/strings/harp.h"
 
 namespace assetgen {
 
@@ -316,17 +319,14 @@ private:
         if (!body) return glPopMatrix();
         bool texturing = body->applyFirstMaterial();
         body->drawGeometry();
-        const float gTop[6] = {-0.927f, -0.565f, -0.21f, 0.1975f, 0.563f, 0.888f}, gBottom[6] = {-1.545f, -0.922f, -0.344f, 0.26f, 0.842f, 1.446f};
-        const float gAngle[6] = {-1.035f, -0.6f, -0.23f, 0.0965f, 0.455f, 0.915f};
-        const float bTop[4] = {-0.829f, -0.306f, 0.203f, 0.714f}, bBottom[4] = {-1.87f, -0.855f, 0.342f, 1.365f};
-        const float bAngle[4] = {-1.28f, -0.68f, 0.172f, 0.81f};
-        int strings = guitar ? 6 : 4;
-        float yTop = guitar ? 16.595f : 19.492f, yBottom = guitar ? -18.099f : -26.6f, length = guitar ? 34.7f : 46.081f;
-        float fingerOffset = guitar ? -6.702f : -8.582f;  // fret value 5 on the second string
+        const int strings = guitar ? kGuitarStrings : kBassStrings;
+        const float yTop = guitar ? kGuitarYTop : kBassYTop, yBottom = guitar ? kGuitarYBottom : kBassYBottom;
+        const float length = guitar ? kGuitarLength : kBassLength;
+        const float fingerOffset = guitar ? -6.702f : -8.582f;  // fret value 5 on the second string
+        const float* top = guitar ? kGuitarXTop : kBassXTop;
+        const float* bottom = guitar ? kGuitarXBottom : kBassXBottom;
+        const float* angle = guitar ? kGuitarAngle : kBassAngle;
         for (int s = 0; s < strings; ++s) {
-            const float* top = guitar ? gTop : bTop;
-            const float* bottom = guitar ? gBottom : bBottom;
-            const float* angle = guitar ? gAngle : bAngle;
             std::string still = guitar ? (s < 3 ? "GuitarStringLow.ms3d" : "GuitarStringHigh.ms3d") : "BassString.ms3d";
             std::string vib = guitar ? (s < 3 ? "GuitarLowStringBottom2.ms3d" : "GuitarHighStringBottom2.ms3d") : "BassStringBottom2.ms3d";
             float share = s == 1 ? fingerOffset / -length : 1;
@@ -355,21 +355,15 @@ private:
         glPopMatrix();
     }
     void harp() {
-        static const float neck[47] = {69.010f, 68.606f, 68.093f, 67.471f, 66.877f, 65.850f, 64.687f, 63.417f, 62.336f, 61.147f,
-                                       60.012f, 59.066f, 58.363f, 57.552f, 56.958f, 56.417f, 55.877f, 55.417f, 55.039f, 54.687f,
-                                       54.282f, 53.904f, 53.552f, 53.174f, 52.877f, 52.633f, 52.336f, 52.201f, 52.066f, 51.958f,
-                                       51.931f, 51.985f, 52.034f, 52.094f, 52.194f, 52.314f, 52.414f, 52.694f, 52.974f, 53.254f,
-                                       53.614f, 54.154f, 54.594f, 54.894f, 55.134f, 55.114f, 55.114f};
         glPushMatrix();
         placeHarp();
         draw("Harp.ms3d");
         Model* white = get("HarpString.ms3d");
-        for (int r = 0; r < 47 && white; ++r) {
-            float i = float(r), n = neck[r] - (i / 47 * 4.5f + 1);
+        for (int r = 0; r < kHarpStrings && white; ++r) {
             glPushMatrix();
-            glTranslatef(0, i / 47 * 42 + 4.738f, -0.75f * i - 4);
-            glRotatef(4, 1, 0, 0);
-            glScalef(1, ((1 - i / 47) * 42 + (n - 42)) / 72, 1);
+            glTranslatef(0, harpStringY[r], harpStringZ[r]);
+            glRotatef(kHarpStringLean, 1, 0, 0);
+            glScalef(1, harpStringScale[r], 1);
             draw(r == 20 ? "HarpStringPlaying2.ms3d" : "HarpString.ms3d");
             glPopMatrix();
         }
@@ -425,29 +419,26 @@ private:
         bool texturing = m->applyFirstMaterial();
         m->drawGeometry();
         glPushMatrix();
-        glTranslatef(0, -3.9f, 1.675f);
+        glTranslatef(0, kBowedBowY, kBowedBowZ);
         glRotatef(15, 0, 0, 1);
         get("ViolinBow.ms3d")->drawGeometry();
         glPopMatrix();
-        const float xTop[4] = {-0.372f, -0.123f, 0.123f, 0.364f}, xBottom[4] = {-0.8f, -0.3f, 0.3f, 0.8f};
-        const float zBottom[4] = {1.662f, 1.815f, 1.815f, 1.662f}, tilt[4] = {-4.04f, -4.6f, -4.6f, -4.04f};
-        const float angle[4] = {-1.64f, -0.672f, 0.672f, 1.64f};
-        for (int s = 0; s < 4; ++s) {
+        for (int s = 0; s < kBowedStrings; ++s) {
             float share = s == 2 ? 0.304f : 1;
             glPushMatrix();
-            glTranslatef(xTop[s], 8.837f, 0.6f);
-            glRotatef(tilt[s], 1, 0, 0);
-            glRotatef(angle[s], 0, 0, 1);
+            glTranslatef(kBowedXTop[s], kBowedStringTopY, kBowedStringTopZ);
+            glRotatef(kBowedTilt[s], 1, 0, 0);
+            glRotatef(kBowedAngle[s], 0, 0, 1);
             glScalef(1, share, 1);
             get("ViolinString.ms3d")->drawGeometry();
             glPopMatrix();
             if (share < 1) {
                 glPushMatrix();
-                glTranslatef(xBottom[s], -6.162f, zBottom[s]);
-                glRotatef(tilt[s], 1, 0, 0);
-                glRotatef(angle[s], 0, 0, 1);
+                glTranslatef(kBowedXBottom[s], kBowedStringBottomY, kBowedZBottom[s]);
+                glRotatef(kBowedTilt[s], 1, 0, 0);
+                glRotatef(kBowedAngle[s], 0, 0, 1);
                 glPushMatrix();
-                glTranslatef(0, (1 - share) * 15, 0);
+                glTranslatef(0, (1 - share) * kBowedStringLength, 0);
                 get("ViolinFinger.ms3d")->drawGeometry();
                 glPopMatrix();
                 glScalef(1, 1 - share, 1);
@@ -768,6 +759,7 @@ const View kViews[] = {{"view0-front", {-2, 60, 120}, {-2, 20, 0}},
 bool renderStagePreview(FILE* archive, const std::vector<ArchiveEntry>& entries, int width, int height,
                         std::vector<std::vector<uint8_t>>& pictures, std::vector<std::string>& viewNames, std::string& error) {
     fillStartupTables();   // the keyboard tables the piano, mallets and accordion are laid out by
+    computeHarpStrings();  // where the harp's strings sit and how long they are
     Preview preview(archive, entries);
     for (const View& v : kViews) {
         glViewport(0, 0, width, height);

@@ -149,17 +149,6 @@ void installBowedStringHooks() {
 }
 
 namespace {
-// Where the strings lie on every bowed body, in violin units.
-constexpr float kStringTopY = 8.837f, kStringTopZ = 0.6f, kStringBottomY = -6.162f;
-constexpr float kStringLength = 15.0f;
-constexpr float kXTop[4] = {-0.372f, -0.123f, 0.123f, 0.364f};
-constexpr float kXBottom[4] = {-0.8f, -0.3f, 0.3f, 0.8f};
-constexpr float kZBottom[4] = {1.662f, 1.815f, 1.815f, 1.662f};
-constexpr float kTilt[4] = {-4.04f, -4.6f, -4.6f, -4.04f};
-constexpr float kAngle[4] = {-1.64f, -0.672f, 0.672f, 1.64f};
-// Where the bow meets the strings.
-constexpr float kBowY = -3.9f, kBowZ = 1.675f;
-
 // How one kind stands and holds its bow.
 struct BowedLook {
     int kind;
@@ -175,7 +164,7 @@ bool bowShown(const DoubleBassInstance& record) { return record.bowed.load(relax
 void drawBow(BowedStringModels& m, const BowedLook& look, const BowedStrings& strings) {
     const float offset = strings.bowOffset.load(relaxed);
     glPushMatrix();
-    glTranslatef(0.0f, kBowY, kBowZ);
+    glTranslatef(0.0f, kBowedBowY, kBowedBowZ);
     glRotatef(offset, 0.0f, 1.0f, 0.0f);
     glRotatef(look.bowRoll, 0.0f, 0.0f, 1.0f);
     glScalef(look.bowScale[0], look.bowScale[1], look.bowScale[2]);
@@ -191,9 +180,9 @@ void drawStrings(BowedStringModels& m, const BowedLook& look, const BowedStrings
     for (int s = 0; s < kBowedStrings; ++s) {
         if (share[s] <= 0.0f) continue;
         glPushMatrix();
-        glTranslatef(kXTop[s], kStringTopY, kStringTopZ);
-        glRotatef(kTilt[s], 1.0f, 0.0f, 0.0f);
-        glRotatef(kAngle[s], 0.0f, 0.0f, 1.0f);
+        glTranslatef(kBowedXTop[s], kBowedStringTopY, kBowedStringTopZ);
+        glRotatef(kBowedTilt[s], 1.0f, 0.0f, 0.0f);
+        glRotatef(kBowedAngle[s], 0.0f, 0.0f, 1.0f);
         glScalef(1.0f, share[s], 1.0f);
         m.string.drawGeometry();
         glPopMatrix();
@@ -201,12 +190,12 @@ void drawStrings(BowedStringModels& m, const BowedLook& look, const BowedStrings
     for (int s = 0; s < kBowedStrings; ++s) {
         if (share[s] >= 1.0f) continue;
         glPushMatrix();
-        glTranslatef(kXBottom[s], kStringBottomY, kZBottom[s]);
-        glRotatef(kTilt[s], 1.0f, 0.0f, 0.0f);
-        glRotatef(kAngle[s], 0.0f, 0.0f, 1.0f);
+        glTranslatef(kBowedXBottom[s], kBowedStringBottomY, kBowedZBottom[s]);
+        glRotatef(kBowedTilt[s], 1.0f, 0.0f, 0.0f);
+        glRotatef(kBowedAngle[s], 0.0f, 0.0f, 1.0f);
         if (share[s] > 0.0f) {
             glPushMatrix();
-            glTranslatef(0.0f, (1.0f - share[s]) * kStringLength, 0.0f);
+            glTranslatef(0.0f, (1.0f - share[s]) * kBowedStringLength, 0.0f);
             m.finger.drawGeometry();
             glPopMatrix();
         }

@@ -13,6 +13,17 @@
 
 constexpr int kBowedRows = 88;      // key rows: MIDI note − 21
 constexpr int kBowedStrings = 4;
+// Where the strings lie on every bowed body, in violin units: each string's top at (x top, top y,
+// top z), its bottom at (x bottom, bottom y, z bottom), its tilt about x and lean about z in
+// degrees; the string length between; where the bow meets the strings.
+constexpr float kBowedStringTopY = 8.837f, kBowedStringTopZ = 0.6f, kBowedStringBottomY = -6.162f;
+constexpr float kBowedStringLength = 15.0f;
+constexpr float kBowedXTop[kBowedStrings] = {-0.372f, -0.123f, 0.123f, 0.364f};
+constexpr float kBowedXBottom[kBowedStrings] = {-0.8f, -0.3f, 0.3f, 0.8f};
+constexpr float kBowedZBottom[kBowedStrings] = {1.662f, 1.815f, 1.815f, 1.662f};
+constexpr float kBowedTilt[kBowedStrings] = {-4.04f, -4.6f, -4.6f, -4.04f};
+constexpr float kBowedAngle[kBowedStrings] = {-1.64f, -0.672f, 0.672f, 1.64f};
+constexpr float kBowedBowY = -3.9f, kBowedBowZ = 1.675f;
 // The bow's travel: its sideways offset (and swing in degrees) runs between −7.5 and +7.5.
 constexpr float kBowReach = 7.5f;
 // A new phrase turns the bow unless it is already beyond this offset in its new direction.

@@ -153,12 +153,6 @@ void installGuitarBassHooks() {
 }
 
 namespace {
-constexpr float kGuitarXTop[6] = {-0.927f, -0.565f, -0.21f, 0.1975f, 0.563f, 0.888f};
-constexpr float kGuitarXBottom[6] = {-1.545f, -0.922f, -0.344f, 0.26f, 0.842f, 1.446f};
-constexpr float kGuitarAngle[6] = {-1.035f, -0.6f, -0.23f, 0.0965f, 0.455f, 0.915f};
-constexpr float kBassXTop[4] = {-0.829f, -0.306f, 0.203f, 0.714f};
-constexpr float kBassXBottom[4] = {-1.87f, -0.855f, 0.342f, 1.365f};
-constexpr float kBassAngle[4] = {-1.28f, -0.68f, 0.172f, 0.81f};
 // Each further instrument of a family stands this much right and back.
 constexpr float kFamilyStep = 5.0f;
 
@@ -220,8 +214,8 @@ int16_t drawFretted(InstanceArrayBase& instances, const FrettedStrings* all, con
 void drawGuitars() {
     if (models == nullptr) return;
     GuitarModels& m = models->guitar;
-    FrettedLook look{kGuitarStrings, 16.595f, -18.099f, kGuitarXTop, kGuitarXBottom, kGuitarAngle,
-                     guitarFretPosition, 34.7f, 34.7f, nullptr, &m.guitar, &m.noteFinger, {}, {}};
+    FrettedLook look{kGuitarStrings, kGuitarYTop, kGuitarYBottom, kGuitarXTop, kGuitarXBottom, kGuitarAngle,
+                     guitarFretPosition, kGuitarLength, kGuitarLength, nullptr, &m.guitar, &m.noteFinger, {}, {}};
     for (int s = 0; s < kGuitarStrings; ++s) {
         const bool low = s < 3;
         look.still[s] = low ? &m.stringLow : &m.stringHigh;
@@ -233,8 +227,8 @@ void drawGuitars() {
 void drawBasses() {
     if (models == nullptr) return;
     BassModels& m = models->bass;
-    FrettedLook look{kBassStrings, 19.492f, -26.6f, kBassXTop, kBassXBottom, kBassAngle,
-                     bassFretPosition, 46.081f, 46.081f, nullptr, &m.bass, &m.noteFinger, {}, {}};
+    FrettedLook look{kBassStrings, kBassYTop, kBassYBottom, kBassXTop, kBassXBottom, kBassAngle,
+                     bassFretPosition, kBassLength, kBassLength, nullptr, &m.bass, &m.noteFinger, {}, {}};
     for (int s = 0; s < kBassStrings; ++s) {
         look.still[s] = &m.string;
         for (int f = 0; f < 5; ++f) look.vibrating[s][f] = &m.stringBottom[f];

@@ -21,6 +21,17 @@ constexpr int kMaxFrettedStrings = 7;  // the most strings a fretted instrument 
 constexpr int kFrets = 23;             // fret indexes 0..22: fret values 1 (open) .. 23
 constexpr int kMaxGuitarNewNotes = 6;  // notes that get a string when they start on one tick
 
+// Where the strings lie on the guitar's and the bass's body: each string's x at its top (at y top)
+// and at its bottom (at y bottom), its lean about z in degrees, and the string length between.
+constexpr float kGuitarXTop[kGuitarStrings] = {-0.927f, -0.565f, -0.21f, 0.1975f, 0.563f, 0.888f};
+constexpr float kGuitarXBottom[kGuitarStrings] = {-1.545f, -0.922f, -0.344f, 0.26f, 0.842f, 1.446f};
+constexpr float kGuitarAngle[kGuitarStrings] = {-1.035f, -0.6f, -0.23f, 0.0965f, 0.455f, 0.915f};
+constexpr float kGuitarYTop = 16.595f, kGuitarYBottom = -18.099f, kGuitarLength = 34.7f;
+constexpr float kBassXTop[kBassStrings] = {-0.829f, -0.306f, 0.203f, 0.714f};
+constexpr float kBassXBottom[kBassStrings] = {-1.87f, -0.855f, 0.342f, 1.365f};
+constexpr float kBassAngle[kBassStrings] = {-1.28f, -0.68f, 0.172f, 0.81f};
+constexpr float kBassYTop = 19.492f, kBassYBottom = -26.6f, kBassLength = 46.081f;
+
 // The strings of one fretted instrument, beside its record (same index).
 struct FrettedStrings {
     // Music time the row's last note still sounds. Tick thread only (and the per-song reset).

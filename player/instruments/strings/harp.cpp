@@ -14,8 +14,6 @@ namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
 // Each further harp stands this far to the right of the one before, in its own frame.
 constexpr float kHarpStep = 16.0f;
-// The strings lean back this many degrees about x.
-constexpr float kStringLean = 4.0f;
 }  // namespace
 
 bool updateHarps(int32_t now) {
@@ -59,7 +57,7 @@ void drawHarps() {
             const int colour = harpStringColour[r];
             glPushMatrix();
             glTranslatef(0.0f, harpStringY[r], harpStringZ[r]);
-            glRotatef(kStringLean, 1.0f, 0.0f, 0.0f);
+            glRotatef(kHarpStringLean, 1.0f, 0.0f, 0.0f);
             glScalef(1.0f, harpStringScale[r], 1.0f);
             if (harpStrings[i].hold[r].load(relaxed) > 0)
                 m.stringPlaying[phase][colour].draw();

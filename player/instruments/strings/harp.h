@@ -9,6 +9,9 @@
 #include "player/core/harp_strings.h"
 #include "player/music/band_state.h"
 
+// Each string leans back by this from its foot, degrees about x.
+constexpr float kHarpStringLean = 4.0f;
+
 // The strings of one harp, beside its record in harpInstances (same index).
 struct HarpStrings {
     // Music time the string's last note still sounds; above 0 the string is drawn sounding.
