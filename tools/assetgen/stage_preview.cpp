@@ -12,6 +12,7 @@
 #include "player/instruments/common/stage_places.h"
 #include "player/instruments/keyboards/accordion.h"
 #include "player/instruments/keyboards/keyboard_keys.h"
+#include "player/instruments/percussion/drum_kit.h"
 #include "player/instruments/strings/bowed_strings.h"
 #include "player/instruments/strings/guitar_bass.h"
 #include "player/instruments/strings/harp.h"
@@ -160,19 +161,16 @@ private:
         draw("DrumSet_BassDrumPedal.ms3d");
         glPopMatrix();
         draw("DrumSet_BassDrum.ms3d");
-        const float toms[6][7] = {{-15.453f, 30.324f, 1.297f, 45, 45, 0.7f, 0.5f},   {-9.723f, 31.233f, -4.074f, 22.5f, 48.5f, 0.9f, 0.7f},
-                                  {0, 32, -6, -1, 59, 1.1f, 0.9f},                     {10.729f, 30.002f, -1.17f, -33, 55.5f, 1.3f, 1.1f},
-                                  {17.748f, 22.507f, 7.796f, -90, 17, 1.4f, 1.4f},     {20.75f, 20.258f, 22.746f, -110.75f, 13.5f, 1.6f, 1.6f}};
-        for (const auto& t : toms) {
+        for (const TomPlacement& t : kToms) {
             glPushMatrix();
-            glTranslatef(t[0], t[1], t[2]);
-            glRotatef(t[3], 0, 1, 0);
-            glRotatef(t[4], 1, 0, 0);
+            glTranslatef(t.position[0], t.position[1], t.position[2]);
+            glRotatef(t.yaw, 0, 1, 0);
+            glRotatef(t.tilt, 1, 0, 0);
             glPushMatrix();
-            glScalef(t[5], t[6], t[5]);
+            glScalef(t.scaleXZ, t.scaleY, t.scaleXZ);
             draw("DrumSet_Tom.ms3d");
             glPopMatrix();
-            glRotatef(-0.5f * t[3], 0, 1, 0);
+            glRotatef(-0.5f * t.yaw, 0, 1, 0);
             striker(3, "DrumSet_Stick.ms3d");
             glPopMatrix();
         }
