@@ -9,6 +9,7 @@
 
 #include "player/assets/model.h"
 #include "player/core/startup_tables.h"
+#include "player/instruments/common/sounding_copies.h"
 #include "player/instruments/common/stage_places.h"
 #include "player/instruments/keyboards/accordion.h"
 #include "player/instruments/keyboards/keyboard_keys.h"
@@ -450,9 +451,7 @@ private:
         // Alto sax, one copy, at rest.
         glPushMatrix();
         glTranslatef(-30.5f, -40, -64.5f);
-        glRotatef(70, 0, 1, 0);
-        glTranslatef(0, 50, 18);
-        glRotatef(15, 1, 0, 0);
+        placeFannedCopy(70, 50, 18, 15);
         draw("AltoSaxBody.ms3d", true);
         for (int k = 0; k < 20; ++k) draw((k % 3 ? "AltoSaxKeyUp" : "AltoSaxKeyDown") + std::to_string(k) + ".ms3d", true);
         glTranslatef(0, -22, 0);
@@ -461,9 +460,7 @@ private:
         // Trumpet.
         glPushMatrix();
         glTranslatef(-30.5f, -22, -4.5f);
-        glRotatef(90, 0, 1, 0);
-        glTranslatef(0, 50, 9);
-        glRotatef(-10, 1, 0, 0);
+        placeFannedCopy(90, 50, 9, -10);
         draw("TrumpetBody.ms3d", true);
         glPushMatrix();
         glTranslatef(0, 0, 5.58f);
@@ -486,9 +483,7 @@ private:
             glPopMatrix();
         }
         glPushMatrix();
-        glRotatef(32.0625f, 0, 1, 0);
-        glTranslatef(0, 30, -150);
-        glRotatef(-10, 1, 0, 0);
+        placeFannedCopy(32.0625f, 30, -150, -10);
         draw("Trombone.ms3d", true);
         glTranslatef(0, 0, 11.5f);
         draw("TromboneSlide.ms3d", true);
@@ -625,9 +620,7 @@ private:
         glPushMatrix();
         glTranslatef(group.x, group.y, group.z);
         glScalef(scale, scale, scale);
-        glRotatef(yaw, 0, 1, 0);
-        glTranslatef(0, 50, 18);
-        glRotatef(tilt, 1, 0, 0);
+        placeFannedCopy(yaw, 50, 18, tilt);
         draw(body, true);
         for (int k = 0; k < 20; ++k) draw("AltoSaxKeyUp" + std::to_string(k) + ".ms3d", true);
         glTranslatef(0, bellDrop, 0);
@@ -640,18 +633,14 @@ private:
         sax("BaritoneSaxBody.ms3d", "BaritoneSaxHorn.ms3d", {10.5f, -60, -54.5f}, 1.5f, 30, 12, -10);
         glPushMatrix();  // tuba
         glTranslatef(-70.5f, -53, -110.5f);
-        glRotatef(90, 0, 1, 0);
-        glTranslatef(0, 50, 9);
-        glRotatef(-10, 1, 0, 0);
+        placeFannedCopy(90, 50, 9, -10);
         draw("TubaBody.ms3d", true);
         draw("TubaHorn.ms3d", true);
         for (int k = 1; k <= 4; ++k) draw("TubaKey" + std::to_string(k) + ".ms3d", true);
         glPopMatrix();
         glPushMatrix();  // French horn
         glTranslatef(-80.5f, -40, -75.5f);
-        glRotatef(90, 0, 1, 0);
-        glTranslatef(0, 50, 18);
-        glRotatef(20, 1, 0, 0);
+        placeFannedCopy(90, 50, 18, 20);
         draw("FrenchHornBody.ms3d", true);
         glPushMatrix();
         glTranslatef(0, 0.14f, 0);
@@ -665,9 +654,7 @@ private:
         glPopMatrix();
         glPushMatrix();  // recorder with hands
         placeRecorders();
-        glRotatef(20, 0, 1, 0);
-        glTranslatef(0, 50, 18);
-        glRotatef(-50, 1, 0, 0);
+        placeFannedCopy(20, 50, 18, -50);
         draw("Recorder.ms3d");
         draw("RecorderHandLeft0.ms3d");
         draw("RecorderHandRight0.ms3d");
@@ -676,9 +663,7 @@ private:
         glPopMatrix();
         glPushMatrix();  // ocarina with hands
         placeOcarinas();
-        glRotatef(130, 0, 1, 0);
-        glTranslatef(0, 20, 18);
-        glRotatef(-15, 1, 0, 0);
+        placeFannedCopy(130, 20, 18, -15);
         draw("Ocarina.ms3d");
         draw("OcarinaHand3.ms3d");
         glPopMatrix();
