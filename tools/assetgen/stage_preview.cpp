@@ -459,7 +459,7 @@ private:
         glPopMatrix();
         // Trumpet.
         glPushMatrix();
-        glTranslatef(-30.5f, -22, -4.5f);
+        placeTrumpets();
         placeFannedCopy(90, 50, 9, -10);
         draw("TrumpetBody.ms3d", true);
         glPushMatrix();
@@ -632,14 +632,14 @@ private:
         sax("TenorSaxBody.ms3d", "TenorSaxHorn.ms3d", {-10.5f, -60, -34.5f}, 1.2f, 30, 12, -22);
         sax("BaritoneSaxBody.ms3d", "BaritoneSaxHorn.ms3d", {10.5f, -60, -54.5f}, 1.5f, 30, 12, -10);
         glPushMatrix();  // tuba
-        glTranslatef(-70.5f, -53, -110.5f);
+        placeTubas();
         placeFannedCopy(90, 50, 9, -10);
         draw("TubaBody.ms3d", true);
         draw("TubaHorn.ms3d", true);
         for (int k = 1; k <= 4; ++k) draw("TubaKey" + std::to_string(k) + ".ms3d", true);
         glPopMatrix();
         glPushMatrix();  // French horn
-        glTranslatef(-80.5f, -40, -75.5f);
+        placeFrenchHorns();
         placeFannedCopy(90, 50, 18, 20);
         draw("FrenchHornBody.ms3d", true);
         glPushMatrix();

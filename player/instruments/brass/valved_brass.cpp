@@ -4,6 +4,7 @@
 
 #include "player/core/tick.h"
 #include "player/instruments/common/sounding_copies.h"
+#include "player/instruments/common/stage_places.h"
 #include "player/instruments/models.h"
 
 // Trumpet, valves 1, 2, 3; from C#5 up every octave repeats the same fingerings.
@@ -71,7 +72,7 @@ void drawTrumpets() {
     if (models == nullptr) return;
     TrumpetModels& m = models->trumpet;
     glPushMatrix();
-    glTranslatef(-30.5f, -22.0f, -4.5f);
+    placeTrumpets();
     forEachSoundingCopy(trumpetInstances, trumpetHeld, [&](const SoundingCopy& c) {
         const float d = static_cast<float>(c.copy);
         glPushMatrix();
@@ -93,7 +94,7 @@ void drawTubas() {
     if (models == nullptr) return;
     TubaModels& m = models->tuba;
     glPushMatrix();
-    glTranslatef(-70.5f, -53.0f, -110.5f);
+    placeTubas();
     forEachSoundingCopy(tubaInstances, tubaHeld, [&](const SoundingCopy& c) {
         glPushMatrix();
         placeFannedCopy(90.0f + 50.0f * static_cast<float>(c.copy), 50.0f + 38.0f * static_cast<float>(c.instance), 9.0f,
@@ -113,7 +114,7 @@ void drawFrenchHorns() {
     if (models == nullptr) return;
     FrenchHornModels& m = models->frenchHorn;
     glPushMatrix();
-    glTranslatef(-80.5f, -40.0f, -75.5f);
+    placeFrenchHorns();
     forEachSoundingCopy(frenchHornInstances, frenchHornHeld, [&](const SoundingCopy& c) {
         glPushMatrix();
         placeFannedCopy(90.0f + 45.0f * static_cast<float>(c.copy), 50.0f + 25.0f * static_cast<float>(c.instance), 18.0f,

@@ -29,6 +29,10 @@ constexpr StagePlace kAccordionPlace{-75.0f, -24.0f, -75.0f, 45.0f};
 // Left of the band's centre, and left of the corner winds; neither is turned.
 constexpr float kRecordersPlace[3] = {-10.5f, -30.0f, -44.5f};
 constexpr float kOcarinasPlace[3] = {30.5f, -5.0f, 15.5f};
+// The valved brass, left of the band; not turned (each copy turns itself).
+constexpr float kTrumpetsPlace[3] = {-30.5f, -22.0f, -4.5f};
+constexpr float kTubasPlace[3] = {-70.5f, -53.0f, -110.5f};
+constexpr float kFrenchHornsPlace[3] = {-80.5f, -40.0f, -75.5f};
 
 // The stage corner right of the band where the whistles, pan flute, blown bottles and harmonica
 // stand, and the agogo and woodblock with them: one place and one base turn for the group.
@@ -66,6 +70,9 @@ inline void placeBass() {
 inline void placeAccordions() { placeAt(kAccordionPlace); }
 inline void placeRecorders() { moveTo(kRecordersPlace); }
 inline void placeOcarinas() { moveTo(kOcarinasPlace); }
+inline void placeTrumpets() { moveTo(kTrumpetsPlace); }
+inline void placeTubas() { moveTo(kTubasPlace); }
+inline void placeFrenchHorns() { moveTo(kFrenchHornsPlace); }
 inline void placeInCorner() { moveTo(kCornerPosition); }
 
 // The bowed strings, instance n of a kind counting the drawn ones: the violins and violas held up
