@@ -114,7 +114,12 @@ void FluidSynthOutput::allNotesOff() { fluid_synth_all_notes_off(synth_.get(), -
 
 void FluidSynthOutput::allSoundOff() { fluid_synth_all_sounds_off(synth_.get(), -1); }
 
-void FluidSynthOutput::reset() { fluid_synth_system_reset(synth_.get()); }
+void FluidSynthOutput::reset() {
+    fluid_synth_system_reset(synth_.get());
+    // The reset leaves each channel's preset unchosen; choosing it again gives every channel what
+    // a freshly loaded synthesizer has.
+    fluid_synth_program_reset(synth_.get());
+}
 
 void FluidSynthOutput::render(float* out, int frames) {
     fluid_synth_write_float(synth_.get(), frames, out, 0, 2, out, 1, 2);

@@ -29,6 +29,8 @@ public:
     void reset() override;
     void render(float* interleavedStereo, int frames) override;
     int activeVoices() const override;
+    // The FluidSynth instance itself, for reading its channels' state (tests).
+    fluid_synth_t* handle() const { return synth_.get(); }
 
 private:
     FluidSynthOutput() = default;

@@ -297,6 +297,8 @@ HRESULT Performance::PlaySegmentFrom(std::shared_ptr<Segment> segment, MUSIC_TIM
     if (!segment) return E_POINTER;
     from = std::max<MUSIC_TIME>(from, 0);
     MUSIC_TIME start;
+    // Worked out before the lock: the sound goes on meanwhile.
+    const SongChase chase(*segment, from);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         // Whatever plays stops now; what it had handed on is not sent.
@@ -307,7 +309,6 @@ HRESULT Performance::PlaySegmentFrom(std::shared_ptr<Segment> segment, MUSIC_TIM
         reset.time = INT32_MIN;
         queueLocked(reset);
 
-        const SongChase chase(*segment, from);
         double pos = musicPos_;
         if (audioClock_.load(std::memory_order_relaxed)) pos += 0.05 * kSampleRate * unitsPerSampleLocked();
         const int64_t at = std::min<int64_t>(int64_t(std::ceil(pos - kEpsilon)), INT32_MAX);

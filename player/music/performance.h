@@ -139,8 +139,8 @@ public:
     HRESULT PlaySegmentEx(std::shared_ptr<Segment> segment, uint32_t flags, MUSIC_TIME startTime = 0);
     // Plays segment once from its time `from`, at once, as a jump: whatever plays stops and every
     // sound ends; the synthesizer is reset and then given the state a play from the segment's start
-    // leaves at `from` (tempo, programs, banks, controllers, parameters, pitch bend; see
-    // SongChase); the tools receive the tempo and every patch before `from`, in order, marked
+    // leaves at `from` by the song's own channel messages before it, played again with nothing
+    // sounding (see SongChase); the tools receive the tempo and every patch before `from`, in order, marked
     // DMUS_PMSGF_CHASED, at the start time; the messages from `from` on follow as usual. Notes
     // that began before `from` are not sounded. `from` at or past the length plays nothing and
     // ends at once. The performance music time of the segment's time 0 goes to *startOut.

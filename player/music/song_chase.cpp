@@ -1,132 +1,85 @@
 #include "player/music/song_chase.h"
 
+#include <algorithm>
+#include <bitset>
+
 namespace {
-// Controllers that are not plain values: data entry, increment and decrement, parameter selection,
-// and the channel mode messages (sound off, reset, notes off, modes).
-bool isPlainController(int number) {
-    return number != 6 && number != 38 && (number < 96 || number > 101) && number < 120;
+constexpr int kChannels = 16;
+// Per channel, the plain values a message can hold: controllers 0..127, then pitch bend, channel
+// pressure and the key pressure of each key.
+constexpr int kBendSlot = 128, kPressureSlot = 129, kKeyPressureSlot = 130;
+constexpr int kSlots = kKeyPressureSlot + 128;
+
+// Controllers whose message does more than hold a value: bank select (read by the next program
+// change), data entry and increments (they change the selected parameter), the parameter
+// selection, and the channel mode messages (sound off, reset, local control, notes off, omni,
+// mono, poly). Every other controller only holds its value, so its last message before T is the
+// one that counts.
+bool holdsOnlyAValue(int controller) {
+    switch (controller) {
+    case 0: case 6: case 32: case 38: case 96: case 97: case 98: case 99: case 100: case 101: return false;
+    default: return controller < 120;
+    }
 }
 
-SegmentEvent controllerMessage(int channel, int number, int value) {
-    SegmentEvent e;
-    e.type = SegmentEvent::Midi;
-    e.channel = uint8_t(channel);
-    e.status = uint8_t(0xB0 | channel);
-    e.key = uint8_t(number);
-    e.velocity = uint8_t(value);
-    return e;
+// The value slot a message sets, or -1 when it is not a plain value.
+int valueSlot(const SegmentEvent& e) {
+    if (e.type != SegmentEvent::Midi) return -1;
+    switch (e.status & 0xF0) {
+    case 0xA0: return kKeyPressureSlot + (e.key & 0x7F);
+    case 0xB0: return holdsOnlyAValue(e.key & 0x7F) ? e.key & 0x7F : -1;
+    case 0xD0: return kPressureSlot;
+    case 0xE0: return kBendSlot;
+    default: return -1;
+    }
+}
+
+// 0 for a bank select MSB, 1 for its LSB, else -1.
+int bankSelect(const SegmentEvent& e) {
+    if (e.type != SegmentEvent::Midi || (e.status & 0xF0) != 0xB0) return -1;
+    return e.key == 0 ? 0 : e.key == 32 ? 1 : -1;
+}
+
+// Channel messages that leave a state behind: programs, and every channel message but the notes.
+bool leavesState(const SegmentEvent& e) {
+    if (e.channel >= kChannels) return false;
+    if (e.type == SegmentEvent::Patch) return true;
+    return e.type == SegmentEvent::Midi && (e.status & 0xF0) >= 0xA0;
 }
 }  // namespace
 
 SongChase::SongChase(const Segment& segment, MUSIC_TIME at) {
-    for (const SegmentEvent& e : segment.events) {
-        if (e.time >= at) break;
-        apply(e);
+    const auto& events = segment.events;
+    size_t end = 0;
+    while (end < events.size() && events[end].time < at) {
+        if (events[end].type == SegmentEvent::Tempo && events[end].bpm > 0) bpm_ = events[end].bpm;
+        ++end;
     }
-}
-
-void SongChase::apply(const SegmentEvent& e) {
-    if (e.type == SegmentEvent::Tempo) {
-        if (e.bpm > 0) bpm_ = e.bpm;
-        return;
-    }
-    if (e.channel >= kChannels) return;
-    Channel& c = channels_[e.channel];
-    if (e.type == SegmentEvent::Patch) {
-        c.program = e.key & 0x7F;
-        return;
-    }
-    if (e.type != SegmentEvent::Midi) return;
-    switch (e.status & 0xF0) {
-    case 0xB0: controlChange(c, e.key & 0x7F, e.velocity & 0x7F); break;
-    case 0xD0: c.pressure = int16_t(e.key & 0x7F); break;
-    case 0xE0:
-        c.bend[0] = int16_t(e.key & 0x7F);
-        c.bend[1] = int16_t(e.velocity & 0x7F);
-        break;
-    default: break;   // key pressure belongs to a note
-    }
-}
-
-void SongChase::controlChange(Channel& c, int number, int value) {
-    switch (number) {
-    case 101: c.rpn[0] = int16_t(value); c.rpnSet = true; c.nrpnActive = false; return;
-    case 100: c.rpn[1] = int16_t(value); c.rpnSet = true; c.nrpnActive = false; return;
-    case 99: c.nrpn[0] = int16_t(value); c.nrpnSet = true; c.nrpnActive = true; return;
-    case 98: c.nrpn[1] = int16_t(value); c.nrpnSet = true; c.nrpnActive = true; return;
-    case 6:
-    case 38: {
-        const int16_t* selected = c.nrpnActive ? c.nrpn : c.rpn;
-        if (selected[0] == 127 && selected[1] == 127) return;   // no parameter selected
-        const int key = (c.nrpnActive ? 1 << 14 : 0) | (selected[0] << 7) | selected[1];
-        auto it = c.parameters.try_emplace(key, std::array<int16_t, 2>{-1, -1}).first;
-        it->second[number == 6 ? 0 : 1] = int16_t(value);
-        return;
-    }
-    case 121:
-        // Reset all controllers: everything but bank, volume and pan goes back to its default.
-        for (int n = 0; n < 128; ++n)
-            if (n != 0 && n != 32 && n != 7 && n != 10) c.controller[size_t(n)] = -1;
-        c.bend[0] = c.bend[1] = -1;
-        c.pressure = -1;
-        c.rpn[0] = c.rpn[1] = c.nrpn[0] = c.nrpn[1] = 127;
-        return;
-    default:
-        if (isPlainController(number)) c.controller[size_t(number)] = int16_t(value);
-        return;
-    }
-}
-
-std::vector<SegmentEvent> SongChase::synthMessages() const {
-    std::vector<SegmentEvent> out;
-    for (int ch = 0; ch < kChannels; ++ch) {
-        const Channel& c = channels_[size_t(ch)];
-        for (int bank : {0, 32})
-            if (c.controller[size_t(bank)] >= 0) out.push_back(controllerMessage(ch, bank, c.controller[size_t(bank)]));
-        if (c.program >= 0) {
-            SegmentEvent e;
-            e.type = SegmentEvent::Patch;
-            e.channel = uint8_t(ch);
-            e.key = uint8_t(c.program);
-            out.push_back(e);
+    // From the last message back, what a later message overwrites is left out: a plain value set
+    // again later; a program changed again later; a bank select made again later before the
+    // program change that reads it (or with none after it).
+    struct Later {
+        std::bitset<kSlots> value;   // a later message sets this plain value
+        bool program = false;        // a later program change is kept
+        bool bank[2] = {};           // a later bank select (MSB, LSB) comes before that program change
+    };
+    Later later[kChannels];
+    for (size_t i = end; i-- > 0;) {
+        const SegmentEvent& e = events[i];
+        if (!leavesState(e)) continue;
+        Later& l = later[e.channel];
+        if (e.type == SegmentEvent::Patch) {
+            if (l.program) continue;
+            l.program = true;
+            l.bank[0] = l.bank[1] = false;   // the bank selects before it are the ones it reads
+        } else if (const int bank = bankSelect(e); bank >= 0) {
+            if (l.bank[bank]) continue;
+            l.bank[bank] = true;
+        } else if (const int slot = valueSlot(e); slot >= 0) {
+            if (l.value[size_t(slot)]) continue;
+            l.value[size_t(slot)] = true;
         }
-        for (int n = 1; n < 128; ++n)
-            if (n != 32 && c.controller[size_t(n)] >= 0) out.push_back(controllerMessage(ch, n, c.controller[size_t(n)]));
-        for (const auto& [key, data] : c.parameters) {
-            const bool nrpn = (key & (1 << 14)) != 0;
-            out.push_back(controllerMessage(ch, nrpn ? 99 : 101, (key >> 7) & 0x7F));
-            out.push_back(controllerMessage(ch, nrpn ? 98 : 100, key & 0x7F));
-            if (data[0] >= 0) out.push_back(controllerMessage(ch, 6, data[0]));
-            if (data[1] >= 0) out.push_back(controllerMessage(ch, 38, data[1]));
-        }
-        // The selection last made stays selected, as after the straight play.
-        auto select = [&](bool nrpn) {
-            const int16_t* s = nrpn ? c.nrpn : c.rpn;
-            out.push_back(controllerMessage(ch, nrpn ? 99 : 101, s[0]));
-            out.push_back(controllerMessage(ch, nrpn ? 98 : 100, s[1]));
-        };
-        if (c.rpnSet || c.nrpnSet) {
-            const bool inactiveSet = c.nrpnActive ? c.rpnSet : c.nrpnSet;
-            if (inactiveSet) select(!c.nrpnActive);
-            select(c.nrpnActive);
-        }
-        if (c.bend[0] >= 0) {
-            SegmentEvent e;
-            e.type = SegmentEvent::Midi;
-            e.channel = uint8_t(ch);
-            e.status = uint8_t(0xE0 | ch);
-            e.key = uint8_t(c.bend[0]);
-            e.velocity = uint8_t(c.bend[1]);
-            out.push_back(e);
-        }
-        if (c.pressure >= 0) {
-            SegmentEvent e;
-            e.type = SegmentEvent::Midi;
-            e.channel = uint8_t(ch);
-            e.status = uint8_t(0xD0 | ch);
-            e.key = uint8_t(c.pressure);
-            out.push_back(e);
-        }
+        messages_.push_back(e);
     }
-    return out;
+    std::reverse(messages_.begin(), messages_.end());
 }

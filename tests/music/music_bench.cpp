@@ -1,5 +1,5 @@
-// Benchmarks: loading a large MIDI file, the note tool's cost per note, and the real-time factor
-// of the offline audio render.
+// Benchmarks: loading a large MIDI file, the note tool's cost per note, the real-time factor
+// of the offline audio render, and the cost of a jump's chase.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +13,8 @@
 #include "player/music/note_tool.h"
 #include "player/music/performance.h"
 #include "player/music/render_audio.h"
+#include "player/music/fluid_synth_output.h"
+#include "player/music/song_chase.h"
 
 namespace {
 
@@ -110,5 +112,87 @@ void BM_RenderAudioRealTimeFactor(benchmark::State& state) {
     std::remove(out.c_str());
 }
 BENCHMARK(BM_RenderAudioRealTimeFactor)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Ten minutes at 120 bpm on 16 channels, busy with controllers: every sixteenth a modulation,
+// volume or expression change and a pitch bend; every 8 beats a bank select and program change;
+// every 32 beats the pitch-bend range set through RPN 0 with data entry and an increment; notes
+// on every beat.
+Bytes controllerHeavySong() {
+    constexpr uint32_t kQuarter = 480, kSixteenth = kQuarter / 4;
+    std::vector<TrackBytes> tracks;
+    TrackBytes conductor;
+    conductor.tempo(0, 500000);
+    tracks.push_back(conductor.end());
+    for (int c = 0; c < 16; ++c) {
+        TrackBytes t;
+        const uint8_t cc = uint8_t(0xB0 | c);
+        for (int beat = 0; beat < 1200; ++beat) {
+            if (beat % 8 == 0)
+                t.event(0, {cc, 0, uint8_t(beat / 8 % 2 * 8)}).event(0, {uint8_t(0xC0 | c), uint8_t((beat + c) % 128)});
+            if (beat % 32 == 0)
+                t.event(0, {cc, 101, 0}).event(0, {cc, 100, 0}).event(0, {cc, 6, uint8_t(2 + beat / 32 % 10)})
+                    .event(0, {cc, 96, 0});
+            t.event(0, {uint8_t(0x90 | c), uint8_t(40 + (beat + c) % 40), 80});
+            for (int s = 0; s < 4; ++s) {
+                static const uint8_t kNumbers[] = {1, 7, 11};
+                t.event(s == 0 ? 0 : kSixteenth, {cc, kNumbers[(beat * 4 + s) % 3], uint8_t((beat * 4 + s) % 128)})
+                    .event(0, {uint8_t(0xE0 | c), 0, uint8_t(32 + (beat + s) % 64)});
+            }
+            t.event(kSixteenth, {uint8_t(0x80 | c), uint8_t(40 + (beat + c) % 40), 0});
+        }
+        tracks.push_back(t.end());
+    }
+    return midiFile(1, uint16_t(kQuarter), tracks);
+}
+
+// Sends a channel message of the segment to the synthesizer as the performance does.
+void sendToSynth(SynthSink& synth, const SegmentEvent& e) {
+    if (e.type == SegmentEvent::Patch)
+        synth.programChange(e.channel, e.key);
+    else if (e.type == SegmentEvent::Midi)
+        synth.channelMessage(e.status, e.key, e.velocity);
+}
+
+// A jump to 10 s before the end: the chase worked out and sent into a real FluidSynth (reset
+// first, as a jump does). Argument 0: the made ten-minute song, 1: the demo song. Argument 1:
+// 0 = the chase as the player sends it, 1 = every channel message before the moment replayed.
+void BM_JumpChase(benchmark::State& state) {
+    auto segment = std::make_shared<Segment>();
+    std::string error;
+    if (state.range(0) == 0) {
+        const Bytes song = controllerHeavySong();
+        parseMidiFile(song.data(), song.size(), *segment, error);
+    } else if (!loadMidiFile(KORVANE_BIN_DIR "/rocky_1.mid", *segment, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    auto synth = FluidSynthOutput::create("/usr/share/sounds/sf2/TimGM6mb.sf2", error);
+    if (!synth) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const MUSIC_TIME at = segment->timeAtSeconds(segment->seconds() - 10);
+    size_t sent = 0, before = 0;
+    for (const SegmentEvent& e : segment->events) before += e.time < at && e.type != SegmentEvent::Note;
+    for (auto _ : state) {
+        synth->reset();
+        sent = 0;
+        if (state.range(1) == 0) {
+            const SongChase chase(*segment, at);
+            for (const SegmentEvent& e : chase.synthMessages()) sendToSynth(*synth, e), ++sent;
+        } else {
+            for (const SegmentEvent& e : segment->events) {
+                if (e.time >= at) break;
+                if (e.type == SegmentEvent::Note) continue;
+                sendToSynth(*synth, e);
+                ++sent;
+            }
+        }
+    }
+    state.counters["song_s"] = segment->seconds();
+    state.counters["messages_before"] = double(before);
+    state.counters["sent"] = double(sent);
+}
+BENCHMARK(BM_JumpChase)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
