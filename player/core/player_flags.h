@@ -10,9 +10,10 @@
 // VK_ESCAPE 0x1B, '0'..'9' 0x30..0x39). Written by the main thread (window events: 1 on press,
 // 0 on release); read by the tick thread, which also clears one-shot keys after acting on them.
 inline std::atomic<uint8_t> keyDown[256];
-// Presses not yet acted on, by virtual-key code: set by the main thread on every key press (and
-// key repeat), taken by the tick thread when it acts on a press. A press released before the next
-// tick, as a quick tap is at a low frame rate, still counts (the pause and jump keys read this).
+// Presses not yet acted on, by virtual-key code: counted up by the main thread on every key press
+// (and key repeat), taken by the tick thread when it acts on them. A press released before the
+// next tick, as a quick tap is at a low frame rate, still counts, and so does each of several
+// presses within one tick (the pause and jump keys read this).
 inline std::atomic<uint8_t> keyPressed[256];
 
 // Virtual-key codes the player reads.

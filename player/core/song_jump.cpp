@@ -12,6 +12,12 @@
 namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
 
+// The moment the last jump went to, and the performance time of the song's start it set: until
+// the song is started again, its time is never before that moment, though the clock heard lags
+// the jump a little (so jumps in quick succession add up). Tick thread.
+std::atomic<int32_t> jumpTarget{0};
+std::atomic<MUSIC_TIME> jumpStart{0};
+
 int32_t clampToSong(int64_t at) {
     return int32_t(std::clamp<int64_t>(at, 0, songLength.load(relaxed)));
 }
@@ -62,26 +68,33 @@ void showProgressAt(int32_t at) {
 int32_t songTimeNow() {
     SongSegment* song = currentSong.load(std::memory_order_acquire);
     Performance* performance = musicPerformance;
-    if (song && performance && song->isPlaying())
-        return clampToSong(int64_t(performance->musicTime()) - playStartTime.load(relaxed));
+    if (song && performance && song->isPlaying()) {
+        const MUSIC_TIME start = playStartTime.load(relaxed);
+        int64_t at = int64_t(performance->musicTime()) - start;
+        if (start == jumpStart.load(relaxed)) at = std::max<int64_t>(at, jumpTarget.load(relaxed));
+        return clampToSong(at);
+    }
     return clampToSong(int64_t(double(songProgress.load(relaxed)) * songLength.load(relaxed)));
 }
 
 void jumpSongTo(int32_t at) {
     SongSegment* song = currentSong.load(std::memory_order_acquire);
     if (!song || !songCanStartAtOnce()) return;
+    at = clampToSong(at);
     if (songEnding.load(relaxed) == 1) {
-        if (songStopRequested.load(relaxed) == 1) return;   // Escape: the show ends
+        if (songStopRequested.load(relaxed) == 1) return;         // Escape: the show ends
+        if (at >= songLength.load(relaxed)) return;               // already ending: the fade goes on
         // The song had ended by itself: the picture comes back.
         songEnding.store(0, relaxed);
         fadingIn.store(1, relaxed);
     }
-    at = clampToSong(at);
     song->stop(0);   // at once: nothing of the old position reaches the band after the reset
     resetBand();
     songStopRequested.store(0, relaxed);
     songStartPoint.store(0, relaxed);
     playSongFrom(at);
+    jumpTarget.store(at, relaxed);
+    jumpStart.store(playStartTime.load(relaxed), relaxed);
     showChasedBand(at);
     showProgressAt(at);
 }
@@ -111,4 +124,5 @@ void resetSongJump() {
     songStartPoint.store(0, relaxed);
     fillBarJumpRequest.store(-1.0f, relaxed);
     songStopRequested.store(0, relaxed);
+    jumpTarget.store(0, relaxed);
 }

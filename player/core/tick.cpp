@@ -31,10 +31,12 @@ bool runInstrumentUpdates(int32_t now) {
     }
     return active;
 }
-// The tick's last steps, which run paused or not: the keys, the fades and the camera.
+// The tick's last steps, which run paused or not: the keys, the fades and the camera. Paused, the
+// camera holds its view (no glide, no automatic cut) and the fades hold (lifecycleStep).
 void showStep() {
     transportStep();
     lifecycleStep();
+    if (songPaused.load(relaxed) == 1) return;
     glideCamera();
     autoCameraStep();
 }
@@ -93,7 +95,9 @@ void drumHitStep(int32_t now) {
 }
 
 void endOfSongCheck() {
-    if (songProgress.load(relaxed) >= 1.0f && !bandActive.load(relaxed) && songEnding.load(relaxed) == 0) {
+    // Not during the opening fade: it runs its course first (see lifecycleStep).
+    if (songProgress.load(relaxed) >= 1.0f && !bandActive.load(relaxed) && songEnding.load(relaxed) == 0 &&
+        fadingIn.load(relaxed) == 0) {
         fadeLevel.store(0.0f, relaxed);
         songEnding.store(1, relaxed);
     }
@@ -122,7 +126,7 @@ void animationTick() {
     songWasPlaying.store(playing ? 1 : 0, relaxed);
 
     // Paused, the band holds its pose: no music time passes and nothing moves on its own (the
-    // strings' vibration, the percussion's decay); the fades and the camera go on.
+    // strings' vibration, the percussion's decay, the camera, the fades); the keys still act.
     if (songPaused.load(relaxed) == 1) {
         showStep();
         takeLiveInputStep(live);

@@ -11,8 +11,8 @@ constexpr auto relaxed = std::memory_order_relaxed;
 
 bool isDown(uint8_t key) { return keyDown[key].load(relaxed) != 0; }
 
-// A one-shot key: true once for each press (or key repeat), even one released before this tick.
-bool pressed(uint8_t key) { return keyPressed[key].exchange(0, relaxed) != 0; }
+// A one-shot key: the presses (and key repeats) since the last tick, even those released already.
+int presses(uint8_t key) { return keyPressed[key].exchange(0, relaxed); }
 
 // Stops the song at the next beat; a paused song (whose next beat would never come) at once.
 void stopAtNextBeat(SongSegment* song) {
@@ -23,13 +23,15 @@ void stopAtNextBeat(SongSegment* song) {
 }
 
 // The pause key, the jump keys and a click on the fill bar.
+// Every press counts: two pause presses within one tick pause and resume (the show goes on, as
+// after two presses a tick apart, without the sound cut between), four Page Downs jump 40 s at once.
 void jumpAndPauseStep() {
-    const bool pause = pressed(VK_P);
-    if (pressed(VK_PAUSE) || pause) setSongPaused(songPaused.load(relaxed) == 0);
+    const int pauses = presses(VK_P) + presses(VK_PAUSE);
+    if (pauses % 2 == 1) setSongPaused(songPaused.load(relaxed) == 0);
     const double step = isDown(VK_SHIFT) ? kLongJumpSeconds : kJumpSeconds;
-    if (pressed(VK_NEXT)) jumpSongBy(step);
-    if (pressed(VK_PRIOR)) jumpSongBy(-step);
-    if (pressed(VK_HOME)) jumpSongTo(0);
+    const int forward = presses(VK_NEXT) - presses(VK_PRIOR);
+    if (forward != 0) jumpSongBy(forward * step);
+    if (presses(VK_HOME) > 0) jumpSongTo(0);
     const float part = fillBarJumpRequest.exchange(-1.0f, relaxed);
     if (part >= 0.0f) jumpSongTo(int32_t(double(part) * songLength.load(relaxed)));
 }
@@ -85,8 +87,29 @@ void transportStep() {
     viewKeyStep();
 }
 
+// The opening fade, the song's end, a jump and the pause meet here, in the end-of-song check of
+// the tick (which waits for the opening fade) and in jumpSongTo. Which wins:
+//
+//   when              | a jump into the song     | a jump to or past the end     | the pause (P)
+//   ------------------+--------------------------+-------------------------------+-----------------
+//   opening fade      | the song plays from there| the fade goes on; the song is | the fade holds
+//                     | at once; the fade goes on| not started at its end: the   |
+//                     |                          | closing fade follows, the end |
+//   playing           | plays from there         | closing fade, then the end    | all holds
+//   closing fade,     | the picture comes back;  | the fade goes on              | the fade holds
+//   song ended        | plays from there         |                               |
+//   closing fade,     | ignored: the show ends   | ignored                       | Escape resumes
+//   after Escape      |                          |                               |
+//   paused            | jumps, stays paused      | the closing fade waits for    | resumes
+//                     |                          | the resume                    |
+//
+// The song's end (its progress at 1 with the band at rest) starts the closing fade only once the
+// opening fade is over, so that a start or jump at the end keeps the opening fade; and the end of
+// the opening fade starts the song only when it has not played to its end already.
 void lifecycleStep() {
     float step = static_cast<float>(tickPeriod.load(relaxed)) * 0.0025f;
+    // Paused, the picture stands still: both fades hold.
+    if (songPaused.load(relaxed) == 1) step = 0.0f;
     if (fadingIn.load(relaxed) == 1) {
         float level = fadeLevel.load(relaxed) - step;
         // A SoundFont still loading holds the faded-in stage until the song can be heard, without
@@ -97,9 +120,10 @@ void lifecycleStep() {
             fadeLevel.store(0.0f, relaxed);
             fadingIn.store(0, relaxed);
             songEnding.store(0, relaxed);
-            // A jump during the fade has already started the song where it was sent.
+            // A jump during the fade has already started the song where it was sent, or sent it
+            // to its end.
             SongSegment* song = currentSong.load(std::memory_order_acquire);
-            if (!song || !song->isPlaying()) startSong();
+            if ((!song || !song->isPlaying()) && songProgress.load(relaxed) < 1.0f) startSong();
         } else {
             fadeLevel.store(level, relaxed);
         }

@@ -24,11 +24,12 @@ constexpr double kLongJumpSeconds = 60.0;
 
 // The key handler: space, Right, Left, the repeat counters, Escape, then the pause key (P or
 // Pause), the jump keys (Page Down, Page Up, Home), a click on the fill bar, and the view keys.
-// The pause and jump keys act once per press (and per key repeat), like the view keys.
+// The pause and jump keys act once for every press (and key repeat), several presses within one
+// tick included: four Page Downs jump 40 s.
 void transportStep();
 // The fades: the opening fade starts the song when it ends (or, while the SoundFont still loads,
-// on the first tick after it is loaded); the closing fade requests the quit; a requested quit
-// raises quitFlag.
+// on the first tick after it is loaded), unless a jump during it sent the song to its end; the
+// closing fade requests the quit; a requested quit raises quitFlag. Both hold while paused.
 void lifecycleStep();
 // Plays the current song from its start (playSong), or from the start point when one is set
 // (--start, --from; a jump there), and clears songStopRequested.

@@ -192,7 +192,8 @@ bool renderSongSamples(const std::string& song, const std::string& soundFont,
 }
 
 bool renderAudioToWav(const std::string& song, const std::string& out, const std::string& soundFont,
-                      const std::function<void(double)>& progress, std::string& error, RenderCosts* costs) {
+                      const std::function<void(double)>& progress, std::string& error, RenderCosts* costs,
+                      double fromSeconds, double toSeconds) {
     // A WAV file counts its bytes in 32 bits: about 6 h 45 min of 44.1 kHz stereo 16-bit sound. A
     // longer song (a damaged length field can make one of many hours) is refused before any of it
     // is rendered.
@@ -238,7 +239,8 @@ bool renderAudioToWav(const std::string& song, const std::string& out, const std
         if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size()) return true;
         writeError = out + ": " + std::strerror(errno);
         return false;
-    }, error, -1, fits, costs);
+    }, error, toSeconds >= 0 ? std::llround(std::max(0.0, toSeconds - fromSeconds) * Performance::kSampleRate) : -1,
+       fits, costs, fromSeconds);
     if (!rendered) return fail(writeError.empty() ? error : writeError);
     if (!file) {   // nothing was rendered: an empty WAV file
         file.reset(std::fopen(part.c_str(), "wb"));
@@ -254,7 +256,8 @@ bool renderAudioToWav(const std::string& song, const std::string& out, const std
     return true;
 }
 
-int renderAudioMain(const std::string& song, const std::string& out, const std::string& soundFontOption) {
+int renderAudioMain(const std::string& song, const std::string& out, const std::string& soundFontOption,
+                    double fromSeconds, double toSeconds) {
     std::string error;
     ProgressLine progress("rendering " + song);
     const char* stats = std::getenv("KORVANE_AUDIO_STATS");
@@ -262,7 +265,7 @@ int renderAudioMain(const std::string& song, const std::string& out, const std::
     const bool counted = stats && *stats && std::strcmp(stats, "0") != 0;
     bool ok = renderAudioToWav(song, out, chooseSoundFont(soundFontOption),
                                [&](double done) { progress.show(done); }, error,
-                               counted ? &costs : nullptr);
+                               counted ? &costs : nullptr, fromSeconds, toSeconds);
     progress.finish();
     if (!ok) {
         std::fprintf(stderr, "korvane: %s\n", error.c_str());

@@ -1,5 +1,6 @@
 // `korvane --render-audio OUT.wav SONG`: renders a song offline, on the manual clock, to a
-// 44.1 kHz stereo 16-bit WAV file, as fast as the machine goes.
+// 44.1 kHz stereo 16-bit WAV file, as fast as the machine goes; with --from and --to only that
+// stretch of it, as the show plays it after a jump there.
 #pragma once
 
 #include <cstdint>
@@ -43,12 +44,16 @@ bool renderSongSamples(const std::string& song, const std::string& soundFont,
 
 // Writes the song's sound into the WAV file out as it is rendered, through out.part and a rename.
 // A song too long for a WAV file is refused before rendering. False with a one-line reason in
-// error; nothing is left at out then. costs as for renderSongSound.
+// error; nothing is left at out then. costs as for renderSongSound. fromSeconds > 0 starts the
+// sound at that song time, chased (renderSongSound); toSeconds >= 0 ends it at that song time
+// (an empty file when it is not after fromSeconds), else it runs to the end and its release tail.
 bool renderAudioToWav(const std::string& song, const std::string& out, const std::string& soundFont,
                       const std::function<void(double)>& progress, std::string& error,
-                      RenderCosts* costs = nullptr);
+                      RenderCosts* costs = nullptr, double fromSeconds = 0, double toSeconds = -1);
 
 // The command: renders with the chosen SoundFont (chooseSoundFont(soundFontOption)), shows the
 // progress on standard error; 0 on success, 1 with the message on standard error. With the
 // environment variable KORVANE_AUDIO_STATS set (not 0) it also prints where the time went.
-int renderAudioMain(const std::string& song, const std::string& out, const std::string& soundFontOption);
+// fromSeconds and toSeconds as for renderAudioToWav (--from, --to).
+int renderAudioMain(const std::string& song, const std::string& out, const std::string& soundFontOption,
+                    double fromSeconds = 0, double toSeconds = -1);

@@ -79,7 +79,7 @@ std::vector<OptionSpec> playerOptionSpecs(PlayerOptions& options) {
          }},
         {"start", "SECONDS", "start the live show this far into the song, with the band and sound of that moment",
          [o](const std::string& value, std::string& error) { return parseSeconds(value, o->startSeconds, error); }},
-        {"to", "SECONDS", "song time of the last frame rendered (default: the end of the show)",
+        {"to", "SECONDS", "song time an offline render ends at: its last frame, or the end of its sound (default: the end of the show)",
          [o](const std::string& value, std::string& error) { return parseSeconds(value, o->renderTo, error); }},
         {"midi-in", "[PORT]", "play what a MIDI input plays: PORT (a number or part of a name), else a virtual input \"Korvane\" with every keyboard connected",
          [o](const std::string& value, std::string&) {
@@ -136,7 +136,8 @@ bool parsePlayerCommandLine(int argc, const char* const* argv, PlayerOptions& op
         error = "--record writes what is played live: it needs --midi-in";
         return false;
     }
-    if (options.startSeconds > 0 && (!options.exportVideo.empty() || !options.renderFrames.empty())) {
+    if (options.startSeconds > 0 &&
+        (!options.exportVideo.empty() || !options.renderFrames.empty() || !options.renderAudio.empty())) {
         error = "--start is for the live show; an offline render starts with --from";
         return false;
     }

@@ -83,7 +83,8 @@ void lookFromCamera() {
 
 void placeCamera() {
     lookFromCamera();
-    advanceSwing();
+    // Paused, the stage's swing holds too.
+    if (songPaused.load(std::memory_order_relaxed) == 0) advanceSwing();
 }
 
 void drawStage() {

@@ -24,7 +24,7 @@ int runShow(const PlayerOptions& options) {
         return dumpSegmentMain(songToPlay(joinOperands(options.operands)), std::cout, std::cerr);
     if (!options.renderAudio.empty())
         return renderAudioMain(songToPlay(joinOperands(options.operands)), options.renderAudio,
-                               options.soundFont);
+                               options.soundFont, options.renderFrom, options.renderTo);
     quitFlag.store(0);
     tickEnabled.store(0);
     raiseFlagOnTermination(&quitFlag);

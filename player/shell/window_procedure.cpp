@@ -10,7 +10,7 @@ void windowProcedure(const WindowEvent& event) {
         break;
     case WindowEventType::KeyDown:
         keyDown[event.virtualKey].store(1, std::memory_order_relaxed);
-        keyPressed[event.virtualKey].store(1, std::memory_order_relaxed);
+        keyPressed[event.virtualKey].fetch_add(1, std::memory_order_relaxed);
         break;
     case WindowEventType::KeyUp:
         keyDown[event.virtualKey].store(0, std::memory_order_relaxed);

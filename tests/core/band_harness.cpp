@@ -108,7 +108,7 @@ int BandHarness::runToQuit(int limit) {
 
 void BandHarness::press(uint8_t key) {
     keyDown[key].store(1, relaxed);
-    keyPressed[key].store(1, relaxed);
+    keyPressed[key].fetch_add(1, relaxed);
 }
 void BandHarness::release(uint8_t key) { keyDown[key].store(0, relaxed); }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "player/core/camera.h"
 #include "player/core/player_flags.h"
 #include "player/core/tick_state.h"
 #include "player/core/transport.h"
@@ -175,6 +176,108 @@ TEST(SongJump, TheKeysJumpByTenAndSixtySecondsAndToTheStart) {
     }
 }
 
+// Several presses within one tick each count, as a quick run of key presses at a low frame rate
+// gives them: the jumps add up, the pause toggles once per press.
+TEST(SongJump, EveryPressWithinOneTickCounts) {
+    BandHarness h;
+    ASSERT_TRUE(h.loadSong(quarterNoteSong(200, 240, true))) << h.error();   // 100 s at 120 bpm
+    h.playFromStart();
+    constexpr int32_t kSecond = 1536;
+    struct Case { int pageDowns, pageUps, pauses; int32_t to; int16_t paused; };
+    const Case cases[] = {
+        {4, 0, 0, 70 * kSecond, 0}, {0, 2, 0, 10 * kSecond, 0}, {3, 1, 0, 50 * kSecond, 0},
+        {0, 0, 2, 30 * kSecond, 0}, {0, 0, 3, 30 * kSecond, 1}, {2, 0, 1, 50 * kSecond, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pageDowns << " Page Down, " << c.pageUps << " Page Up, " << c.pauses
+                                        << " P");
+        setSongPaused(false);
+        jumpSongTo(30 * kSecond);
+        for (int i = 0; i < c.pageDowns; ++i) BandHarness::press(VK_NEXT);
+        for (int i = 0; i < c.pageUps; ++i) BandHarness::press(VK_PRIOR);
+        for (int i = 0; i < c.pauses; ++i) BandHarness::press(VK_P);
+        h.tick();
+        for (uint8_t key : {VK_NEXT, VK_PRIOR, VK_P}) {
+            BandHarness::release(key);
+            EXPECT_EQ(keyPressed[key].load(), 0);
+        }
+        EXPECT_NEAR(songTimeNow(), c.to, 10);
+        EXPECT_EQ(songPaused.load(), c.paused);
+    }
+    setSongPaused(false);
+}
+
+// Jumps in quick succession add up although the clock heard lags each jump a little.
+TEST(SongJump, JumpsInQuickSuccessionAddUp) {
+    BandHarness h;
+    ASSERT_TRUE(h.loadSong(quarterNoteSong(200, 240, true))) << h.error();
+    h.playFromStart();
+    constexpr int32_t kSecond = 1536;
+    for (int i = 0; i < 4; ++i) {
+        BandHarness::press(VK_NEXT);
+        h.tick();
+        BandHarness::release(VK_NEXT);
+    }
+    EXPECT_NEAR(songTimeNow(), 40 * kSecond, 4 * 10);
+}
+
+// The opening fade, the song's end and a jump in every order: a start or jump at the end keeps
+// the opening fade, never plays the song again from its start, and ends the show; a jump to the
+// end during the closing fade lets it go on.
+TEST(SongJump, TheOpeningFadeTheEndAndAJumpAgreeInEveryOrder) {
+    struct Case {
+        const char* name;
+        int ticksBefore;          // ticks run before the jump (-1: --start before the first tick)
+        bool duringClosingFade;   // the jump comes during the closing fade of a song that ended
+    };
+    const Case cases[] = {
+        {"--start past the end", -1, false},
+        {"Page Down past the end during the opening fade", 20, false},
+        {"a jump past the end late in the opening fade", 78, false},
+        {"a jump to the end during the closing fade", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BandHarness h;
+        ASSERT_TRUE(h.loadSong(quarterNoteSong(8, 240, true))) << h.error();   // 4 s
+        if (c.ticksBefore < 0) cueSongStart(150);
+        if (c.duringClosingFade) {
+            h.playFromStart();
+            ASSERT_GE(h.tickUntil([] { return songEnding.load() == 1; }, kLimit), 0);
+            h.ticks(20);
+        } else if (c.ticksBefore > 0) {
+            h.ticks(c.ticksBefore);
+        }
+        const float fadeBefore = fadeLevel.load();
+        if (c.ticksBefore >= 0) {
+            BandHarness::press(VK_SHIFT);
+            BandHarness::press(VK_NEXT);
+            h.tick();
+            BandHarness::release(VK_SHIFT);
+            BandHarness::release(VK_NEXT);
+        }
+        float lowest = fadeLevel.load(), afterJump = fadeLevel.load();
+        bool playedAgain = false, faded = false;
+        const int ticks = h.tickUntil([&] {
+            playedAgain = playedAgain || songTimeNow() < songLength.load();
+            lowest = std::min(lowest, fadeLevel.load());
+            faded = faded || (!c.duringClosingFade && fadeLevel.load() > 0.5f && lowest == 0.0f);
+            return quitFlag.load() != 0;
+        }, 2000);
+        ASSERT_GE(ticks, 0) << "the show ends";
+        EXPECT_FALSE(playedAgain) << "the song is not played again";
+        EXPECT_EQ(songProgress.load(), 1.0f);
+        if (c.duringClosingFade) {
+            EXPECT_GE(afterJump, fadeBefore) << "the closing fade goes on";
+            EXPECT_LT(ticks, 80);
+        } else {
+            EXPECT_EQ(lowest, 0.0f) << "the opening fade ran its course";
+            EXPECT_TRUE(faded) << "then the closing fade";
+            EXPECT_GE(c.ticksBefore + ticks, 150);
+        }
+    }
+}
+
 TEST(SongJump, AJumpPastTheEndEndsTheShowAndAJumpBackFromTheEndBringsItBack) {
     BandHarness h;
     ASSERT_TRUE(h.loadSong(quarterNoteSong(8, 240, true))) << h.error();
@@ -244,6 +347,48 @@ TEST(SongJump, ThePauseHoldsMusicTimeCountdownsAndPoseThenResumesThemUnchanged) 
     musicPerformance->GetGlobalParam(GUID_PerfMasterTempo, &tempo, sizeof tempo);
     EXPECT_EQ(tempo, 2.0f);
     EXPECT_EQ(BandHarness::musicTime(), pausedAgain);
+}
+
+// Paused, the picture stands still: the camera neither glides nor cuts, and the closing fade holds.
+TEST(SongJump, ThePauseHoldsTheCameraAndTheClosingFade) {
+    BandHarness h;
+    ASSERT_TRUE(h.loadSong(quarterNoteSong(8, 240, true))) << h.error();
+    playStraightTo(h, 768);
+    // A glide from view 0 to view 4 under way, in automatic mode.
+    for (int i = 0; i < kPoseComponents; ++i) {
+        cameraPose[i].store(viewTable[0][i]);
+        glideStep[i].store((viewTable[4][i] - viewTable[0][i]) / kGlideTicks);
+    }
+    currentView.store(4);
+    autoCamera.store(1);
+    cameraArrived.store(0);
+    h.ticks(10);
+    BandHarness::press(VK_P);
+    h.tick();
+    float pose[kPoseComponents];
+    for (int i = 0; i < kPoseComponents; ++i) pose[i] = cameraPose[i].load();
+    const int32_t autoTicks = autoCameraTicks.load();
+    h.ticks(1200);   // past the automatic camera's 1000 ticks
+    for (int i = 0; i < kPoseComponents; ++i) EXPECT_EQ(cameraPose[i].load(), pose[i]) << i;
+    EXPECT_EQ(currentView.load(), 4);
+    EXPECT_EQ(autoCameraTicks.load(), autoTicks);
+    BandHarness::press(VK_P);
+    h.tick();
+    EXPECT_NE(cameraPose[1].load(), pose[1]) << "the glide goes on after the pause";
+
+    // P during the closing fade holds it; P again lets it end the show.
+    ASSERT_GE(h.tickUntil([] { return songEnding.load() == 1; }, kLimit), 0);
+    h.ticks(20);
+    BandHarness::press(VK_P);
+    h.tick();
+    const float fade = fadeLevel.load();
+    h.ticks(400);
+    EXPECT_EQ(fadeLevel.load(), fade);
+    EXPECT_EQ(quitFlag.load(), 0);
+    BandHarness::press(VK_P);
+    const int ticks = h.runToQuit(200);
+    EXPECT_GT(ticks, 40);
+    EXPECT_LT(ticks, 80);
 }
 
 TEST(SongJump, SpaceAndEscapeStillActWhilePaused) {

@@ -1,9 +1,11 @@
 // The cost of one animation tick against its 5 ms period: the worst case (every kind on stage,
-// every slot of every row pending, the drum kit full) and a typical song. Instrument updates are
+// every slot of every row pending, the drum kit full) and a typical song; and of a jump, which
+// runs on the tick. Instrument updates are
 // stood in for by the shared countdown convention over every record of their kind.
 #include <benchmark/benchmark.h>
 
 #include "player/core/player_flags.h"
+#include "player/core/song_jump.h"
 #include "player/core/tick.h"
 #include "player/core/tick_state.h"
 #include "player/music/band_state.h"
@@ -51,5 +53,28 @@ BENCHMARK(BM_TickWorstCase)->Arg(1)->Arg(16)->Arg(kMaxInstances)->Unit(benchmark
 // A typical song: the demo song, played tick by tick from the start; only the tick is timed.
 void BM_TickDemoSong(benchmark::State& state) { timeDemoSongTicks(state, installConventionUpdates); }
 BENCHMARK(BM_TickDemoSong)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A jump in the demo song on the tick thread (the band's reset, the chase worked out and queued,
+// the chased band shown), back and forth between 30 s and 150 s; processor time of the thread.
+void BM_JumpInTheDemoSong(benchmark::State& state) {
+    bandHooks = BandHooks{};
+    installConventionUpdates();
+    BandHarness harness;
+    if (!harness.loadBuiltSong("rocky_1.mid")) {
+        state.SkipWithError(harness.error().c_str());
+        return;
+    }
+    harness.playFromStart();
+    const int32_t at[] = {songTimeAtSeconds(30), songTimeAtSeconds(150)};
+    int n = 0;
+    for (auto _ : state) {
+        const double start = threadSeconds();
+        jumpSongTo(at[n++ % 2]);
+        state.SetIterationTime(threadSeconds() - start);
+        harness.tick();
+    }
+    bandHooks = BandHooks{};
+}
+BENCHMARK(BM_JumpInTheDemoSong)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
+
+#include <unistd.h>
 
 #include "midi_bytes.h"
 #include "platform/byte_reader.h"
@@ -223,6 +226,72 @@ TEST(RenderAudio, WritesTheSongWithItsOnsetsInPlace) {
     std::vector<uint8_t> none;
     std::string ignored;
     EXPECT_FALSE(readWholeFile(badOut, none, ignored));
+}
+
+// A stretch of a song rendered with --from and --to sounds like the same stretch of a render from
+// the start: its loudness within a few percent and its release tail (reverb, chorus) within 20 %.
+// The songs trip a chase that would lose the reverb or pick another instrument: effect sends
+// followed by reset-all-controllers, and a bank select after its program.
+TEST(RenderAudio, AStretchFromLaterSoundsLikeTheSameStretchOfTheWholeSong) {
+    constexpr double kFrom = 3.0, kTo = 6.0;   // 120 bpm: beats 6 to 12
+    struct Case {
+        const char* name;
+        std::vector<Bytes> setUp;   // channel messages at the start
+    };
+    const Case cases[] = {
+        {"effect sends, then reset-all-controllers", {{0xC0, 0}, {0xB0, 91, 127}, {0xB0, 93, 127}, {0xB0, 1, 90},
+                                                      {0xB0, 121, 0}}},
+        {"a bank select after its program", {{0xC0, 4}, {0xB0, 0, 8}, {0xB0, 91, 100}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrackBytes t;
+        t.tempo(0, 500000);
+        for (const Bytes& message : c.setUp) {
+            append(t.body, varLen(0));
+            append(t.body, message);
+        }
+        // Notes in beats 0-2 (their sound has died away before beat 6), then beats 6-9, then rests.
+        for (int beat : {0, 1, 2, 6, 7, 8, 9})
+            t.event(beat == 0 ? 0 : uint32_t(beat == 6 ? 4 * 768 : 768) - 384, {0x90, uint8_t(60 + beat), 100})
+                .event(384, {0x80, uint8_t(60 + beat), 0});
+        t.end(8 * 768);
+        const std::string song = writeSong("render_stretch_" + std::to_string(::getpid()) + ".mid", midiFile(0, 768, {t}));
+        std::string error;
+        std::vector<int16_t> whole;
+        ASSERT_TRUE(renderSongSamples(song, kSoundFont, nullptr, whole, error)) << error;
+        const std::string wav = song + ".wav";
+        ASSERT_TRUE(renderAudioToWav(song, wav, kSoundFont, nullptr, error, nullptr, kFrom, kTo)) << error;
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(readWholeFile(wav, bytes, error)) << error;
+        std::remove(wav.c_str());
+        std::remove(song.c_str());
+        ASSERT_EQ(bytes.size(), 44 + size_t((kTo - kFrom) * kRate) * 4) << "the stretch from --from to --to";
+        // Root mean square of frames [a, b) of the stretch, and of the same frames of the whole.
+        auto stretchRms = [&](double a, double b) {
+            double sum = 0;
+            for (size_t f = size_t(a * kRate); f < size_t(b * kRate); ++f)
+                for (size_t side = 0; side < 2; ++side) {
+                    const size_t at = 44 + f * 4 + side * 2;
+                    const double v = int16_t(bytes[at] | (bytes[at + 1] << 8));
+                    sum += v * v;
+                }
+            return std::sqrt(sum / (2 * (b - a) * kRate));
+        };
+        auto wholeRms = [&](double a, double b) {
+            double sum = 0;
+            for (size_t i = size_t((kFrom + a) * kRate) * 2; i < size_t((kFrom + b) * kRate) * 2; ++i)
+                sum += double(whole[i]) * whole[i];
+            return std::sqrt(sum / (2 * (b - a) * kRate));
+        };
+        const double loudness = stretchRms(0, 2) / wholeRms(0, 2);
+        // The tail: after the last note's end (beat 9.5, 1.75 s into the stretch) until the stretch ends.
+        const double tail = stretchRms(1.8, 3) / wholeRms(1.8, 3);
+        std::printf("%s: loudness %.4f, release tail %.4f of the whole song's\n", c.name, loudness, tail);
+        EXPECT_GT(wholeRms(1.8, 3), 1.0) << "the whole song has a tail to compare";
+        EXPECT_NEAR(loudness, 1.0, 0.03);
+        EXPECT_NEAR(tail, 1.0, 0.2);
+    }
 }
 
 // Counting where the time goes passes every message and every sample through unchanged: a song with

@@ -98,6 +98,24 @@ TEST(PlayerCommandLine, FormsMadeForPrograms) {
     EXPECT_NE(playerUsage().find("--plain"), std::string::npos);
 }
 
+// --start starts the live show; every offline render, the sound alone included, takes --from, and
+// says so.
+TEST(PlayerCommandLine, StartIsRefusedWithEveryOfflineRender) {
+    for (const char* render : {"--render-frames", "--export-video", "--render-audio"}) {
+        const char* argv[] = {"korvane", render, "out.mp4", "--start", "30", "song.mid"};
+        PlayerOptions options;
+        std::string error;
+        EXPECT_FALSE(parsePlayerCommandLine(6, argv, options, error)) << render;
+        EXPECT_EQ(error, "--start is for the live show; an offline render starts with --from") << render;
+    }
+    const char* argv[] = {"korvane", "--render-audio", "out.wav", "--from", "30", "--to", "40", "song.mid"};
+    PlayerOptions options;
+    std::string error;
+    ASSERT_TRUE(parsePlayerCommandLine(8, argv, options, error)) << error;
+    EXPECT_DOUBLE_EQ(options.renderFrom, 30);
+    EXPECT_DOUBLE_EQ(options.renderTo, 40);
+}
+
 TEST(SongToPlay, TheDefaultSongIsFoundBesideTheProgramWhenNotInTheCurrentFolder) {
     // The test program's folder has no rocky_1.mid and neither has the current folder of the test.
     const std::string beside = songToPlay("");

@@ -1,7 +1,9 @@
 // The player in a real X window (Xvfb, started and stopped here), driven with synthetic key
 // presses and a mouse click (xdotool): while paused the picture stands still apart from the HUD's
-// frame rate; Page Down moves the fill bar on by 10 s of the song; a click on the middle of the
-// fill bar jumps to the middle of the song. The screen is read from Xvfb's frame buffer file.
+// frame rate, the stage's swing and the automatic camera included; Page Down moves the fill bar on
+// by 10 s of the song, four of them sent at once by 40 s; a click on the middle of the fill bar
+// jumps to the middle of the song; a jump past the end during the opening fade ends the show. The
+// screen is read from Xvfb's frame buffer file.
 #include "platform/files.h"
 #include "platform/process.h"
 #include "player/music/midi_file.h"
@@ -132,11 +134,12 @@ protected:
         fs::remove_all(dir);
     }
 
-    // Starts the player on the song in a 640 x 480 window and waits for its first frame.
-    void startPlayer() {
+    // Starts the player on the song in a 640 x 480 window (with more options when given) and waits
+    // for its first frame, then for the opening fade when asked.
+    void startPlayer(const std::string& options = "", bool waitForTheSong = true) {
         SpawnResult run = spawnProgram(
             "/bin/sh", {"-c", "DISPLAY=" + display + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec '" + dir +
-                                  "/korvane' --batch --window --size 640x480 --soundfont /usr/share/sounds/sf2/TimGM6mb.sf2 '" +
+                                  "/korvane' --batch --window --size 640x480 --soundfont /usr/share/sounds/sf2/TimGM6mb.sf2 " + options + " '" +
                                   kSong + "' >'" + dir + "/out' 2>'" + dir + "/err'"});
         ASSERT_TRUE(run.started) << run.error;
         player = run.pid;
@@ -150,7 +153,19 @@ protected:
         ASSERT_NE(err.find("first frame shown"), std::string::npos) << err;
         // The pointer over the window: without a window manager the keys go where it is.
         xdotool({"mousemove", "320", "300"});
-        std::this_thread::sleep_for(3s);   // the opening fade is over, the song plays
+        if (waitForTheSong) std::this_thread::sleep_for(3s);   // the opening fade is over, the song plays
+    }
+    // The player's exit status once it has ended by itself within `limit`, else -1.
+    int playerExit(std::chrono::milliseconds limit) {
+        for (auto waited = 0ms; waited < limit; waited += 50ms) {
+            int status = 0;
+            if (waitpid(player, &status, WNOHANG) == player) {
+                player = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return -1;
     }
     void xdotool(const std::vector<std::string>& args) {
         std::string command = "DISPLAY=" + display + " exec xdotool";
@@ -169,6 +184,20 @@ protected:
     }
     // Waits a moment for the keys to act and a few frames to be drawn.
     void settle() { std::this_thread::sleep_for(700ms); }
+    // Pixels that differ between two pictures, apart from the HUD line along the bottom (the frame
+    // rate); both are kept for a look when any does.
+    int changedPixels(const Screen& a, const Screen& b, const std::string& name) {
+        if (a.width != b.width || a.height != b.height) return kWidth * kHeight;
+        int changed = 0;
+        for (int y = 0; y < kHeight - 40; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (std::memcmp(a.at(x, y), b.at(x, y), 3) != 0) ++changed;
+        if (changed != 0) {
+            writePpm(a, ::testing::TempDir() + "player_window_" + name + "_a.ppm");
+            writePpm(b, ::testing::TempDir() + "player_window_" + name + "_b.ppm");
+        }
+        return changed;
+    }
 
     std::string dir, display;
     int xvfb = -1, player = -1;
@@ -190,18 +219,8 @@ TEST_F(PlayerWindowTest, PausedThePictureStandsStillAndTheFillBarFollowsJumpsAnd
     settle();
     const Screen a = screen();
     std::this_thread::sleep_for(1s);
-    const Screen b = screen();
-    ASSERT_EQ(a.width, b.width);
     // The same picture in the window, apart from the HUD line along its bottom (the frame rate).
-    int changed = 0;
-    for (int y = 0; y < kHeight - 40; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            if (std::memcmp(a.at(x, y), b.at(x, y), 3) != 0) ++changed;
-    EXPECT_EQ(changed, 0);
-    if (changed != 0) {
-        writePpm(a, ::testing::TempDir() + "player_window_paused_a.ppm");
-        writePpm(b, ::testing::TempDir() + "player_window_paused_b.ppm");
-    }
+    EXPECT_EQ(changedPixels(a, screen(), "paused"), 0);
     int lit = 0;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) lit += a.at(x, y)[0] + a.at(x, y)[1] + a.at(x, y)[2] > 100;
@@ -218,6 +237,12 @@ TEST_F(PlayerWindowTest, PausedThePictureStandsStillAndTheFillBarFollowsJumpsAnd
     EXPECT_NEAR(fillBarEnd(jumped) - before, tenSeconds, 3.0);
     if (std::abs(fillBarEnd(jumped) - before - tenSeconds) > 3.0) writePpm(jumped, ::testing::TempDir() + "player_window_jumped.ppm");
 
+    // Four Page Downs sent at once: 40 s.
+    const double beforeFour = fillBarEnd(jumped);
+    xdotool({"key", "--delay", "0", "Next", "Next", "Next", "Next"});
+    settle();
+    EXPECT_NEAR(fillBarEnd(screen()) - beforeFour, 4 * tenSeconds, 3.0);
+
     // A click on the middle of the bar: the song's middle.
     xdotool({"mousemove", "320", std::to_string(kBarRow)});
     xdotool({"click", "1"});
@@ -228,6 +253,34 @@ TEST_F(PlayerWindowTest, PausedThePictureStandsStillAndTheFillBarFollowsJumpsAnd
     tap("p");
     std::this_thread::sleep_for(2s);
     EXPECT_GT(fillBarEnd(screen()), kWidth / 2.0 + 1);
+}
+
+// Paused, the whole picture stands still for 3 s: the stage's swing ('9') and the automatic
+// camera ('0': a cut or a glide to a new view) hold with the band.
+TEST_F(PlayerWindowTest, PausedTheSwingAndTheAutomaticCameraStandStill) {
+    startPlayer();
+    for (const char* camera : {"9", "0"}) {
+        SCOPED_TRACE(camera);
+        tap(camera);
+        std::this_thread::sleep_for(500ms);
+        tap("p");
+        settle();
+        const Screen a = screen();
+        std::this_thread::sleep_for(3s);
+        EXPECT_EQ(changedPixels(a, screen(), std::string("camera_") + camera), 0);
+        tap("p");
+    }
+}
+
+// A jump past the end during the opening fade (held there by the pause, whichever comes first)
+// ends the show: the song is not played again from its start.
+TEST_F(PlayerWindowTest, AJumpPastTheEndDuringTheOpeningFadeEndsTheShow) {
+    startPlayer("--start 150", false);
+    xdotool({"key", "p"});
+    xdotool({"key", "shift+Next"});
+    std::this_thread::sleep_for(300ms);
+    xdotool({"key", "p"});
+    EXPECT_EQ(playerExit(10s), 0) << "the show ended";
 }
 
 }  // namespace
