@@ -63,6 +63,15 @@ void showProgressAt(int32_t at) {
     const int32_t length = songLength.load(relaxed);
     songProgress.store(length > 0 ? float(at) / float(length) : 1.0f, relaxed);
 }
+
+// The song starts at `at` when it starts, and the band of that moment is on stage at once.
+void cueStartAt(int32_t at) {
+    songStartPoint.store(at, relaxed);
+    resetBand();
+    if (at > 0) cueSongAt(at);
+    showChasedBand(at);
+    showProgressAt(at);
+}
 }  // namespace
 
 int32_t songTimeNow() {
@@ -79,7 +88,7 @@ int32_t songTimeNow() {
 
 void jumpSongTo(int32_t at) {
     SongSegment* song = currentSong.load(std::memory_order_acquire);
-    if (!song || !songCanStartAtOnce()) return;
+    if (!song) return;
     at = clampToSong(at);
     if (songEnding.load(relaxed) == 1) {
         if (songStopRequested.load(relaxed) == 1) return;         // Escape: the show ends
@@ -87,6 +96,12 @@ void jumpSongTo(int32_t at) {
         // The song had ended by itself: the picture comes back.
         songEnding.store(0, relaxed);
         fadingIn.store(1, relaxed);
+    }
+    // The SoundFont still loads, so the song has not started (the tick never waits for it): the
+    // jump moves where it will start.
+    if (!songCanStartAtOnce()) {
+        cueStartAt(at);
+        return;
     }
     song->stop(0);   // at once: nothing of the old position reaches the band after the reset
     resetBand();
@@ -106,12 +121,7 @@ void jumpSongBy(double seconds) {
 
 void cueSongStart(double seconds) {
     const int32_t at = clampToSong(songTimeAtSeconds(seconds));
-    songStartPoint.store(at, relaxed);
-    if (at == 0) return;
-    resetBand();
-    cueSongAt(at);
-    showChasedBand(at);
-    showProgressAt(at);
+    if (at > 0) cueStartAt(at);
 }
 
 void setSongPaused(bool paused) {

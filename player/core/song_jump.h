@@ -31,8 +31,10 @@ inline std::atomic<int16_t> songStopRequested{0};
 int32_t songTimeNow();
 // Jumps to music time `at` of the song (clamped to 0..length). At the length the song ends as its
 // natural end would: the band comes to rest, the picture fades out, the show ends. A jump during
-// the closing fade of a song that ended by itself brings the picture back. Ignored while the
-// show ends by Escape, without a song, or while the SoundFont still loads (the tick never waits).
+// the closing fade of a song that ended by itself brings the picture back; one to the end lets it
+// go on. While the SoundFont still loads (the song has not started, and the tick never waits) it
+// moves where the song will start, with the band of that moment shown at once. Ignored while the
+// show ends by Escape, or without a song.
 void jumpSongTo(int32_t at);
 // Jumps by `seconds` of the song (its own tempo map; negative = back) from songTimeNow().
 void jumpSongBy(double seconds);

@@ -19,15 +19,22 @@ inline double threadSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// Loads the demo song into harness and plays it from its start; false, with the benchmark
+// skipped, when it cannot be loaded.
+inline bool playDemoSong(benchmark::State& state, BandHarness& harness) {
+    if (!harness.loadBuiltSong("rocky_1.mid")) {
+        state.SkipWithError(harness.error().c_str());
+        return false;
+    }
+    harness.playFromStart();
+    return true;
+}
+
 inline void timeDemoSongTicks(benchmark::State& state, void (*installHooks)()) {
     bandHooks = BandHooks{};
     installHooks();
     BandHarness harness;
-    if (!harness.loadBuiltSong("rocky_1.mid")) {
-        state.SkipWithError(harness.error().c_str());
-        return;
-    }
-    harness.playFromStart();
+    if (!playDemoSong(state, harness)) return;
     for (auto _ : state) {
         harness.advanceClockLooping();
         const double start = threadSeconds();

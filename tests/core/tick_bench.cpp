@@ -60,11 +60,7 @@ void BM_JumpInTheDemoSong(benchmark::State& state) {
     bandHooks = BandHooks{};
     installConventionUpdates();
     BandHarness harness;
-    if (!harness.loadBuiltSong("rocky_1.mid")) {
-        state.SkipWithError(harness.error().c_str());
-        return;
-    }
-    harness.playFromStart();
+    if (!playDemoSong(state, harness)) return;
     const int32_t at[] = {songTimeAtSeconds(30), songTimeAtSeconds(150)};
     int n = 0;
     for (auto _ : state) {

@@ -7,6 +7,7 @@
 
 #include "player/core/camera.h"
 #include "player/core/player_flags.h"
+#include "player/core/song_jump.h"
 #include "player/core/tick.h"
 #include "player/music/music_engine.h"
 #include "tests/core/band_harness.h"
@@ -61,6 +62,34 @@ TEST(TransportTest, ASoundFontStillLoadingHoldsTheSongAfterTheFadeWithoutHolding
     EXPECT_TRUE(BandHarness::songPlaying()) << "the song starts on the first tick after the load";
     EXPECT_EQ(fadingIn.load(), 0);
     EXPECT_FALSE(font.waitedBeforeLoaded.load());
+}
+
+// A jump before the song could start (its SoundFont still loading) is not lost: the song starts
+// where it went once it can be heard, and a jump past the end ends the show without playing it.
+TEST(TransportTest, AJumpWhileTheSoundFontLoadsMovesWhereTheSongStarts) {
+    for (bool pastTheEnd : {false, true}) {
+        SCOPED_TRACE(pastTheEnd ? "past the end" : "10 s in");
+        auto device = std::make_unique<SoundFontLoadingLate>();
+        SoundFontLoadingLate& font = *device;
+        BandHarness harness(std::move(device));
+        ASSERT_TRUE(harness.loadSong(quarterNoteSong(60, 240, true))) << harness.error();   // 30 s
+        harness.ticks(100);
+        if (pastTheEnd) BandHarness::press(VK_SHIFT);
+        BandHarness::press(VK_NEXT);
+        harness.tick();
+        BandHarness::release(VK_SHIFT);
+        BandHarness::release(VK_NEXT);
+        EXPECT_FALSE(BandHarness::songPlaying());
+        font.loaded = true;
+        harness.tick();
+        if (pastTheEnd) {
+            EXPECT_FALSE(BandHarness::songPlaying());
+            EXPECT_GE(harness.runToQuit(200), 70) << "the closing fade, then the end";
+        } else {
+            EXPECT_TRUE(BandHarness::songPlaying());
+            EXPECT_NEAR(songTimeNow(), 10 * 1536, 10);
+        }
+    }
 }
 
 TEST(TransportTest, EscapeDuringTheOpeningFadeIsOverriddenWhenTheFadeEnds) {

@@ -18,12 +18,16 @@
 
 namespace {
 
-// A format 1 song of 16 busy tracks; notesPerTrack notes each with controllers in between.
-Bytes bigSong(int notesPerTrack, uint32_t step) {
-    std::vector<TrackBytes> tracks;
+// The tracks of a format 1 song so far: its conductor track, at 120 bpm.
+std::vector<TrackBytes> conductorAt120() {
     TrackBytes conductor;
     conductor.tempo(0, 500000);
-    tracks.push_back(conductor.end());
+    return {conductor.end()};
+}
+
+// A format 1 song of 16 busy tracks; notesPerTrack notes each with controllers in between.
+Bytes bigSong(int notesPerTrack, uint32_t step) {
+    std::vector<TrackBytes> tracks = conductorAt120();
     for (int c = 0; c < 16; ++c) {
         TrackBytes t;
         t.event(0, {uint8_t(0xC0 | c), uint8_t(c * 7)});
@@ -119,10 +123,7 @@ BENCHMARK(BM_RenderAudioRealTimeFactor)->Unit(benchmark::kMillisecond)->Iteratio
 // on every beat.
 Bytes controllerHeavySong() {
     constexpr uint32_t kQuarter = 480, kSixteenth = kQuarter / 4;
-    std::vector<TrackBytes> tracks;
-    TrackBytes conductor;
-    conductor.tempo(0, 500000);
-    tracks.push_back(conductor.end());
+    std::vector<TrackBytes> tracks = conductorAt120();
     for (int c = 0; c < 16; ++c) {
         TrackBytes t;
         const uint8_t cc = uint8_t(0xB0 | c);
