@@ -4,9 +4,16 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "player/shell/gl_window.h"
+
+namespace {
+// Partly covered rows are drawn this many at a time: fewer quads against fewer pixels drawn twice.
+constexpr int kRowsPerQuad = 8;
+}  // namespace
 
 bool findRowBands(const uint8_t* rgb, int width, int height, std::vector<RowBand>& bands) {
     bands.clear();
@@ -63,7 +70,7 @@ bool BackdropBands::prepare(const std::function<void()>& drawBackdrop) {
     return findRowBands(picture.data(), width, height, bands_);
 }
 
-void BackdropBands::draw() const {
+void BackdropBands::draw(const std::vector<RowCover>& cover) const {
     glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
@@ -79,16 +86,42 @@ void BackdropBands::draw() const {
     glPushMatrix();
     glLoadIdentity();
     // Pixel centres lie half way between whole window coordinates, so a quad from row y0 to row
-    // y1 covers exactly the rows y0 .. y1 - 1, and neighbouring bands share no pixel.
+    // y1 covers exactly the rows y0 .. y1 - 1, and neighbouring bands share no pixel. Where rows
+    // are partly covered, a few rows at a time get a quad left and right of the cover all of them
+    // share (some covered pixels drawn too: they are drawn over again).
+    const bool covered = cover.size() == size_t(viewport_[3]);
     const GLfloat right = GLfloat(viewport_[2]);
+    auto quad = [](GLfloat x0, GLfloat y0, GLfloat x1, GLfloat y1) {
+        glVertex2f(x0, y0);
+        glVertex2f(x1, y0);
+        glVertex2f(x1, y1);
+        glVertex2f(x0, y1);
+    };
     glBegin(GL_QUADS);
     for (const RowBand& band : bands_) {
-        const GLfloat bottom = GLfloat(band.firstRow), top = GLfloat(band.firstRow + band.rows);
         glColor3ub(band.rgb[0], band.rgb[1], band.rgb[2]);
-        glVertex2f(0, bottom);
-        glVertex2f(right, bottom);
-        glVertex2f(right, top);
-        glVertex2f(0, top);
+        for (int first = band.firstRow, end = band.firstRow + band.rows; first < end;) {
+            const int last = covered ? std::min(end, first + kRowsPerQuad) : end;
+            float shownLeft = 0, shownRight = right;   // the pixels every row of the run leaves uncovered: x < left, x > right
+            for (int row = first; covered && row < last; ++row) {
+                const RowCover& c = cover[size_t(row)];
+                if (!(c.left < c.right)) {
+                    shownLeft = right;
+                    break;
+                }
+                shownLeft = std::max(shownLeft, c.left);
+                shownRight = row == first ? c.right : std::min(shownRight, c.right);
+            }
+            const GLfloat bottom = GLfloat(first), top = GLfloat(last);
+            const GLfloat leftEnd = std::ceil(shownLeft), rightStart = std::floor(shownRight);
+            if (!covered || leftEnd >= rightStart) {
+                quad(0, bottom, right, top);
+            } else {
+                if (leftEnd > 0) quad(0, bottom, std::min(leftEnd, right), top);
+                if (rightStart < right) quad(std::max(rightStart, 0.0f), bottom, right, top);
+            }
+            first = last;
+        }
     }
     glEnd();
     glPopMatrix();

@@ -13,6 +13,8 @@
 #include <functional>
 #include <vector>
 
+#include "player/shell/floor_cover.h"
+
 // A run of window rows [firstRow, firstRow + rows) of one colour (rows counted from the bottom).
 struct RowBand {
     int firstRow = 0, rows = 0;
@@ -29,9 +31,12 @@ public:
     // either changed since the last call, draws the backdrop alone through drawBackdrop into the back
     // buffer as a batch of its own and reads it back (the frame drawn next clears it all again).
     bool prepare(const std::function<void()>& drawBackdrop);
-    // Draws the backdrop over the whole viewport, run by run, as flat-coloured quads that leave
-    // the depth buffer alone; the GL state is left as it was. Only after prepare returned true.
-    void draw() const;
+    // Draws the backdrop over the viewport, run by run, as flat-coloured quads that leave the
+    // depth buffer alone; the GL state is left as it was. Only after prepare returned true. The
+    // pixels cover (one record per viewport row, as floorCoverRows gives them) says another
+    // opaque drawing will cover are left out, give or take a few for whole quads; an empty cover
+    // or one of another height leaves out none.
+    void draw(const std::vector<RowCover>& cover = {}) const;
     // Forgets the bands: the next prepare reads the backdrop back again.
     void reset();
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "player/assets/draw_counts.h"
 #include "player/core/camera.h"
@@ -41,6 +42,7 @@
 #include "player/music/music_engine.h"
 #include "player/shell/backdrop_bands.h"
 #include "player/shell/catalogue.h"
+#include "player/shell/floor_cover.h"
 #include "player/shell/frame_costs.h"
 #include "player/shell/gl_window.h"
 #include "player/shell/hud_font.h"
@@ -55,6 +57,8 @@ constexpr int16_t kHudShadow = 3;
 constexpr float kHudScale = 0.5f;
 // The fill bar's left end in eye coordinates; the bar model reaches from 0 to its full length in x.
 constexpr float kFillBarLeft = -122.087f;
+// Pixels at each end of a row's floor cover left to the backdrop, against rounding.
+constexpr float kFloorCoverMargin = 1.5f;
 
 // The backdrop lies behind everything (drawn with the identity model-view matrix). It is drawn
 // after the stage floor, at the farthest depth and writing none, so that it fills only the pixels
@@ -74,6 +78,10 @@ void drawBackdrop() {
 // The backdrop as bands of rows of one colour, when its picture allows (see backdrop_bands.h).
 BackdropBands backdropBands;
 bool backdropInBands = false;   // this frame began with the backdrop's bands: the model is not drawn
+// The stage floor's top face, found in its model at the first frame after the rows were forgotten.
+FloorTop floorTop;
+bool floorTopKnown = false;
+std::vector<RowCover> floorCover;   // this frame's, per viewport row
 
 void lookFromCamera() {
     const CameraLookAt view = cameraLookAt();
@@ -326,7 +334,10 @@ FamilyDrawHook familyDrawHooks[kFamilyCount] = {
 
 void resetFamilyOrder() { std::fill(std::begin(familyDepth), std::end(familyDepth), 0.0f); }
 
-void forgetBackdropRows() { backdropBands.reset(); }
+void forgetBackdropRows() {
+    backdropBands.reset();
+    floorTopKnown = false;
+}
 
 float fillBarPartAt(int x, int y, int width, int height) {
     if (models == nullptr || width <= 0 || height <= 0) return -1.0f;
@@ -353,18 +364,35 @@ void formatHudText(char* out, int size, const char* song, double fps, bool pause
 
 int drawFrame() {
     if (tickEnabled.load(std::memory_order_relaxed) != 1 || models == nullptr) return 1;
-    backdropInBands = backdropBands.prepare(drawBackdrop);
-    if (backdropInBands) {
-        beginFrameCost("backdrop");
-        backdropBands.draw();
-        endFrameCost();
-        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    } else {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    }
     glLoadIdentity();
     beginDetailFrame();
     placeCamera();
+    backdropInBands = backdropBands.prepare(drawBackdrop);
+    if (backdropInBands) {
+        // The rows the floor is sure to cover are left to it: it is drawn in every frame, opaque,
+        // over a cleared depth buffer, and only instruments nearer the eye take its pixels.
+        if (!floorTopKnown) floorTopKnown = floorTopOf(models->stage.stage, floorTop);
+        floorCover.clear();
+        if (floorTopKnown) {
+            GLfloat modelView[16], projection[16];
+            GLint viewport[4];
+            glPushMatrix();
+            placeStageFloor();
+            glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+            glPopMatrix();
+            glGetFloatv(GL_PROJECTION_MATRIX, projection);
+            glGetIntegerv(GL_VIEWPORT, viewport);
+            floorCoverRows(floorTop, modelView, projection, viewport, kFloorCoverMargin, floorCover);
+        }
+    }
+    // A clear of the whole window costs the software renderer little, and leaves nothing of the
+    // frame before where the backdrop is left out.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (backdropInBands) {
+        beginFrameCost("backdrop");
+        backdropBands.draw(floorCover);
+        endFrameCost();
+    }
     drawStageAndFamilies();
 
     char hudText[512];
