@@ -32,7 +32,10 @@ bool writeWholeFile(const std::string& path, const void* data, size_t size, std:
     bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;  // an empty vector may hand over null
     ok = (std::fflush(f) == 0) && ok;
     int savedErrno = errno;
-    ok = (std::fclose(f) == 0) && ok;
+    if (std::fclose(f) != 0 && ok) {   // a write the buffer held failed only now: its reason
+        ok = false;
+        savedErrno = errno;
+    }
     if (ok && std::rename(temp.c_str(), path.c_str()) != 0) { ok = false; savedErrno = errno; }
     if (!ok) {
         std::remove(temp.c_str());

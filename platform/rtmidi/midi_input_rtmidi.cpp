@@ -52,6 +52,7 @@ class RtMidiInput;
 struct Source {
     RtMidiInput* owner = nullptr;
     std::string name;        // stable name of the port, or the virtual input's
+    int number = 0;          // the source's number: 0 the virtual input, 1.. the followed ports
     bool isVirtual = false;  // the virtual input (stays while the show runs)
     std::unique_ptr<RtMidiIn> in;
     bool started = false;    // a message came: seconds counts on from it
@@ -76,9 +77,8 @@ public:
         return names;
     }
 
-    bool open(const std::string& port, MidiHandler handler, MidiNotice notice, std::string& error) override {
-        handler_ = std::move(handler);
-        notice_ = std::move(notice);
+    bool open(const std::string& port, MidiReceiver receiver, std::string& error) override {
+        receiver_ = std::move(receiver);
         openNs_ = steadyNs();
         const std::vector<std::string> names = ports();
         if (port.empty()) {
@@ -137,9 +137,10 @@ public:
         }
         message.seconds = source->seconds;
         message.size = int(bytes->size());
+        message.source = source->number;
         for (int i = 0; i < message.size; ++i) message.bytes[i] = (*bytes)[size_t(i)];
         std::lock_guard<std::mutex> lock(self.handlerMutex_);
-        if (self.handler_) self.handler_(message);
+        if (self.receiver_.message) self.receiver_.message(message);
     }
 
 private:
@@ -198,7 +199,8 @@ private:
             std::string error;
             auto source = makeSource(name, int(i), error);
             if (!source) continue;
-            if (again && notice_) notice_("MIDI input '" + name + "' connected");
+            source->number = numberOf(name);
+            if (again && receiver_.notice) receiver_.notice("MIDI input '" + name + "' connected");
             std::lock_guard<std::mutex> lock(sourcesMutex_);
             sources_.push_back(std::move(source));
         }
@@ -217,23 +219,37 @@ private:
             }
         }
         for (auto& source : gone) {
-            if (notice_) notice_("MIDI input '" + source->name + "' is gone; the show goes on");
+            if (receiver_.notice) receiver_.notice("MIDI input '" + source->name + "' is gone; the show goes on");
             closeSource(*source);
+            // Its input thread has stopped: what it held ends after its last message.
+            std::lock_guard<std::mutex> lock(handlerMutex_);
+            if (receiver_.sourceEnded) receiver_.sourceEnded(source->number, double(steadyNs() - openNs_) * 1e-9);
         }
+    }
+
+    // The source number of a followed port: its own from the first time it came, so that a port
+    // that comes back is the same source.
+    int numberOf(const std::string& name) {
+        std::lock_guard<std::mutex> lock(sourcesMutex_);
+        for (size_t i = 0; i < numbered_.size(); ++i)
+            if (numbered_[i] == name) return int(i) + 1;
+        if (numbered_.size() + 1 >= size_t(kMaxMidiSources)) return kMaxMidiSources - 1;   // shared by the rest
+        numbered_.push_back(name);
+        return int(numbered_.size());
     }
 
     RtMidi::Api api_;
     std::mutex probeMutex_;                 // guards probe_ (main and watcher threads)
     std::unique_ptr<RtMidiIn> probe_;       // lists the ports
-    MidiHandler handler_;                   // set by open before any input runs
-    MidiNotice notice_;
-    std::mutex handlerMutex_;               // one handler call at a time
+    MidiReceiver receiver_;                 // set by open before any input runs
+    std::mutex handlerMutex_;               // one receiver call at a time
     int64_t openNs_ = 0;                    // steady-clock time of open
     bool anyHardware_ = false;              // no port asked for: the virtual input and every hardware port
     std::string wanted_;                    // the port asked for (stable name)
     std::string described_;
     std::mutex sourcesMutex_;               // guards sources_ (main and watcher threads)
     std::vector<std::unique_ptr<Source>> sources_;
+    std::vector<std::string> numbered_;     // the followed ports by source number - 1 (sourcesMutex_)
     MidiPortWatcher watcher_;
 };
 

@@ -1,6 +1,7 @@
 // The live show's input.
 #include "player/music/live_input.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "player/music/band_state.h"
@@ -37,32 +38,112 @@ void LiveInput::attach(Performance* performance) {
 }
 
 bool LiveInput::open(MidiInput& input, const std::string& port, std::string& error) {
-    return input.open(
-        port, [this](const MidiMessage& message) { take(message); },
-        [](const std::string& news) { std::fprintf(stderr, "korvane: %s\n", news.c_str()); }, error);
+    MidiReceiver receiver;
+    receiver.message = [this](const MidiMessage& message) { take(message); };
+    receiver.sourceEnded = [this](int source, double seconds) { endSource(source, seconds); };
+    receiver.notice = [](const std::string& news) { std::fprintf(stderr, "korvane: %s\n", news.c_str()); };
+    return input.open(port, std::move(receiver), error);
 }
 
 void LiveInput::take(const MidiMessage& message) {
-    Performance* performance = performance_.load(std::memory_order_acquire);
-    if (!performance || liveInputTaken.load(std::memory_order_relaxed) != 1 || message.size < 1) return;
+    if (liveInputTaken.load(std::memory_order_relaxed) != 1 || message.size < 1) return;
     const uint8_t status = message.bytes[0];
     if (status < 0x80 || status >= 0xF0) return;
-    // Not played (a note-on while paused): not kept either.
-    if (performance->playNow(status, message.size > 1 ? message.bytes[1] : 0, message.size > 2 ? message.bytes[2] : 0,
-                             message.arrivedNs) != S_OK)
-        return;
     TakenMessage m;
     m.seconds = message.seconds;
     m.arrivedNs = message.arrivedNs;
-    m.size = message.size;
+    m.size = std::min(message.size, 3);
     for (int i = 0; i < 3; ++i) m.bytes[i] = message.bytes[i];
-    const uint8_t type = status & 0xF0;
-    if ((type == 0x80 || type == 0x90) && message.size == 3) locateOnBand(m, status & 0x0F, message.bytes[1] & 0x7F);
-    std::lock_guard<std::mutex> lock(mutex_);
-    taken_.push_back(m);
+    // Not played (a note-on while paused): not kept either.
+    if (!play(m)) return;
+    followHolds(std::clamp(message.source, 0, kMaxMidiSources - 1), m.bytes, m.size);
 }
 
-std::vector<TakenMessage> LiveInput::taken() const {
+bool LiveInput::play(const TakenMessage& message) {
+    Performance* performance = performance_.load(std::memory_order_acquire);
+    if (!performance) return false;
+    const uint8_t status = message.bytes[0];
+    if (performance->playNow(status, message.size > 1 ? message.bytes[1] : 0, message.size > 2 ? message.bytes[2] : 0,
+                             message.arrivedNs) != S_OK)
+        return false;
+    TakenMessage m = message;
+    const uint8_t type = status & 0xF0;
+    if ((type == 0x80 || type == 0x90) && message.size == 3) locateOnBand(m, status & 0x0F, message.bytes[1] & 0x7F);
+    taken_.fetch_add(1, std::memory_order_relaxed);
+    if (type == 0x90 && message.size == 3 && message.bytes[2] > 0) noteOns_.fetch_add(1, std::memory_order_relaxed);
+    if (recording_) recording_->add(m);
     std::lock_guard<std::mutex> lock(mutex_);
-    return taken_;
+    if (kept_.size() < kKeptMessages) kept_.push_back(m);
+    return true;
+}
+
+void LiveInput::followHolds(int source, const uint8_t* bytes, int size) {
+    if (size < 3) return;
+    const int channel = bytes[0] & 0x0F, key = bytes[1] & 0x7F, value = bytes[2] & 0x7F;
+    Holds& holds = holds_[size_t(source)];
+    switch (bytes[0] & 0xF0) {
+    case 0x90: holds.note[channel][key] = value > 0; return;
+    case 0x80: holds.note[channel][key] = false; return;
+    case 0xB0: break;
+    default: return;
+    }
+    if (key == 64) holds.pedal[channel] = value >= 64;
+    // All sound off, all notes off: the channel's notes have ended, whichever source played them;
+    // reset all controllers lets its pedal go.
+    for (int s = 0; s < kMaxMidiSources; ++s) {
+        if (key == 120 || key == 123)
+            for (bool& note : holds_[size_t(s)].note[channel]) note = false;
+        if (key == 121) holds_[size_t(s)].pedal[channel] = false;
+    }
+}
+
+void LiveInput::endSource(int source, double seconds) {
+    const int first = source == kEverySource ? 0 : std::clamp(source, 0, kMaxMidiSources - 1);
+    const int last = source == kEverySource ? kMaxMidiSources - 1 : first;
+    bool notes[16][128] = {};
+    bool pedals[16] = {};
+    for (int s = first; s <= last; ++s) {
+        Holds& holds = holds_[size_t(s)];
+        for (int c = 0; c < 16; ++c) {
+            for (int n = 0; n < 128; ++n) {
+                notes[c][n] = notes[c][n] || holds.note[c][n];
+                holds.note[c][n] = false;
+            }
+            pedals[c] = pedals[c] || holds.pedal[c];
+            holds.pedal[c] = false;
+        }
+    }
+    // What another source still holds stays.
+    for (int s = 0; s < kMaxMidiSources; ++s) {
+        const Holds& holds = holds_[size_t(s)];
+        for (int c = 0; c < 16; ++c) {
+            for (int n = 0; n < 128; ++n) notes[c][n] = notes[c][n] && !holds.note[c][n];
+            pedals[c] = pedals[c] && !holds.pedal[c];
+        }
+    }
+    TakenMessage m;
+    m.seconds = seconds;
+    m.arrivedNs = 0;
+    m.size = 3;
+    // The notes first, then the pedals: a note the pedal held ends with its pedal.
+    for (int c = 0; c < 16; ++c)
+        for (int n = 0; n < 128; ++n)
+            if (notes[c][n]) {
+                m.bytes[0] = uint8_t(0x80 | c);
+                m.bytes[1] = uint8_t(n);
+                m.bytes[2] = 0;
+                play(m);
+            }
+    for (int c = 0; c < 16; ++c)
+        if (pedals[c]) {
+            m.bytes[0] = uint8_t(0xB0 | c);
+            m.bytes[1] = 64;
+            m.bytes[2] = 0;
+            play(m);
+        }
+}
+
+std::vector<TakenMessage> LiveInput::kept() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return kept_;
 }

@@ -1,13 +1,15 @@
 // The live show's input: every channel message from the MIDI input goes at once to the performance
-// (the synthesizer, and the note tool for the band), is kept for the recording, and its arrival is
-// logged for the delay figures. Messages are taken only while the show accepts them (after the
-// opening fade, not while it ends); paused, a note-on is dropped, while note-offs, the pedal and
-// controllers still go on (a note held into the pause still ends, on the band too).
+// (the synthesizer, and the note tool for the band), to the recording when there is one, and is
+// kept (the first kKeptMessages) for the report's figures. Messages are taken only while the show
+// accepts them (after the opening fade, not while it ends); paused, a note-on is dropped, while
+// note-offs, the pedal and controllers still go on (a note held into the pause still ends, on the
+// band too). It knows which notes and pedals each source holds, so that what a source held ends
+// when it goes away.
 #pragma once
 
 #include <atomic>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,7 +28,7 @@ extern std::atomic<int16_t> liveShowStarted;
 // paused, the performance plays no new note). Written by the tick thread; read by the input thread.
 extern std::atomic<int16_t> liveInputTaken;
 
-// One message taken, as kept for the recording and the figures.
+// One message taken, as kept for the figures.
 struct TakenMessage : TimedMessage {   // seconds: the input's time stamp
     int64_t arrivedNs = 0;   // steady-clock time it arrived
     // For note-ons and note-offs: where the band shows the note (its queue and key row), so that
@@ -37,21 +39,46 @@ struct TakenMessage : TimedMessage {   // seconds: the input's time stamp
 
 class LiveInput {
 public:
+    // Messages kept for the figures; those after are counted only, so that a show of any length
+    // keeps the same memory.
+    static constexpr size_t kKeptMessages = 1 << 16;
+
     // Opens the input on port (see MidiInput::open); news of ports go to standard error. Messages
     // are taken once a performance is attached and the show accepts input.
     bool open(MidiInput& input, const std::string& port, std::string& error);
     // Where messages go from now on (main thread, before the tick runs).
     void attach(Performance* performance);
-    // Input thread (and tests): takes one message when the show accepts input.
+    // Where messages taken are recorded (null = nowhere; main thread, before the input runs).
+    void record(RecordingWriter* recording) { recording_ = recording; }
+    // Input thread (and tests): takes one message from source when the show accepts input.
     void take(const MidiMessage& message);
-    // The messages taken so far, in order (any thread).
-    std::vector<TakenMessage> taken() const;
+    // Input thread (and tests): ends every note and the pedal that source (kEverySource: every
+    // source) holds, as note-offs and a pedal let go at `seconds`, played and recorded as if they
+    // came from it. A note or pedal another source holds too is left to it.
+    void endSource(int source, double seconds);
+    // The first kKeptMessages taken, in order (any thread).
+    std::vector<TakenMessage> kept() const;
+    // Messages taken, and note-ons among them (any thread).
+    uint64_t takenCount() const { return taken_.load(); }
+    uint64_t noteOnCount() const { return noteOns_.load(); }
     // Arrival-to-synthesizer delays of the note-ons taken (written by the rendering thread).
     DelayLog& synthDelays() { return *synthDelays_; }
 
 private:
+    // Plays and keeps one message of the input's (or one that ends a source's notes).
+    bool play(const TakenMessage& message);
+    void followHolds(int source, const uint8_t* bytes, int size);
+
     std::atomic<Performance*> performance_{nullptr};
-    mutable std::mutex mutex_;            // guards taken_ (input thread appends; main thread reads)
-    std::vector<TakenMessage> taken_;
+    RecordingWriter* recording_ = nullptr;   // set before the input runs
+    std::atomic<uint64_t> taken_{0}, noteOns_{0};   // written by the input thread
+    mutable std::mutex mutex_;               // guards kept_ (input thread appends; main thread reads)
+    std::vector<TakenMessage> kept_;
+    // What each source holds: input thread only.
+    struct Holds {
+        bool note[16][128] = {};
+        bool pedal[16] = {};
+    };
+    std::unique_ptr<Holds[]> holds_ = std::make_unique<Holds[]>(kMaxMidiSources);
     std::unique_ptr<DelayLog> synthDelays_ = std::make_unique<DelayLog>();   // large: kept off the stack
 };

@@ -1,12 +1,14 @@
-// The recording of a live show.
+// The recording of a live show, written as it goes.
 #include "player/music/live_recording.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/files.h"
-
 namespace {
+constexpr double kTicksPerSecond = kRecordingTicksPerQuarter * kRecordingBeatsPerMinute / 60.0;
+constexpr size_t kTrackLengthAt = 14 + 8 + 11 + 4;   // header, tempo track, the channel track's tag
+constexpr size_t kMaxWaiting = 64 * 1024;             // bytes kept before they are written anyway
+
 // Data bytes of a channel message by its status.
 int dataBytes(uint8_t status) {
     const uint8_t type = status & 0xF0;
@@ -15,59 +17,144 @@ int dataBytes(uint8_t status) {
 bool wholeChannelMessage(const TimedMessage& m) {
     return m.size >= 1 && m.bytes[0] >= 0x80 && m.bytes[0] < 0xF0 && m.size >= 1 + dataBytes(m.bytes[0]);
 }
+void putVarLen(std::vector<uint8_t>& out, uint32_t value) {
+    uint8_t groups[5];
+    int n = 0;
+    do {
+        groups[n++] = uint8_t(value & 0x7F);
+        value >>= 7;
+    } while (value);
+    while (n > 1) out.push_back(uint8_t(groups[--n] | 0x80));
+    out.push_back(groups[0]);
+}
+void put32(std::vector<uint8_t>& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
+}
 }  // namespace
 
-MidiSong recordingOf(const std::vector<TimedMessage>& messages) {
-    constexpr double kTicksPerSecond = kRecordingTicksPerQuarter * kRecordingBeatsPerMinute / 60.0;
-    double first = 0;
-    bool any = false;
-    for (const TimedMessage& m : messages)
-        if (wholeChannelMessage(m)) {
-            first = any ? std::min(first, m.seconds) : m.seconds;
-            any = true;
-        }
-    MidiTrack channels[16];
-    bool sounding[16][128] = {};
-    uint32_t began[16][128] = {};   // the tick of each sounding note's note-on
-    bool pedal[16] = {};
-    uint32_t end = 0;
-    for (const TimedMessage& m : messages) {
-        if (!wholeChannelMessage(m)) continue;
-        const uint32_t tick = uint32_t(std::lround(std::max(0.0, m.seconds - first) * kTicksPerSecond));
-        const int channel = m.bytes[0] & 0x0F;
-        const uint8_t type = m.bytes[0] & 0xF0;
-        const uint8_t data1 = m.bytes[1] & 0x7F, data2 = m.bytes[2] & 0x7F;
-        end = std::max(end, tick);
-        if (type == 0x90 && data2 > 0) {
-            channels[channel].noteOn(tick, channel, data1, data2);
-            sounding[channel][data1] = true;
-            began[channel][data1] = tick;
-        } else if (type == 0x80 || type == 0x90) {
-            // Within a tick a note-off is written before a note-on, so a note ended in the tick it
-            // began (a drum pad's instant note-off, or messages that came in one burst) ends one
-            // tick later; otherwise its note-off would come first and the note would sound on.
-            const uint32_t off = sounding[channel][data1] ? std::max(tick, began[channel][data1] + 1) : tick;
-            channels[channel].noteOff(off, channel, data1);
-            end = std::max(end, off);
-            sounding[channel][data1] = false;
-        } else {
-            if (type == 0xB0 && data1 == 64) pedal[channel] = data2 >= 64;
-            channels[channel].message(tick, {m.bytes[0], data1, data2}, 1 + dataBytes(m.bytes[0]));
-        }
+bool RecordingWriter::open(const std::string& path, std::string& error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!file_.open(path, error)) return false;
+    const uint32_t microsPerQuarter = uint32_t(std::lround(60e6 / kRecordingBeatsPerMinute));
+    std::vector<uint8_t> start = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2,
+                                  uint8_t(kRecordingTicksPerQuarter >> 8), uint8_t(kRecordingTicksPerQuarter & 0xFF)};
+    const uint8_t tempoTrack[] = {'M', 'T', 'r', 'k', 0, 0, 0, 11, 0, 0xFF, 0x51, 3,
+                                  uint8_t(microsPerQuarter >> 16), uint8_t(microsPerQuarter >> 8),
+                                  uint8_t(microsPerQuarter), 0, 0xFF, 0x2F, 0};
+    start.insert(start.end(), tempoTrack, tempoTrack + sizeof tempoTrack);
+    const uint8_t channelTrack[] = {'M', 'T', 'r', 'k', 0xFF, 0xFF, 0xFF, 0xFF};   // to the end of the file
+    start.insert(start.end(), channelTrack, channelTrack + sizeof channelTrack);
+    if (!file_.append(start.data(), start.size(), error)) {
+        file_.discard();
+        return false;
     }
-    MidiSong song;
-    song.ticksPerQuarter = kRecordingTicksPerQuarter;
-    song.tracks.emplace_back().tempo(0, kRecordingBeatsPerMinute);
-    for (int c = 0; c < 16; ++c) {
-        for (int n = 0; n < 128; ++n)
-            if (sounding[c][n]) channels[c].noteOff(std::max(end, began[c][n] + 1), c, n);
-        if (pedal[c]) channels[c].controlChange(end, c, 64, 0);
-        if (!channels[c].events().empty()) song.tracks.push_back(std::move(channels[c]));
-    }
-    return song;
+    return true;
 }
 
-bool writeRecording(const std::string& path, const std::vector<TimedMessage>& messages, std::string& error) {
-    const std::vector<uint8_t> bytes = serialiseMidi(recordingOf(messages));
-    return writeWholeFile(path, bytes.data(), bytes.size(), error, path + ".part");
+void RecordingWriter::add(const TimedMessage& m) {
+    if (!wholeChannelMessage(m)) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!started_) {
+        first_ = m.seconds;
+        started_ = true;
+    }
+    const double at = std::max(0.0, m.seconds - first_) * kTicksPerSecond;
+    const uint32_t tick = std::max(lastTick_, uint32_t(std::min(at + 0.5, 4.0e9)));
+    writeDeferredLocked(tick);
+    const int channel = m.bytes[0] & 0x0F;
+    const uint8_t type = m.bytes[0] & 0xF0;
+    const uint8_t bytes[3] = {m.bytes[0], uint8_t(m.bytes[1] & 0x7F), uint8_t(m.bytes[2] & 0x7F)};
+    const int size = 1 + dataBytes(m.bytes[0]);
+    const int key = bytes[1];
+    ++messages_;
+    if (type == 0x90 && bytes[2] > 0) {
+        sounding_[channel][key] = true;
+        began_[channel][key] = tick;
+    } else if (type == 0x80 || type == 0x90) {
+        if (sounding_[channel][key] && began_[channel][key] == tick) {
+            deferred_.push_back({tick + 1, {bytes[0], bytes[1], bytes[2]}});
+            sounding_[channel][key] = false;
+            return;
+        }
+        sounding_[channel][key] = false;
+    } else if (type == 0xB0 && key == 64) {
+        pedal_[channel] = bytes[2] >= 64;
+    }
+    writeLocked(tick, bytes, size);
+    if (buffer_.size() >= kMaxWaiting) writeOutLocked();
+}
+
+void RecordingWriter::writeLocked(uint32_t tick, const uint8_t* bytes, int size) {
+    const size_t before = buffer_.size();
+    putVarLen(buffer_, tick - lastTick_);
+    buffer_.insert(buffer_.end(), bytes, bytes + size);
+    trackBytes_ += buffer_.size() - before;
+    lastTick_ = tick;
+}
+
+void RecordingWriter::writeDeferredLocked(uint32_t until) {
+    size_t kept = 0;
+    for (const Deferred& d : deferred_) {
+        if (d.tick <= until)
+            writeLocked(std::max(d.tick, lastTick_), d.bytes, 3);
+        else
+            deferred_[kept++] = d;
+    }
+    deferred_.resize(kept);
+}
+
+void RecordingWriter::writeOutLocked() {
+    if (buffer_.empty() || !file_.isOpen()) return;
+    std::string error;
+    if (!file_.append(buffer_.data(), buffer_.size(), error) && error_.empty()) error_ = error;
+    buffer_.clear();
+}
+
+bool RecordingWriter::flush(std::string& error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    writeOutLocked();
+    error = error_;
+    return error_.empty();
+}
+
+bool RecordingWriter::finish(std::string& error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!file_.isOpen()) {
+        error = error_.empty() ? file_.path() + ": the recording was not started" : error_;
+        return false;
+    }
+    writeDeferredLocked(UINT32_MAX);
+    const uint32_t end = lastTick_;
+    for (int c = 0; c < 16; ++c) {
+        for (int n = 0; n < 128; ++n)
+            if (sounding_[c][n]) {
+                const uint8_t off[3] = {uint8_t(0x80 | c), uint8_t(n), 0};
+                writeLocked(std::max(end, began_[c][n] + 1), off, 3);
+                sounding_[c][n] = false;
+            }
+        if (pedal_[c]) {
+            const uint8_t up[3] = {uint8_t(0xB0 | c), 64, 0};
+            writeLocked(lastTick_, up, 3);
+            pedal_[c] = false;
+        }
+    }
+    const uint8_t endOfTrack[3] = {0xFF, 0x2F, 0};
+    writeLocked(lastTick_, endOfTrack, 3);
+    writeOutLocked();
+    std::vector<uint8_t> length;
+    put32(length, uint32_t(std::min<uint64_t>(trackBytes_, UINT32_MAX)));
+    if (error_.empty()) file_.writeAt(kTrackLengthAt, length.data(), length.size(), error_);
+    if (error_.empty()) file_.finish(error_);
+    error = error_;
+    return error_.empty();
+}
+
+uint64_t RecordingWriter::messages() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return messages_;
+}
+
+void RecordingWriter::discard() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    file_.discard();
 }

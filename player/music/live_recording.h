@@ -1,11 +1,12 @@
-// What was played live, as a Standard MIDI File.
+// What was played live, written as a Standard MIDI File while it is played.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
-#include "tools/compose/midi_writer.h"
+#include "platform/part_file.h"
 
 // One channel message with its time.
 struct TimedMessage {
@@ -18,11 +19,52 @@ struct TimedMessage {
 constexpr int kRecordingTicksPerQuarter = 480;
 constexpr double kRecordingBeatsPerMinute = 120.0;
 
-// The recording of messages: a format 1 song of a tempo track and one track per channel used, in
-// channel order; times in ticks from the first message's time stamp (the song's time 0). Messages
-// that are not whole channel messages are left out. A note still on after the last message (and a
-// sustain pedal still down) ends at the last message's time, so that nothing hangs in playback.
-MidiSong recordingOf(const std::vector<TimedMessage>& messages);
-// Writes recordingOf(messages) to path through path + ".part" and a rename; on a failure, false
-// with the reason, and nothing is left at path.part (nor a half file at path).
-bool writeRecording(const std::string& path, const std::vector<TimedMessage>& messages, std::string& error);
+// The recording of a live show, written as it goes into OUT.part: a format 1 file of a tempo track
+// and one track of every channel's messages in the order they came (times in ticks from the first
+// message's time stamp, the song's time 0; a time stamp earlier than the one before is taken as
+// that one). The track's length says "to the end of the file" until the recording is finished, so
+// that OUT.part read after a crash plays what reached the disk. What is kept in memory does not
+// grow with the show: messages wait at most until the next flush (or 64 KB of them).
+// add, flush and finish may be called from different threads.
+class RecordingWriter {
+public:
+    // Makes OUT.part and writes the file's start. False with a reason naming the file.
+    bool open(const std::string& path, std::string& error);
+    // Adds one message; one that is not a whole channel message is left out. A note ended in the
+    // tick it began (a drum pad's instant note-off) ends one tick later, so that it keeps a length.
+    void add(const TimedMessage& message);
+    // Writes what waits to OUT.part. False with the reason of the first write that failed.
+    bool flush(std::string& error);
+    // Ends what still sounds (a note still on, a pedal still down) at the last message's time,
+    // closes the track and puts the file at OUT. False with the reason (of the first write that
+    // failed during the show, or of the last steps); OUT.part is then left as it is.
+    bool finish(std::string& error);
+    // Closes the file and removes OUT.part (a show that did not start).
+    void discard();
+    // The messages written so far.
+    uint64_t messages() const;
+    const std::string& path() const { return file_.path(); }
+
+private:
+    struct Deferred {
+        uint32_t tick;
+        uint8_t bytes[3];
+    };
+    void writeLocked(uint32_t tick, const uint8_t* bytes, int size);
+    void writeDeferredLocked(uint32_t until);
+    void writeOutLocked();
+
+    mutable std::mutex mutex_;   // guards everything below
+    PartFile file_;
+    std::string error_;               // the first write that failed
+    std::vector<uint8_t> buffer_;     // bytes not yet written to the file
+    uint64_t trackBytes_ = 0;         // bytes of the channel track so far
+    uint64_t messages_ = 0;
+    bool started_ = false;            // the first message's time is known
+    double first_ = 0;                // its time stamp
+    uint32_t lastTick_ = 0;           // the tick of the last event written
+    bool sounding_[16][128] = {};
+    uint32_t began_[16][128] = {};    // the tick of each sounding note's note-on
+    bool pedal_[16] = {};
+    std::vector<Deferred> deferred_;  // note-offs moved to the tick after their note-on
+};

@@ -46,12 +46,23 @@ void handleReleaseMessage(uint8_t status, uint8_t data1, uint8_t data2) {
             release(channel, note);
         return;
     case 0xB0:
-        if (data1 != 64) return;
-        pedalDown[channel] = data2 >= 64;
-        if (pedalDown[channel]) return;
-        for (int n = 0; n < 128; ++n)
-            if (heldNotes[channel][n] == ByPedal) release(channel, n);
-        return;
+        switch (data1) {
+        case 64:    // the sustain pedal
+        case 121:   // reset all controllers: the pedal too
+            pedalDown[channel] = data1 == 64 && data2 >= 64;
+            if (pedalDown[channel]) return;
+            for (int n = 0; n < 128; ++n)
+                if (heldNotes[channel][n] == ByPedal) release(channel, n);
+            return;
+        case 123:   // all notes off: as a note-off for each, so the pedal keeps what it holds
+            for (int n = 0; n < 128; ++n)
+                if (heldNotes[channel][n] == ByKey) handleReleaseMessage(uint8_t(0x80 | channel), uint8_t(n), 0);
+            return;
+        case 120:   // all sound off: every note ends at once
+            for (int n = 0; n < 128; ++n) release(channel, n);
+            return;
+        default: return;
+        }
     default: return;
     }
 }

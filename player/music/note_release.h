@@ -11,7 +11,9 @@ constexpr int kLiveChannels = 16;
 
 // A channel message other than a note (status with its channel, two data bytes): a note-off
 // (0x8n) ends the note's hold, or leaves it to the pedal; controller 64 (0xBn 64 v) presses the
-// pedal at v >= 64 and lets it go below, ending every note that only the pedal held.
+// pedal at v >= 64 and lets it go below, ending every note that only the pedal held. As the
+// synthesizer does: all notes off (controller 123) is a note-off for every note held by its key,
+// all sound off (120) ends every note, reset all controllers (121) lets the pedal go.
 void handleReleaseMessage(uint8_t status, uint8_t data1, uint8_t data2);
 // A note held until released starts on the channel: it is held by its key from now on.
 void noteHeldByKey(uint32_t channel, int note);

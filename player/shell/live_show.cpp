@@ -80,10 +80,27 @@ int listMidiPortsMain(bool plain) {
     return 0;
 }
 
+LiveShow::~LiveShow() {
+    // A show that did not start (the window did not open): the input stops before what it feeds
+    // goes, and the recording's empty file is removed.
+    if (system_) system_->close();
+    flusher_.stop();
+    if (recording_) recording_->discard();
+}
+
 bool LiveShow::open(const PlayerOptions& options, std::string& error) {
+    if (!options.record.empty()) {
+        recording_ = std::make_unique<RecordingWriter>();
+        if (!recording_->open(options.record, error)) {
+            error = "the recording cannot be written: " + error;
+            return false;
+        }
+        input_.record(recording_.get());
+    }
     system_ = openMidiSystem(error);
-    if (!system_) return false;
-    return input_.open(*system_, options.midiPort, error);
+    if (system_ && input_.open(*system_, options.midiPort, error)) return true;
+    if (recording_) recording_->discard();
+    return false;
 }
 
 void LiveShow::start(Performance* performance, bool report) {
@@ -93,35 +110,47 @@ void LiveShow::start(Performance* performance, bool report) {
     rowEventCount.store(0, std::memory_order_relaxed);
     if (report) rowWatcher = &watchRow;
     input_.attach(performance);
-    liveShowStarted.store(0);
     liveShow.store(1);
+    liveShowStarted.store(0);
+    if (recording_)
+        flusher_.start([this] {
+            std::string error;
+            if (!recording_->flush(error) && !flushFailed_) {
+                flushFailed_ = true;
+                std::fprintf(stderr, "korvane: the recording could not be written: %s\n", error.c_str());
+            }
+        });
 }
 
-bool LiveShow::finish(const std::string& record, bool report) {
+bool LiveShow::finish(bool report) {
     if (system_) system_->close();
+    flusher_.stop();
     liveInputTaken.store(0);
     rowWatcher = nullptr;
-    const std::vector<TakenMessage> taken = input_.taken();
     bool ok = true;
-    if (!record.empty()) {
-        std::vector<TimedMessage> messages(taken.begin(), taken.end());
+    if (recording_) {
         std::string error;
-        if (writeRecording(record, messages, error)) {
-            std::fprintf(stderr, "korvane: recorded %zu messages in %s\n", messages.size(), record.c_str());
+        if (recording_->finish(error)) {
+            std::fprintf(stderr, "korvane: recorded %llu messages in %s\n",
+                         (unsigned long long)recording_->messages(), recording_->path().c_str());
         } else {
             printMessageToStderr("the recording could not be written: " + error, "korvane");
             ok = false;
         }
+        recording_.reset();
     }
+    const uint64_t lost = system_ ? system_->lost() : 0;
+    if (lost > 0)
+        std::fprintf(stderr, "korvane: %llu MIDI messages were lost (the input could not keep up)\n",
+                     (unsigned long long)lost);
     if (!report) return ok;
 
     // Each note-on's delay to the band: to the first start of its row after it arrived.
     const int events = rowEventCount.load(std::memory_order_acquire);
     std::vector<int64_t> toBand;
-    int noteOns = 0;
+    const std::vector<TakenMessage> taken = input_.kept();
     for (const TakenMessage& m : taken) {
         if ((m.bytes[0] & 0xF0) != 0x90 || m.bytes[2] == 0) continue;
-        ++noteOns;
         for (int e = 0; e < events && m.bandQueue; ++e)
             if (rowEvents[e].start && rowEvents[e].queue == m.bandQueue && rowEvents[e].row == m.bandRow &&
                 rowEvents[e].ns >= m.arrivedNs) {
@@ -129,7 +158,9 @@ bool LiveShow::finish(const std::string& record, bool report) {
                 break;
             }
     }
-    std::printf("korvane: live: %zu messages taken, %d note-ons\n", taken.size(), noteOns);
+    std::printf("korvane: live: %llu messages taken, %llu note-ons, %llu lost\n",
+                (unsigned long long)input_.takenCount(), (unsigned long long)input_.noteOnCount(),
+                (unsigned long long)lost);
     std::printf("korvane: live: arrival to synthesizer: %s\n",
                 describeDelays(input_.synthDelays().delays()).c_str());
     std::printf("korvane: live: arrival to the band's row start: %s\n", describeDelays(toBand).c_str());

@@ -132,7 +132,7 @@ int runWindowShow(const PlayerOptions& options) {
 
     tickTimer.stop();
     // What was played live is written once the show has ended (Escape, the window, a signal).
-    const bool recorded = !options.midiIn || live.finish(options.record, options.batch);
+    const bool recorded = !options.midiIn || live.finish(options.batch);
     closeStage();
     if (options.batch) printTickCounts(tickTimer);
     // The show ended normally, but a song that could not be played is still a failure to the caller.

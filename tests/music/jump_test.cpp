@@ -325,7 +325,7 @@ TEST(Pause, LiveInputPlaysNoNewNoteButEndsTheHeldOnes) {
     play(0x90, 62, 100);
     EXPECT_EQ(count('+', 62), 1) << "resumed, notes play again";
     std::vector<int> kept;
-    for (const TakenMessage& m : input.taken()) kept.push_back(m.bytes[0] << 8 | m.bytes[1]);
+    for (const TakenMessage& m : input.kept()) kept.push_back(m.bytes[0] << 8 | m.bytes[1]);
     EXPECT_EQ(kept, (std::vector<int>{0x903C, 0xB040, 0x803C, 0x903E})) << "the dropped note is not recorded";
     liveInputTaken.store(0);
 }

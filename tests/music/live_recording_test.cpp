@@ -1,12 +1,19 @@
-// The recording of a live show: what was played, read back by the song loader.
+// The recording of a live show, written as it goes: what was played, read back by the song loader,
+// whole or as a crash leaves it.
 #include "player/music/live_recording.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "platform/files.h"
 #include "player/music/midi_file.h"
 #include "player/music/segment.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 TimedMessage message(double seconds, std::initializer_list<uint8_t> bytes) {
@@ -18,47 +25,84 @@ TimedMessage message(double seconds, std::initializer_list<uint8_t> bytes) {
     return m;
 }
 
-Segment parse(const std::vector<TimedMessage>& messages) {
-    const std::vector<uint8_t> bytes = serialiseMidi(recordingOf(messages));
-    Segment segment;
-    std::string error;
-    EXPECT_TRUE(parseMidiFile(bytes.data(), bytes.size(), segment, error)) << error;
-    return segment;
-}
-
 constexpr double kUnitsPerSecond = 768 * 2.0;   // music time at 120 beats per minute
 
-// Format 1 with a tempo track and one track per channel used, 480 ticks per quarter note; the
-// notes, programs and controllers come back at their times (the first message at 0), whatever
-// order two ports' messages arrived in.
-TEST(LiveRecording, PlaysBackWithTheNotesProgramsAndTimesPlayed) {
-    const std::vector<TimedMessage> played = {
-        message(10.0, {0xC1, 40}),          message(10.25, {0x91, 67, 90}), message(10.5, {0x81, 67, 0}),
-        message(10.75, {0x99, 36, 120}),    message(10.70, {0x90, 60, 80}), message(11.0, {0x90, 60, 0}),
-        message(11.0, {0xE0, 0x00, 0x50}),  message(11.5, {0xB0, 7, 100}),
-    };
-    const std::vector<uint8_t> bytes = serialiseMidi(recordingOf(played));
-    ASSERT_GE(bytes.size(), 14u);
-    EXPECT_EQ(bytes[9], 1);                         // format 1
-    EXPECT_EQ((bytes[10] << 8) | bytes[11], 4);     // tempo track, channels 1, 2 and 10
-    EXPECT_EQ((bytes[12] << 8) | bytes[13], 480);   // ticks per quarter note
-    const Segment segment = parse(played);
-    struct Note {
-        int channel, key;
-        double start, end;
-    };
+class LiveRecordingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A folder of this process's own: the same tests may run at once for other worktrees.
+        dir = (fs::path(::testing::TempDir()) / ("live_recording_test-" + std::to_string(getpid()))).string();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir);
+    }
+    // The file's bytes after recording messages (finished, or only flushed as a crash leaves it).
+    std::vector<uint8_t> record(const std::vector<TimedMessage>& messages, bool finished = true) {
+        const std::string path = dir + "/played.mid";
+        std::string error;
+        {
+            RecordingWriter writer;
+            EXPECT_TRUE(writer.open(path, error)) << error;
+            for (const TimedMessage& m : messages) writer.add(m);
+            if (finished)
+                EXPECT_TRUE(writer.finish(error)) << error;
+            else
+                EXPECT_TRUE(writer.flush(error)) << error;
+        }
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(readWholeFile(finished ? path : path + ".part", bytes, error)) << error;
+        EXPECT_EQ(fs::exists(path + ".part"), !finished);
+        return bytes;
+    }
+    Segment parse(const std::vector<uint8_t>& bytes) {
+        Segment segment;
+        std::string error;
+        EXPECT_TRUE(parseMidiFile(bytes.data(), bytes.size(), segment, error)) << error;
+        return segment;
+    }
+    Segment parse(const std::vector<TimedMessage>& messages) { return parse(record(messages)); }
+    std::string dir;
+};
+
+struct Note {
+    int channel, key;
+    double start, end;
+};
+std::vector<Note> notesOf(const Segment& segment) {
     std::vector<Note> notes;
-    bool patched = false, bent = false, volume = false;
-    for (const SegmentEvent& e : segment.events) {
+    for (const SegmentEvent& e : segment.events)
         if (e.type == SegmentEvent::Note)
             notes.push_back({e.channel, e.key, e.time / kUnitsPerSecond, (e.time + e.duration) / kUnitsPerSecond});
+    std::stable_sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) { return a.start < b.start; });
+    return notes;
+}
+
+// Format 1 with a tempo track and one track of every channel, 480 ticks per quarter note; the
+// notes, programs and controllers come back at their times (the first message at 0).
+TEST_F(LiveRecordingTest, PlaysBackWithTheNotesProgramsAndTimesPlayed) {
+    const std::vector<TimedMessage> played = {
+        message(10.0, {0xC1, 40}),          message(10.25, {0x91, 67, 90}), message(10.5, {0x81, 67, 0}),
+        message(10.70, {0x90, 60, 80}),     message(10.75, {0x99, 36, 120}), message(11.0, {0x90, 60, 0}),
+        message(11.0, {0xE0, 0x00, 0x50}),  message(11.5, {0xB0, 7, 100}), message(11.6, {0xF8}),
+    };
+    const std::vector<uint8_t> bytes = record(played);
+    ASSERT_GE(bytes.size(), 14u);
+    EXPECT_EQ(bytes[9], 1);                         // format 1
+    EXPECT_EQ((bytes[10] << 8) | bytes[11], 2);     // tempo track, channels
+    EXPECT_EQ((bytes[12] << 8) | bytes[13], 480);   // ticks per quarter note
+    const Segment segment = parse(bytes);
+    bool patched = false, bent = false, volume = false;
+    for (const SegmentEvent& e : segment.events) {
         if (e.type == SegmentEvent::Patch) patched = e.channel == 1 && e.key == 40 && e.time == 0;
         if (e.type == SegmentEvent::Midi && (e.status & 0xF0) == 0xE0) bent = e.key == 0 && e.velocity == 0x50;
         if (e.type == SegmentEvent::Midi && (e.status & 0xF0) == 0xB0) volume = e.key == 7 && e.velocity == 100;
     }
     EXPECT_TRUE(patched && bent && volume);
+    const std::vector<Note> notes = notesOf(segment);
     ASSERT_EQ(notes.size(), 3u);
-    std::sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) { return a.start < b.start; });
     EXPECT_EQ(notes[0].key, 67);
     EXPECT_NEAR(notes[0].start, 0.25, 0.0011);
     EXPECT_NEAR(notes[0].end, 0.5, 0.0011);
@@ -71,7 +115,7 @@ TEST(LiveRecording, PlaysBackWithTheNotesProgramsAndTimesPlayed) {
 
 // Notes still down and a pedal still pressed when the show ends end at the last message, so that
 // nothing hangs when the recording plays.
-TEST(LiveRecording, NotesAndThePedalStillDownAtTheEndAreEnded) {
+TEST_F(LiveRecordingTest, NotesAndThePedalStillDownAtTheEndAreEnded) {
     const Segment segment =
         parse({message(0, {0xB0, 64, 127}), message(0.5, {0x90, 62, 70}), message(2.0, {0x90, 65, 70})});
     int notes = 0;
@@ -88,44 +132,102 @@ TEST(LiveRecording, NotesAndThePedalStillDownAtTheEndAreEnded) {
     EXPECT_TRUE(pedalUp);
 }
 
-// A note ended within the tick it began (a drum pad's instant note-off, or messages that arrived
-// in one burst after a stall) still ends there, and does not sound on to the end of its track.
-TEST(LiveRecording, ANoteEndedInTheTickItBeganEndsThere) {
+// A note ended within the tick it began (a drum pad's instant note-off, or a key pressed, let go
+// and pressed again within a millisecond) still ends there, and does not sound on to the end of
+// its track; the notes come back in the order they were played.
+TEST_F(LiveRecordingTest, ANoteEndedInTheTickItBeganEndsThere) {
     const Segment segment = parse({message(1.0, {0x90, 72, 100}), message(1.0002, {0x90, 72, 0}),
                                    message(1.0004, {0x90, 72, 100}), message(1.0006, {0x80, 72, 0}),
+                                   message(1.0007, {0x90, 72, 90}), message(2.0, {0x80, 72, 0}),
                                    message(3.0, {0x90, 60, 80}), message(3.5, {0x80, 60, 0}),
                                    message(4.0, {0x99, 38, 110}), message(4.0, {0x89, 38, 0})});
-    int short72 = 0, drum = 0;
-    for (const SegmentEvent& e : segment.events) {
-        if (e.type != SegmentEvent::Note) continue;
-        const double start = e.time / kUnitsPerSecond, end = (e.time + e.duration) / kUnitsPerSecond;
-        if (e.key == 72) {
-            ++short72;
-            EXPECT_NEAR(start, 0, 0.0011);
-            EXPECT_GT(end, start);
-            EXPECT_LT(end, 0.0025) << "the note sounds on";
-        }
-        if (e.key == 38) {
+    std::vector<Note> short72;
+    int drum = 0;
+    for (const Note& n : notesOf(segment)) {
+        if (n.key == 72) short72.push_back(n);
+        if (n.key == 38) {
             ++drum;
-            EXPECT_NEAR(start, 3.0, 0.0011);
-            EXPECT_GT(end, start) << "the last note of the recording keeps a length";
+            EXPECT_NEAR(n.start, 3.0, 0.0011);
+            EXPECT_GT(n.end, n.start) << "the last note of the recording keeps a length";
         }
     }
-    EXPECT_EQ(short72, 2);
+    ASSERT_EQ(short72.size(), 3u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(short72[size_t(i)].start, 0, 0.0011);
+        EXPECT_GT(short72[size_t(i)].end, short72[size_t(i)].start);
+        EXPECT_LT(short72[size_t(i)].end, 0.0025) << "the note sounds on";
+    }
+    EXPECT_NEAR(short72[2].end, 1.0, 0.0011) << "the third press is held to its own note-off";
     EXPECT_EQ(drum, 1);
 }
 
-// Written through OUT.part and a rename; a folder that cannot be written leaves nothing behind.
-TEST(LiveRecording, WritesThroughAPartFileAndLeavesNothingOnAFailure) {
-    const std::string dir = ::testing::TempDir() + "/live_recording_test";
-    std::filesystem::create_directories(dir);
+// Messages of one tick keep the order they came in: a pedal pressed just before a note-off holds
+// the note when the recording plays, as it did live; a note-off just before the pedal does not.
+TEST_F(LiveRecordingTest, MessagesOfOneTickKeepTheirOrder) {
+    const std::vector<uint8_t> bytes =
+        record({message(0, {0x90, 60, 90}), message(0, {0x90, 64, 90}), message(0.5, {0xB0, 64, 127}),
+                message(0.5, {0x80, 60, 0}), message(0.7, {0x80, 64, 0}), message(0.7, {0xB0, 64, 0})});
+    // The channel track's events after the tempo track, in the file's order: status and first
+    // data byte of each.
+    std::vector<std::pair<int, int>> order;
+    for (size_t i = 14 + 8 + 11 + 8; i + 2 < bytes.size();) {
+        while (bytes[i] & 0x80) ++i;   // the delta time
+        ++i;
+        if (bytes[i] == 0xFF) break;
+        order.push_back({bytes[i], bytes[i + 1]});
+        i += 3;
+    }
+    const std::vector<std::pair<int, int>> played = {{0x90, 60}, {0x90, 64}, {0xB0, 64}, {0x80, 60}, {0x80, 64}, {0xB0, 64}};
+    EXPECT_EQ(order, played);
+}
+
+// A crash leaves OUT.part with what was flushed: it plays (its track's length runs past the end;
+// the loader reads what is there), notes still on ending with the track; a last event cut in
+// half is left out.
+TEST_F(LiveRecordingTest, APartFileLeftByACrashPlays) {
+    std::vector<TimedMessage> played;
+    for (int k = 0; k < 40; ++k) {
+        played.push_back(message(0.25 * k, {0x90, uint8_t(48 + k), 80}));
+        played.push_back(message(0.25 * k + 0.2, {0x80, uint8_t(48 + k), 0}));
+    }
+    played.push_back(message(10.0, {0x90, 90, 80}));   // still down at the crash
+    std::vector<uint8_t> bytes = record(played, false);
+    for (int cut : {0, 1, 2}) {
+        SCOPED_TRACE(cut);
+        const std::vector<uint8_t> part(bytes.begin(), bytes.end() - cut);
+        const std::vector<Note> notes = notesOf(parse(part));
+        ASSERT_EQ(notes.size(), cut == 0 ? 41u : 40u);
+        EXPECT_NEAR(notes[39].start, 9.75, 0.0011);
+        EXPECT_NEAR(notes[39].end, 9.95, 0.0011);
+    }
+}
+
+// The file is made when the recording opens, so that a path that cannot be written is found
+// before the show: the reason names the file, and nothing is left behind.
+TEST_F(LiveRecordingTest, APathThatCannotBeWrittenIsRefusedAtOnce) {
     std::string error;
-    ASSERT_TRUE(writeRecording(dir + "/played.mid", {message(0, {0x90, 60, 90})}, error)) << error;
-    EXPECT_TRUE(std::filesystem::exists(dir + "/played.mid"));
-    EXPECT_FALSE(std::filesystem::exists(dir + "/played.mid.part"));
-    EXPECT_FALSE(writeRecording(dir + "/no such folder/played.mid", {message(0, {0x90, 60, 90})}, error));
-    EXPECT_NE(error.find("no such folder/played.mid"), std::string::npos) << error;
-    EXPECT_FALSE(std::filesystem::exists(dir + "/no such folder/played.mid.part"));
-    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(writeWholeFile(dir + "/a file", "x", 1, error)) << error;
+    fs::create_directories(dir + "/locked");
+    fs::permissions(dir + "/locked", fs::perms::owner_read | fs::perms::owner_exec);
+    struct Case {
+        std::string path, reason;
+    } cases[] = {
+        {dir + "/no such folder/played.mid", "No such file or directory"},
+        {dir + "/a file/played.mid", "Not a directory"},
+        {dir + "/locked/played.mid", "Permission denied"},
+        {dir + "/" + std::string(300, 'x') + ".mid", "File name too long"},
+    };
+    for (const Case& c : cases) {
+        if (c.reason == "Permission denied" && geteuid() == 0) continue;   // root writes anywhere
+        SCOPED_TRACE(c.path);
+        RecordingWriter writer;
+        error.clear();
+        EXPECT_FALSE(writer.open(c.path, error));
+        EXPECT_NE(error.find(c.path + ".part: " + c.reason), std::string::npos) << error;
+        EXPECT_FALSE(writer.finish(error));
+        std::error_code none;
+        EXPECT_FALSE(fs::exists(c.path + ".part", none));
+        EXPECT_FALSE(fs::exists(c.path, none));
+    }
 }
 }  // namespace
