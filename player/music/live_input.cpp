@@ -2,6 +2,7 @@
 #include "player/music/live_input.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "player/music/band_state.h"
@@ -123,7 +124,7 @@ void LiveInput::endSource(int source, double seconds) {
     }
     TakenMessage m;
     m.seconds = seconds;
-    m.arrivedNs = 0;
+    m.arrivedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
     m.size = 3;
     // The notes first, then the pedals: a note the pedal held ends with its pedal.
     for (int c = 0; c < 16; ++c)

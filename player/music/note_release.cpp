@@ -79,6 +79,13 @@ void releaseChannelBeforePatch(uint32_t channel) {
 
 bool channelHasNoPatch(uint32_t channel) { return channel < uint32_t(kLiveChannels) && !patched[channel]; }
 
+int notesHeld() {
+    int held = 0;
+    for (const auto& channel : heldNotes)
+        for (Held h : channel) held += h != Up;
+    return held;
+}
+
 void resetNoteRelease() {
     for (auto& channel : heldNotes)
         for (Held& held : channel) held = Up;

@@ -22,5 +22,7 @@ void noteHeldByKey(uint32_t channel, int note);
 void releaseChannelBeforePatch(uint32_t channel);
 // True when the channel has had no patch (a live channel then plays program 0 at its first note).
 bool channelHasNoPatch(uint32_t channel);
+// Notes the band holds now (by key or by pedal), over every channel.
+int notesHeld();
 // Forgets every held note, the pedals and the patches seen (start of a show; tests).
 void resetNoteRelease();

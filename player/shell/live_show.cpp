@@ -166,6 +166,8 @@ bool LiveShow::finish(bool report) {
     std::printf("korvane: live: arrival to the band's row start: %s\n", describeDelays(toBand).c_str());
     std::printf("korvane: live: %d voices sounding in the synthesizer at the end\n",
                 performance_ ? performance_->synthVoices() : -1);
+    // The input has stopped: the note tool's state is still.
+    std::printf("korvane: live: %d notes held on the band at the end\n", notesHeld());
 
     if (const char* dumpPath = std::getenv("KORVANE_LIVE_DUMP")) {
         FILE* dump = std::fopen(dumpPath, "w");
