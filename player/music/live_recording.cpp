@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/compose/midi_writer.h"
+
 namespace {
 constexpr double kTicksPerSecond = kRecordingTicksPerQuarter * kRecordingBeatsPerMinute / 60.0;
 constexpr size_t kTrackLengthAt = 14 + 8 + 11 + 4;   // header, tempo track, the channel track's tag
@@ -16,16 +18,6 @@ int dataBytes(uint8_t status) {
 }
 bool wholeChannelMessage(const TimedMessage& m) {
     return m.size >= 1 && m.bytes[0] >= 0x80 && m.bytes[0] < 0xF0 && m.size >= 1 + dataBytes(m.bytes[0]);
-}
-void putVarLen(std::vector<uint8_t>& out, uint32_t value) {
-    uint8_t groups[5];
-    int n = 0;
-    do {
-        groups[n++] = uint8_t(value & 0x7F);
-        value >>= 7;
-    } while (value);
-    while (n > 1) out.push_back(uint8_t(groups[--n] | 0x80));
-    out.push_back(groups[0]);
 }
 void put32(std::vector<uint8_t>& out, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
@@ -86,7 +78,7 @@ void RecordingWriter::add(const TimedMessage& m) {
 
 void RecordingWriter::writeLocked(uint32_t tick, const uint8_t* bytes, int size) {
     const size_t before = buffer_.size();
-    putVarLen(buffer_, tick - lastTick_);
+    putVariableLength(buffer_, tick - lastTick_);
     buffer_.insert(buffer_.end(), bytes, bytes + size);
     trackBytes_ += buffer_.size() - before;
     lastTick_ = tick;

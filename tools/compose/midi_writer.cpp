@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
 void putVariableLength(std::vector<uint8_t>& out, uint32_t value) {
     uint8_t groups[5];
     int n = 0;
@@ -14,6 +12,8 @@ void putVariableLength(std::vector<uint8_t>& out, uint32_t value) {
     while (n > 1) out.push_back(uint8_t(groups[--n] | 0x80));
     out.push_back(groups[0]);
 }
+
+namespace {
 
 void putBigEndian(std::vector<uint8_t>& out, uint32_t value, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) out.push_back(uint8_t(value >> (8 * i)));

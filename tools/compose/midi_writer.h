@@ -46,6 +46,9 @@ struct MidiSong {
     std::vector<MidiTrack> tracks;
 };
 
+// Appends value as a variable-length quantity (7 bits a byte, the first bytes flagged).
+void putVariableLength(std::vector<uint8_t>& out, uint32_t value);
+
 // The file's bytes: header chunk, then one track chunk per track, events sorted by tick with
 // note-offs before note-ons at the same tick, each track closed by an end-of-track event.
 std::vector<uint8_t> serialiseMidi(const MidiSong& song);
