@@ -157,6 +157,7 @@ private:
     void queue(int64_t frame, const std::vector<unsigned char>& bytes, int port) {
         Record r{frame, uint8_t(port), uint8_t(std::min<size_t>(bytes.size(), 3)), {}};
         std::copy(bytes.begin(), bytes.begin() + r.size, r.bytes);
+        while (jack_ringbuffer_write_space(ring_) < sizeof r) std::this_thread::sleep_for(1ms);   // a long show
         jack_ringbuffer_write(ring_, reinterpret_cast<const char*>(&r), sizeof r);
     }
     static int process(jack_nframes_t frames, void* user) {
