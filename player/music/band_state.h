@@ -300,7 +300,8 @@ public:
     bool exists() const { return chunks_[0].load(std::memory_order_acquire) != nullptr; }
 
     // Music thread: makes the record at index count() zero-filled and ready, allocating its chunk
-    // when needed. False when the array is full or memory ran out (nothing changed then).
+    // when needed, and what is kept beside it (recordMade). False when the array is full or memory
+    // ran out (the count is unchanged then: the record is not to be published).
     virtual bool prepareNext() = 0;
     // Music thread: publishes the prepared record (count + 1, release).
     void publishNext() { count_.store(int16_t(count_.load(std::memory_order_relaxed) + 1), std::memory_order_release); }
@@ -310,9 +311,9 @@ public:
     void reset();
 
     // Makes what the layers above keep beside record i (a blowing instrument's puff rings) as
-    // the record is made, on the music thread, so that the tick never allocates; false when
-    // memory ran out (the record is then not published). Set on the main thread at start-up,
-    // before any song plays; null for the kinds that keep nothing beside their records.
+    // prepareNext makes the record, on the music thread, so that the tick never allocates; false
+    // when memory ran out (prepareNext then fails). Set on the main thread at start-up, before any
+    // song plays; null for the kinds that keep nothing beside their records.
     using RecordMade = bool (*)(int index);
     RecordMade recordMade = nullptr;
 
@@ -343,7 +344,7 @@ public:
             chunks_[i / kChunk].store(chunk, std::memory_order_release);
         }
         (*this)[i].clear();
-        return true;
+        return recordMade == nullptr || recordMade(i);
     }
     NoteQueueView queue(int i) override {
         Record& r = (*this)[i];

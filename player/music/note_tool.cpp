@@ -61,7 +61,6 @@ void handlePatch(uint32_t channel, uint32_t program) {
     if (!array) return;                                     // kinds 0 and 2 have no instances
     if (!array->prepareNext()) return;   // out of memory: the array, count and map stay as they were
     int16_t index = int16_t(array->count());
-    if (array->recordMade != nullptr && !array->recordMade(index)) return;   // out of memory, likewise
     switch (kind) {
     case KindMallets:
         malletsInstances[index].subType.store(program == 9 ? 1 : program == 11 ? 2 : program == 12 ? 3 : 0,

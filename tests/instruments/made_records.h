@@ -11,7 +11,6 @@ template <class Record>
 bool makeRecord(InstanceArray<Record>& instances) {
     installInstrumentHooks();
     if (!instances.prepareNext()) return false;
-    if (instances.recordMade != nullptr && !instances.recordMade(instances.count())) return false;
     instances.publishNext();
     return true;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "player/music/band_state.h"
 #include "player/music/note_tool.h"
@@ -213,6 +214,28 @@ TEST_F(NoteToolTest, Limits) {
     EXPECT_EQ(malletsInstances.count(), kMaxInstances);
     EXPECT_EQ(channelKindTable[5].load(), KindPiano);
     EXPECT_EQ(malletsInstances[kMaxInstances - 1].subType.load(), 3);
+}
+
+// What a kind keeps beside its records is made as the patch makes the record, for that record's
+// index; when it cannot be made (memory ran out) the patch makes no record and maps no channel.
+TEST_F(NoteToolTest, WhatIsKeptBesideARecordIsMadeWithItOrNoRecordIsMade) {
+    static std::vector<int> made;
+    static bool memoryLeft;
+    made.clear();
+    memoryLeft = true;
+    pianoInstances.recordMade = [](int index) {
+        made.push_back(index);
+        return memoryLeft;
+    };
+    handlePatch(0, 0);
+    handlePatch(1, 0);
+    memoryLeft = false;
+    handlePatch(2, 0);
+    pianoInstances.recordMade = nullptr;
+    EXPECT_EQ(made, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(pianoInstances.count(), 2);
+    EXPECT_EQ(pianoInstances.channelMap[1].load(), 1);
+    EXPECT_EQ(pianoInstances.channelMap[2].load(), -1);
 }
 
 TEST_F(NoteToolTest, ProgramTable) {
