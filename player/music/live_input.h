@@ -19,7 +19,7 @@
 #include "player/music/performance.h"
 
 // 1 in a live show (the player plays its MIDI input instead of a song). Written by the main thread
-// at start-up, before the tick runs; read by the tick thread.
+// at start-up, before the tick runs; read by the tick thread and the note tool.
 extern std::atomic<int16_t> liveShow;
 // 1 once the live show's opening fade has ended: the band's time runs from then on. Written by the
 // tick thread.

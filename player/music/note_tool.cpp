@@ -2,6 +2,7 @@
 #include "player/music/note_tool.h"
 
 #include "player/music/band_state.h"
+#include "player/music/live_input.h"
 #include "player/music/note_release.h"
 #include "player/music/performance.h"
 
@@ -56,11 +57,21 @@ void handlePatch(uint32_t channel, uint32_t program) {
     if (program > 127) return;
     int16_t kind = programToKind[program];
     InstanceArrayBase* array = instanceArrayOf(kind);
-    if (array && array->count() >= kMaxInstances) return;   // one instance too many: nothing changes
+    // Every record of the kind is made. A song's patch that would make one more changes nothing; a
+    // live show has no end (a keyboard may step through the programs for ever), so there the
+    // channel plays on its own last record of the kind, or the kind's newest.
+    const bool full = array && array->count() >= kMaxInstances;
+    if (full && liveShow.load(std::memory_order_relaxed) != 1) return;
     channelKindTable[channel].store(kind, std::memory_order_relaxed);
     if (!array) return;                                     // kinds 0 and 2 have no instances
-    if (!array->prepareNext()) return;   // out of memory: the array, count and map stay as they were
-    int16_t index = int16_t(array->count());
+    int16_t index = array->channelMap[channel].load(std::memory_order_relaxed);
+    if (full) {
+        if (index < 0 || index >= kMaxInstances) index = int16_t(kMaxInstances - 1);
+    } else {
+        // Out of memory: the array, count and map stay as they were.
+        if (!array->prepareNext()) return;
+        index = int16_t(array->count());
+    }
     switch (kind) {
     case KindMallets:
         malletsInstances[index].subType.store(program == 9 ? 1 : program == 11 ? 2 : program == 12 ? 3 : 0,
@@ -79,7 +90,7 @@ void handlePatch(uint32_t channel, uint32_t program) {
     default: break;
     }
     array->channelMap[channel].store(index, std::memory_order_relaxed);
-    array->publishNext();
+    if (!full) array->publishNext();
 }
 
 void handleNote(uint32_t channel, int note, int velocity, MUSIC_TIME start, MUSIC_TIME length,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "player/music/band_state.h"
+#include "player/music/live_input.h"
 #include "player/music/note_tool.h"
 #include "player/music/performance.h"
 
@@ -214,6 +215,19 @@ TEST_F(NoteToolTest, Limits) {
     EXPECT_EQ(malletsInstances.count(), kMaxInstances);
     EXPECT_EQ(channelKindTable[5].load(), KindPiano);
     EXPECT_EQ(malletsInstances[kMaxInstances - 1].subType.load(), 3);
+
+    // A live show has no end: there a full kind's patch still gives the channel the kind, on the
+    // channel's own last record (4) or, for a channel that had none, the newest.
+    liveShow.store(1);
+    handlePatch(4, 11);
+    handlePatch(5, 9);
+    liveShow.store(0);
+    EXPECT_EQ(malletsInstances.count(), kMaxInstances);
+    EXPECT_EQ(channelKindTable[4].load(), KindMallets);
+    EXPECT_EQ(channelKindTable[5].load(), KindMallets);
+    EXPECT_EQ(malletsInstances.channelMap[4].load(), kMaxInstances - 1);
+    EXPECT_EQ(malletsInstances.channelMap[5].load(), kMaxInstances - 1);
+    EXPECT_EQ(malletsInstances[kMaxInstances - 1].subType.load(), 1) << "the last patch's mallets";
 }
 
 // What a kind keeps beside its records is made as the patch makes the record, for that record's
