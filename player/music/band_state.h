@@ -86,11 +86,14 @@ int keyRowOf(int kind, int note);
 
 // ---- Instance records -------------------------------------------------------------------------
 
+// An instance's idle countdown after activity: the quiet ticks it shows for.
+constexpr int16_t kActiveIdleCountdown = 1000;
+
 // The start of every record. Zeroed by the music thread before the record is published; then
 // written by the tick thread (activity), read by the main thread (draw).
 struct InstanceHead {
     std::atomic<int16_t> visible;        // 1 while the instance shows
-    std::atomic<int16_t> idleCountdown;  // 1000 on activity, -1 per quiet tick, hides at 0
+    std::atomic<int16_t> idleCountdown;  // kActiveIdleCountdown on activity, -1 per quiet tick, hides at 0
     void clearHead();
 };
 

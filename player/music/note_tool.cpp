@@ -2,6 +2,7 @@
 #include "player/music/note_tool.h"
 
 #include "player/music/band_state.h"
+#include "player/music/channel_silence.h"
 #include "player/music/live_input.h"
 #include "player/music/note_release.h"
 #include "player/music/performance.h"
@@ -190,6 +191,24 @@ HRESULT NoteTool::GetMediaTypes(uint32_t* types, uint32_t count) {
     return S_OK;
 }
 
+void showChannelAtRest(uint32_t channel) {
+    if (channel >= uint32_t(kChannelCount)) return;
+    const int kind = channelKindTable[channel].load(std::memory_order_relaxed);
+    if (kind == KindNone) return;
+    if (kind == KindDrumKit) {
+        drumKitActive.store(1, std::memory_order_relaxed);
+        drumKitShown.store(1, std::memory_order_relaxed);
+        return;
+    }
+    InstanceArrayBase* array = instanceArrayOf(kind);
+    if (!array) return;
+    const int index = array->channelMap[channel].load(std::memory_order_relaxed);
+    if (index < 0 || index >= array->count()) return;
+    InstanceHead* head = array->queue(index).head;
+    head->idleCountdown.store(kActiveIdleCountdown, std::memory_order_relaxed);
+    head->visible.store(1, std::memory_order_relaxed);
+}
+
 HRESULT NoteTool::ProcessPMsg(Performance* performance, DMUS_PMSG* message) {
     if (!message || !message->pGraph || FAILED(message->pGraph->StampPMsg(message))) return DMUS_S_FREE;
     if (!performance) return DMUS_S_REQUEUE;
@@ -197,6 +216,11 @@ HRESULT NoteTool::ProcessPMsg(Performance* performance, DMUS_PMSG* message) {
     case DMUS_PMSGT_NOTE: {
         auto* note = static_cast<DMUS_NOTE_PMSG*>(message);
         if (note->bVelocity == 0 || note->dwPChannel >= uint32_t(kChannelCount)) break;
+        // A silenced channel: its instrument shows, at rest, and the note goes no further.
+        if ((silencedChannels.load(std::memory_order_relaxed) >> (note->dwPChannel & 15)) & 1) {
+            showChannelAtRest(note->dwPChannel);
+            return DMUS_S_FREE;
+        }
         MUSIC_TIME now = 0;
         performance->GetTime(nullptr, &now);
         const bool heldUntilReleased = note->mtDuration == kHeldUntilReleased;

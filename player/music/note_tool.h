@@ -34,3 +34,7 @@ void handlePatch(uint32_t channel, uint32_t program);
 void handleNote(uint32_t channel, int note, int velocity, MUSIC_TIME start, MUSIC_TIME length,
                 MUSIC_TIME now);
 void handleTempo(double bpm);
+// What a note of a silenced channel does instead of playing: the channel's current instrument
+// shows (its idle countdown restarted, as a played note restarts it) and nothing moves. The drum
+// kit comes on stage and goes again after its idle time, as no hit keeps it.
+void showChannelAtRest(uint32_t channel);

@@ -13,6 +13,7 @@
 
 #include "platform/files.h"
 #include "platform/progress_line.h"
+#include "player/music/channel_silence.h"
 #include "player/music/fluid_synth_output.h"
 #include "player/music/midi_file.h"
 #include "player/music/performance.h"
@@ -117,6 +118,7 @@ bool renderSongSound(const std::string& song, const std::string& soundFont,
     {
         CostTimer t(costs ? &costs->songLoad : nullptr);
         if (!loadMidiFile(song, *segment, error)) return false;
+        silenceChannels(*segment, silencedChannels.load(std::memory_order_relaxed));
     }
     if (accept && !accept(segment->seconds())) return false;
     std::unique_ptr<FluidSynthOutput> synth;

@@ -97,6 +97,10 @@ std::vector<OptionSpec> playerOptionSpecs(PlayerOptions& options) {
              error = "expected text or plain, not '" + value + "'";
              return false;
          }},
+        {"mute", "CH[,CH...]", "leave these MIDI channels (1-16) silent; their instruments stay on stage at rest",
+         [o](const std::string& value, std::string& error) { return parseChannelList(value, o->mutedChannels, error); }},
+        {"solo", "CH[,CH...]", "play only these MIDI channels (1-16); the others stay silent and at rest",
+         [o](const std::string& value, std::string& error) { return parseChannelList(value, o->soloChannels, error); }},
         {"record", "OUT.mid", "with --midi-in: write what was played as a Standard MIDI File at the end",
          [o](const std::string& value, std::string& error) {
              o->record = value;
@@ -130,6 +134,10 @@ bool parsePlayerCommandLine(int argc, const char* const* argv, PlayerOptions& op
                            !options.renderAudio.empty() || options.dumpSegment || !options.operands.empty() ||
                            options.startSeconds > 0)) {
         error = "--midi-in plays the MIDI input live: it takes no song, no start point and no offline render";
+        return false;
+    }
+    if (options.midiIn && (options.mutedChannels || options.soloChannels)) {
+        error = "--mute and --solo silence channels of a song; --midi-in plays no song";
         return false;
     }
     if (!options.record.empty() && !options.midiIn) {

@@ -50,5 +50,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.plainProgress) setProgressForm(ProgressForm::Plain);
+    silencedChannels.store(silencedChannelSet(options.mutedChannels, options.soloChannels));
     return runShow(options);
 }

@@ -15,6 +15,7 @@
 #include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "player/music/band_state.h"
+#include "player/music/channel_silence.h"
 #include "player/music/music_engine.h"
 #include "player/music/render_audio.h"
 #include "player/music/sdl_audio_driver.h"
@@ -297,6 +298,48 @@ TEST(RenderAudio, AStretchFromLaterSoundsLikeTheSameStretchOfTheWholeSong) {
 // Counting where the time goes passes every message and every sample through unchanged: a song with
 // program changes, notes and drums renders to the same samples with the costs counted, and the
 // counts add up to a render.
+// 120 bpm: channel 2 alone from 0 to 0.5 s, channel 1 alone from 3 to 3.5 s.
+Bytes twoChannelSong() {
+    TrackBytes t;
+    t.tempo(0, 500000).event(0, {0xC0, 0}).event(0, {0xC1, 0})
+        .event(0, {0x91, 64, 120}).event(768, {0x81, 64, 0})
+        .event(768 * 5, {0x90, 60, 120}).event(768, {0x80, 60, 0})
+        .end(768);
+    return midiFile(0, 768, {t});
+}
+
+// --mute 2 leaves channel 2 silent where it plays alone, and --solo 2 leaves channel 1 silent.
+TEST(RenderAudio, MuteAndSoloLeaveTheSilencedChannelsOut) {
+    const std::string song = writeSong("render_mute_" + std::to_string(::getpid()) + ".mid", twoChannelSong());
+    struct Case {
+        const char* name;
+        ChannelSet silenced;
+        bool channel2Heard, channel1Heard;
+    } cases[] = {
+        {"all", 0, true, true},
+        {"--mute 2", silencedChannelSet(0x0002, 0), false, true},
+        {"--solo 2", silencedChannelSet(0, 0x0002), true, false},
+    };
+    for (const Case& c : cases) {
+        silencedChannels.store(c.silenced);
+        std::vector<int16_t> samples;
+        std::string error;
+        ASSERT_TRUE(renderSongSamples(song, kSoundFont, nullptr, samples, error)) << error;
+        auto rms = [&](double from, double to) {
+            double sum = 0;
+            const size_t a = size_t(from * kRate) * 2, b = std::min(samples.size(), size_t(to * kRate) * 2);
+            for (size_t i = a; i < b; ++i) sum += double(samples[i]) * samples[i];
+            return b > a ? std::sqrt(sum / double(b - a)) : 0.0;
+        };
+        EXPECT_EQ(rms(0.0, 0.5) > 300, c.channel2Heard) << c.name << ": " << rms(0.0, 0.5);
+        EXPECT_EQ(rms(3.0, 3.5) > 300, c.channel1Heard) << c.name << ": " << rms(3.0, 3.5);
+        if (!c.channel2Heard) EXPECT_LT(rms(0.0, 2.9), 2.0) << c.name;
+        if (!c.channel1Heard) EXPECT_LT(rms(3.0, 3.5), 2.0) << c.name;
+    }
+    silencedChannels.store(0);
+    std::remove(song.c_str());
+}
+
 TEST(RenderAudio, CountingTheCostsLeavesTheSoundAsItIs) {
     const std::string song = writeSong("render_costs.mid", busySong());
     std::vector<int16_t> plain, counted;

@@ -122,3 +122,34 @@ TEST(SongToPlay, TheDefaultSongIsFoundBesideTheProgramWhenNotInTheCurrentFolder)
     EXPECT_NE(beside.find("/rocky_1.mid"), std::string::npos) << beside;
     EXPECT_EQ(songToPlay("/songs/a b.MID --x"), "/songs/a b.MID");
 }
+
+TEST(PlayerCommandLine, MuteAndSoloTakeChannelListsAndAreRefusedBeforeAnythingStarts) {
+    struct Case {
+        std::vector<const char*> args;
+        bool ok;
+        ChannelSet muted, soloed;
+        const char* error;
+    } cases[] = {
+        {{"--mute", "2", "s.mid"}, true, 0x0002, 0, ""},
+        {{"--solo=1,10", "--render-audio", "o.wav", "s.mid"}, true, 0, 0x0201, ""},
+        {{"--mute", "3", "--solo", "3,4", "--export-video", "o.mp4", "s.mid"}, true, 0x0004, 0x000C, ""},
+        {{"--mute", "17", "s.mid"}, false, 0, 0,
+         "--mute: expected MIDI channels from 1 to 16 separated by commas, such as 2,10, not '17'"},
+        {{"--solo", "0", "s.mid"}, false, 0, 0,
+         "--solo: expected MIDI channels from 1 to 16 separated by commas, such as 2,10, not '0'"},
+        {{"--mute", "2", "--midi-in"}, false, 0, 0, "--mute and --solo silence channels of a song; --midi-in plays no song"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"korvane"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        PlayerOptions options;
+        std::string error;
+        EXPECT_EQ(parsePlayerCommandLine(int(argv.size()), argv.data(), options, error), c.ok) << c.args[1];
+        EXPECT_EQ(error, c.error);
+        if (!c.ok) continue;
+        EXPECT_EQ(options.mutedChannels, c.muted) << c.args[1];
+        EXPECT_EQ(options.soloChannels, c.soloed) << c.args[1];
+    }
+    EXPECT_NE(playerUsage().find("--mute CH[,CH...]"), std::string::npos);
+    EXPECT_NE(playerUsage().find("--solo CH[,CH...]"), std::string::npos);
+}

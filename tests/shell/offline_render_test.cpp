@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
+
+#include <unistd.h>
 
 #include "platform/process.h"
 #include "player/music/performance.h"
@@ -237,4 +240,49 @@ TEST(OfflineRender, TwoRendersOfAPuffPassageGiveTheSameFrames) {
     for (size_t frame = 0; frame < first.size(); ++frame) EXPECT_EQ(first[frame], second[frame]) << "frame " << frame;
 }
 
+}  // namespace
+
+namespace {
+// A muted channel's instrument stands on stage at rest: its frames below the fill bar stay the same
+// while the song plays, where the same moments of the song heard whole differ (the piano plays).
+TEST(OfflineRender, AMutedInstrumentShowsAtRest) {
+    const std::string bin = KORVANE_BIN_DIR;
+    auto frames = [&](const std::vector<std::string>& extra, const std::string& name) {
+        const std::string out = ::testing::TempDir() + "offline_mute_" + name + "_" + std::to_string(::getpid());
+        fs::remove_all(out);
+        std::vector<std::string> args = {"--render-frames", out, "--fps", "1", "--size", "160x120", "--view", "0",
+                                         "--from", "2", "--to", "4"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(bin + "/test_piano.mid");
+        SpawnResult run = spawnProgram(bin + "/korvane", args);
+        EXPECT_TRUE(run.started) << run.error;
+        EXPECT_EQ(waitProgram(run.pid), 0);
+        std::vector<std::vector<uint8_t>> pictures;
+        for (int i = 0; i < 3; ++i) {
+            char file[32];
+            std::snprintf(file, sizeof file, "/frame-%06d.png", i);
+            int w = 0, h = 0;
+            std::vector<uint8_t> rgb;
+            EXPECT_TRUE(readPng(out + file, w, h, rgb)) << name << file;
+            rgb.erase(rgb.begin(), rgb.begin() + std::min<long>(long(rgb.size()), 10L * w * 3));   // the fill bar's rows
+            pictures.push_back(rgb);
+        }
+        fs::remove_all(out);
+        return pictures;
+    };
+    // The piano's black body: pixels far darker than the dark blue backdrop and the brown floor.
+    auto blackPixels = [](const std::vector<uint8_t>& rgb) {
+        long n = 0;
+        for (size_t i = 0; i + 2 < rgb.size(); i += 3) n += rgb[i] < 16 && rgb[i + 1] < 16 && rgb[i + 2] < 16;
+        return n;
+    };
+    const auto whole = frames({}, "whole");
+    const auto muted = frames({"--mute", "1,2"}, "muted");
+    ASSERT_EQ(muted.size(), 3u);
+    EXPECT_FALSE(whole[0] == whole[1] && whole[1] == whole[2]) << "the piano plays when heard";
+    EXPECT_EQ(muted[0], muted[1]);
+    EXPECT_EQ(muted[1], muted[2]);
+    EXPECT_GT(blackPixels(muted[0]), 40) << "the muted piano is on stage";
+    EXPECT_EQ(frames({"--solo", "3"}, "solo"), muted) << "--solo 3 silences the piano's channels 1 and 2";
+}
 }  // namespace
