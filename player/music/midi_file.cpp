@@ -43,6 +43,7 @@ enum class TrackEnd { EndOfTrack, OutOfData, Cut, Damaged };
 struct TrackResult {
     std::vector<SegmentEvent> events;
     std::vector<TempoPoint> tempos;
+    std::vector<SongText> texts;      // text and lyric events
     int64_t end = 0;                  // music time of the track's end
     TrackEnd how = TrackEnd::OutOfData;
     std::string problem;              // Cut and Damaged: what stopped the reading, and where
@@ -201,6 +202,12 @@ void parseTrack(const uint8_t* data, size_t size, const MidiTimeBase& base, int6
             r.skip(length);
             if (type == 0x2F) {
                 ended = true;
+            } else if (type == SongText::Text || type == SongText::Lyric) {
+                SongText text;
+                text.time = MUSIC_TIME(now);
+                text.kind = SongText::Kind(type);
+                text.bytes.assign(reinterpret_cast<const char*>(body), length);
+                out.texts.push_back(std::move(text));
             } else if (type == 0x51) {
                 if (length < 3) {
                     skip(statusPos, "a short tempo event");
@@ -411,6 +418,7 @@ bool parseMidiFile(const uint8_t* data, size_t size, Segment& out, std::string& 
     for (TrackResult& t : tracks) {
         out.events.insert(out.events.end(), t.events.begin(), t.events.end());
         out.tempoMap.insert(out.tempoMap.end(), t.tempos.begin(), t.tempos.end());
+        for (SongText& text : t.texts) out.texts.push_back(std::move(text));
         length = std::max(length, t.end);
     }
     for (const SegmentEvent& e : out.events)
@@ -424,6 +432,8 @@ bool parseMidiFile(const uint8_t* data, size_t size, Segment& out, std::string& 
     }
     std::stable_sort(out.events.begin(), out.events.end(),
                      [](const SegmentEvent& a, const SegmentEvent& b) { return a.time < b.time; });
+    std::stable_sort(out.texts.begin(), out.texts.end(),
+                     [](const SongText& a, const SongText& b) { return a.time < b.time; });
     std::stable_sort(out.tempoMap.begin(), out.tempoMap.end(),
                      [](const TempoPoint& a, const TempoPoint& b) { return a.time < b.time; });
     out.length = MUSIC_TIME(length);

@@ -15,7 +15,7 @@ using RecoveryNotes = std::vector<std::string>;
 
 // Reads a Standard MIDI File from memory into out: notes paired with their note-offs (first in,
 // first out on one key; an open note ends at the end of its track), patch, tempo and other channel
-// messages, all in music time at 768 units per quarter note, and the length. Format 2 tracks play
+// messages, text and lyric events, all in music time at 768 units per quarter note, and the length. Format 2 tracks play
 // one after another. A damaged file keeps what can be read: a track cut short or broken by a
 // damaged event ends there, a chunk running past the end of the file is clipped to it, missing
 // tracks are left out, junk before the header is skipped; each repair is added to recovered.

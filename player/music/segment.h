@@ -21,12 +21,21 @@ struct SegmentEvent {
     uint8_t status = 0;       // midi: status byte (0x80..0xEF)
 };
 
+// A text or lyric meta event of the song, its bytes as the file has them.
+struct SongText {
+    enum Kind : uint8_t { Text = 1, Lyric = 5 };   // the meta event type
+    MUSIC_TIME time = 0;
+    Kind kind = Text;
+    std::string bytes;
+};
+
 // The segment: what the performance plays.
 class Segment {
 public:
     std::vector<SegmentEvent> events;   // in time order; equal times keep file order
     TempoMap tempoMap;                  // tempo changes in time order (empty = 120 bpm throughout)
     MUSIC_TIME length = 0;              // music time at which the segment ends
+    std::vector<SongText> texts;        // text and lyric events in time order; equal times keep file order
 
     HRESULT GetLength(MUSIC_TIME* out) const;    // the length
     HRESULT SetRepeats(uint32_t repeats);        // only 0 (play once) is supported
