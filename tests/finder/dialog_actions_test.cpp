@@ -156,8 +156,9 @@ void DialogActionsTest::aChosenFolderIsSearchedWithDetailsAndRemembered() {
     QCOMPARE(control<QLineEdit>(d, "folder")->text(), other_);
     QCOMPARE(d.songs().size(), size_t(0));
     whenModal<QFileDialog>([&](QFileDialog* files) {
+        // Accepted in the folder itself with nothing selected: a folder named in the file field
+        // would only be taken once the dialog has read its parent on a thread of its own.
         files->setDirectory(songs_);
-        files->selectFile(songs_);
         static_cast<QDialog*>(files)->accept();
     });
     QTest::mouseClick(control<QPushButton>(d, "folderButton"), Qt::LeftButton);
