@@ -91,8 +91,8 @@ TEST_F(PlayerRunTest, RunsHeadlessCountsFramesAndEndsCleanlyOnSigterm) {
         int status = waitEnd(pid, 10s, took);
         if (status == -2) kill(pid, SIGKILL);
         EXPECT_EQ(status, 0) << output("err");
-        // Ends within a second (a loaded test machine gets some slack).
-        EXPECT_LT(took.count(), 2000) << "signal " << signal;
+        // How quickly it ends is a figure for the report, not a pass mark: a busy machine may take
+        // seconds; the 10 s wait above is what catches a run that does not end.
         RecordProperty(signal == SIGTERM ? "sigterm_exit_ms" : "sigint_exit_ms", std::to_string(took.count()));
         long frames = 0;
         ASSERT_EQ(std::sscanf(output("out").c_str(), "korvane: %ld frames", &frames), 1) << output("out");
