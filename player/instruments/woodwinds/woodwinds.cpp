@@ -18,7 +18,7 @@ const char* const kFluteChart[37] = {
     "11110 1110 00",  // D4
     "11110 1111 00",  // D#4
     "11110 1101 00",  // E4
-    "11110 1011 00",  // F4
+    "11110 1001 00",  // F4
     "11110 0011 00",  // F#4
     "11110 0001 00",  // G4
     "11111 0001 00",  // G#4
@@ -30,7 +30,7 @@ const char* const kFluteChart[37] = {
     "10110 1110 00",  // D5
     "10110 1111 00",  // D#5
     "11110 1101 00",  // E5
-    "11110 1011 00",  // F5
+    "11110 1001 00",  // F5
     "11110 0011 00",  // F#5
     "11110 0001 00",  // G5
     "11111 0001 00",  // G#5
@@ -59,14 +59,14 @@ const char* const kClarinetChart[45] = {
     "10 111 111 00000",  // G3
     "10 111 111 00001",  // G#3
     "10 111 110 00000",  // A3
-    "10 111 101 00000",  // A#3
-    "10 111 100 00100",  // B3
-    "10 111 100 00000",  // C4
-    "10 111 100 00001",  // C#4
-    "10 111 000 00000",  // D4
-    "10 110 000 00001",  // D#4
-    "10 110 000 00000",  // E4
-    "10 100 000 00000",  // F4
+    "10 111 100 00000",  // A#3
+    "10 111 010 00000",  // B3
+    "10 111 000 00000",  // C4
+    "10 111 000 00001",  // C#4
+    "10 110 000 00000",  // D4
+    "10 100 000 00001",  // D#4
+    "10 100 000 00000",  // E4
+    "10 000 000 00000",  // F4
     "00 100 000 00000",  // F#4
     "00 000 000 00000",  // G4
     "00 000 000 01000",  // G#4
@@ -78,20 +78,20 @@ const char* const kClarinetChart[45] = {
     "11 111 111 00000",  // D5
     "11 111 111 00001",  // D#5
     "11 111 110 00000",  // E5
-    "11 111 101 00000",  // F5
-    "11 111 100 00100",  // F#5
-    "11 111 100 00000",  // G5
-    "11 111 100 00001",  // G#5
-    "11 111 000 00000",  // A5
-    "11 110 000 00001",  // A#5
-    "11 110 000 00000",  // B5
-    "11 100 000 00000",  // C6
-    "11 110 110 00001",  // C#6
-    "11 110 100 00001",  // D6
-    "11 110 101 00001",  // D#6
-    "11 101 110 00000",  // E6
-    "11 101 100 00000",  // F6
-    "11 101 000 00000",  // F#6
+    "11 111 100 00000",  // F5
+    "11 111 010 00000",  // F#5
+    "11 111 000 00000",  // G5
+    "11 111 000 00001",  // G#5
+    "11 110 000 00000",  // A5
+    "11 100 000 00001",  // A#5
+    "11 100 000 00000",  // B5
+    "11 000 000 00000",  // C6
+    "11 011 111 00001",  // C#6
+    "11 011 110 00001",  // D6
+    "11 011 101 00001",  // D#6
+    "11 011 100 00000",  // E6
+    "11 011 000 00000",  // F6
+    "11 010 100 00000",  // F#6
     "11 100 110 00010",  // G6
     "11 100 100 00010",  // G#6
     "11 100 101 00000",  // A6
@@ -334,15 +334,16 @@ template <WoodwindVoice Voice>
 void resetVoice() {
     clearHeldNotes(woodwindHeld<Voice>);
     woodwindPuffs<Voice>.clear();
-    for (auto& angles : woodwindCopyAngle<Voice>)
-        for (float& angle : angles) angle = 0.0f;
+    for (auto& copies : woodwindCopyOfRow<Voice>)
+        for (int& copy : copies) copy = 0;
 }
 
 // Puffs of an attack leave the mouth and rise, slowly growing.
 constexpr PuffPath kMouthPuffs{1.0f, 1.0f, 0.6f, 0.6f, 0.0f, 1.1f, 1.2f};
 
-// Turns and tilts the model-view to a copy's place (the group's transform already applied).
-void placeCopy(const WoodwindShape& shape, float angle, int instance, int copy, float r) {
+// Turns and tilts the model-view to copy d of an instance (the group's transform already applied).
+void placeCopy(const WoodwindShape& shape, int instance, int copy, float r) {
+    const float angle = shape.turn + shape.turnStep * static_cast<float>(copy);
     placeFannedCopy(angle, shape.height + shape.liftStep * static_cast<float>(instance) + shape.riseStep * static_cast<float>(copy),
                     shape.out, shape.tilt - shape.attackTilt * r);
 }
@@ -379,10 +380,9 @@ void drawWoodwinds() {
     glRotatef(shape.facing, 0.0f, 1.0f, 0.0f);
     glScalef(shape.scale, shape.scale, shape.scale);
     forEachSoundingCopy(instances, woodwindHeld<Voice>, [&](const SoundingCopy& c) {
-        const float angle = shape.turn + shape.turnStep * static_cast<float>(c.copy);
-        if (!c.resting) woodwindCopyAngle<Voice>[c.record][c.row] = angle;
+        if (!c.resting) woodwindCopyOfRow<Voice>[c.record][c.row] = c.copy;
         glPushMatrix();
-        placeCopy(shape, angle, c.instance, c.copy, c.r);
+        placeCopy(shape, c.instance, c.copy, c.r);
         drawPart(m.body[Voice], shape.shinyBody);
         if (kWoodwindHasHands[Voice]) m.hands[Voice].draw();
         for (int k = 0; k < shape.keysDrawn; ++k)
@@ -402,7 +402,7 @@ void drawWoodwinds() {
             if (rings == nullptr) return;
             for (int row = 0; row < kWoodwindRows[Voice]; ++row) {
                 glPushMatrix();
-                placeCopy(shape, woodwindCopyAngle<Voice>[i][row], place, 0, 0.0f);
+                placeCopy(shape, place, woodwindCopyOfRow<Voice>[i][row], 0.0f);
                 glTranslatef(shape.mouth[0], shape.mouth[1], shape.mouth[2]);
                 drawPuffs(rings[row], cloud, kMouthPuffs);
                 glPopMatrix();

@@ -74,14 +74,14 @@ bool woodwindKeyDown(WoodwindVoice voice, int row, int key);
 template <WoodwindVoice Voice>
 InstanceArray<InstrumentInstance<kWoodwindRows[Voice], false>>& woodwindInstances();
 // The sounding notes of each instance of a voice (tick writes; main reads), its puff rings (one
-// per row; tick writes, main reads) and the turn of the copy that last drew each row, which its
-// puffs follow (main only).
+// per row; tick writes, main reads) and the copy (d) that last drew each row, whose mouth its
+// puffs leave from (main only).
 template <WoodwindVoice Voice>
 inline HeldNotes<kWoodwindRows[Voice]> woodwindHeld[kMaxInstances];
 template <WoodwindVoice Voice>
 inline PuffRingTable<kWoodwindRows[Voice]> woodwindPuffs;
 template <WoodwindVoice Voice>
-inline float woodwindCopyAngle[kMaxInstances][kWoodwindRows[Voice]];
+inline int woodwindCopyOfRow[kMaxInstances][kWoodwindRows[Voice]];
 
 // The tick's update of one voice: held notes keeping the last row, a puff at each attack for the
 // voices that blow them, every puff moved on. True when a note was pending or sounding.

@@ -1,12 +1,13 @@
 // Pictures of the woodwinds and the bagpipe drawn alone with the generated models: each is in
 // view, and its keys, rings or fingers change the picture with the fingering of its note while
-// the instrument itself stays where it is.
+// the instrument itself stays where it is; a puff leaves the copy that blew it.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <string>
 
+#include "player/core/tick.h"
 #include "player/core/tick_state.h"
 #include "player/instruments/woodwinds/woodwinds.h"
 #include "player/instruments/world/bagpipe.h"
@@ -121,6 +122,75 @@ TEST_F(WoodwindPictures, KeysRingsAndFingersChangeWithTheNote) {
         EXPECT_GT(low.countBright(60), kWidth * kHeight / 100) << "the instrument is in view";
         EXPECT_GT(differingPixels(low, high), 30);
         EXPECT_LT(differingPixels(low, high), kWidth * kHeight / 10);
+    }
+}
+
+// The mean picture row of the pixels that differ between two pictures (row 0 at the bottom).
+float meanDifferingRow(const Picture& a, const Picture& b, int& count) {
+    double sum = 0;
+    count = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const unsigned char *p = a.at(x, y), *q = b.at(x, y);
+            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24) sum += y, ++count;
+        }
+    return count > 0 ? float(sum / count) : 0.0f;
+}
+
+// Two notes of a flute (and of a piccolo) start together: the higher one's copy stands a step
+// higher in the fan, and the puff its attack blows leaves that copy's mouth, above the lower
+// copy's puff.
+TEST_F(WoodwindPictures, EachPuffLeavesTheCopyThatBlewIt) {
+    struct PuffCase {
+        const char* name;
+        std::function<bool(int32_t)> update;
+        void (*draw)();
+        PictureCamera camera;
+        InstanceArray<FluteInstance>* flutes;
+        InstanceArray<PiccoloInstance>* piccolos;
+        std::function<PuffRing*()> rings;
+    };
+    const PuffCase cases[] = {
+        {"flute", updateWoodwinds<WoodFlute>, drawWoodwinds<WoodFlute>, woodwindCamera<WoodFlute>(-10, -2, 30, 0),
+         &fluteInstances, nullptr, [] { return woodwindPuffs<WoodFlute>.ringsFor(0); }},
+        {"piccolo", updateWoodwinds<WoodPiccolo>, drawWoodwinds<WoodPiccolo>, woodwindCamera<WoodPiccolo>(-4, -2, 18, 0),
+         nullptr, &piccoloInstances, [] { return woodwindPuffs<WoodPiccolo>.ringsFor(0); }},
+    };
+    constexpr int kLow = 4, kHigh = 9;
+    for (const PuffCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        float rowOf[2] = {};
+        for (int blower = 0; blower < 2; ++blower) {
+            resetAll();
+            auto queueBoth = [](auto& instances) {
+                EXPECT_TRUE(makeRecord(instances));
+                instances[0].visible.store(1);
+                for (int row : {kLow, kHigh}) {
+                    instances[0].noteLength[row][0].store(4000);
+                    instances[0].storeCountdown(row, 0, 8);
+                }
+            };
+            if (c.flutes) queueBoth(*c.flutes);
+            if (c.piccolos) queueBoth(*c.piccolos);
+            for (int32_t now = 10; now <= 60; now += 10) {
+                c.update(now);
+                lastTickTime.store(now);
+            }
+            PuffRing* rings = c.rings();
+            ASSERT_NE(rings, nullptr);
+            const Picture withPuff = drawnPicture(*stage.gl, kWidth, kHeight, c.camera, [&] {
+                c.draw();   // draws both copies, and the puffs of both rows
+            });
+            rings[blower == 0 ? kHigh : kLow].clear();   // keep one row's puff
+            const Picture onePuff = drawnPicture(*stage.gl, kWidth, kHeight, c.camera, c.draw);
+            rings[blower == 0 ? kLow : kHigh].clear();
+            const Picture noPuff = drawnPicture(*stage.gl, kWidth, kHeight, c.camera, c.draw);
+            keepPicture(withPuff, (std::string(c.name) + "_two_puffs").c_str());
+            int pixels = 0;
+            rowOf[blower] = meanDifferingRow(onePuff, noPuff, pixels);
+            EXPECT_GT(pixels, 20) << "the puff is in view";
+        }
+        EXPECT_GT(rowOf[1] - rowOf[0], 8.0f) << "the higher copy's puff leaves from higher up";
     }
 }
 

@@ -64,6 +64,50 @@ TEST(WoodwindFingering, RangeEndsAndAFoldedNote) {
     EXPECT_FALSE(woodwindKeyDown(WoodFlute, 0, 11));
 }
 
+// Interior notes as the standard fingering charts of each instrument give them, over the keys
+// the fingers close (the prefix of the voice's key string): thumb or thumb key, then the left
+// hand's fingers, then the right's. Rows count from the lowest fingered note (the clarinet's
+// written E3, the flute's C4, the oboe's B flat 3).
+TEST(WoodwindFingering, InteriorNotesFollowTheStandardCharts) {
+    struct Known {
+        WoodwindVoice voice;
+        int row;
+        const char* note;
+        const char* keys;
+    };
+    const Known known[] = {
+        // Clarinet, written: thumb, register key, left 1-3, right 1-3. The chalumeau closes the left
+        // second finger from D down, the left third from C down, the right first from B flat down.
+        {WoodClarinet, 5, "A3", "10111110"},   {WoodClarinet, 6, "Bb3", "10111100"},
+        {WoodClarinet, 8, "C4", "10111000"},   {WoodClarinet, 10, "D4", "10110000"},
+        {WoodClarinet, 12, "E4", "10100000"},  {WoodClarinet, 13, "F4", "10000000"},
+        {WoodClarinet, 14, "F#4", "00100000"},
+        // The clarion: the chalumeau a twelfth lower with the register key.
+        {WoodClarinet, 24, "E5", "11111110"},  {WoodClarinet, 27, "G5", "11111000"},
+        {WoodClarinet, 29, "A5", "11110000"},  {WoodClarinet, 31, "B5", "11100000"},
+        // Flute: thumb, left 1-3, G sharp lever, right 1-3, D sharp key.
+        {WoodFlute, 2, "D4", "111101110"},     {WoodFlute, 4, "E4", "111101101"},
+        {WoodFlute, 5, "F4", "111101001"},     {WoodFlute, 6, "F#4", "111100011"},
+        {WoodFlute, 9, "A4", "111000001"},     {WoodFlute, 12, "C5", "010000001"},
+        {WoodFlute, 14, "D5", "101101110"},    {WoodFlute, 17, "F5", "111101001"},
+        // Oboe: thumb octave key, left 1-3, side octave key, right 1-3.
+        {WoodOboe, 4, "D4", "01110111"},       {WoodOboe, 9, "G4", "01110000"},
+        {WoodOboe, 11, "A4", "01100000"},      {WoodOboe, 16, "D5", "11110111"},
+        {WoodOboe, 23, "A5", "01101000"},
+    };
+    for (const Known& k : known) {
+        const std::string keys = keysOf(k.voice, k.row).substr(0, std::string(k.keys).size());
+        EXPECT_EQ(keys, k.keys) << k.voice << " " << k.note;
+    }
+    // The clarinet's altissimo from C sharp 6 to F sharp 6 lifts the left first finger, its hole a
+    // vent, with the thumb and the register key down.
+    for (int row = 33; row <= 38; ++row) {
+        EXPECT_TRUE(woodwindKeyDown(WoodClarinet, row, 0)) << row;
+        EXPECT_TRUE(woodwindKeyDown(WoodClarinet, row, 1)) << row;
+        EXPECT_FALSE(woodwindKeyDown(WoodClarinet, row, 2)) << row;
+    }
+}
+
 // The fingers of the hole-fingered voices: the scale opens the holes from the foot up.
 TEST(WoodwindFingering, ShakuhachiShanaiAndBagpipePoses) {
     struct Pose {
