@@ -330,6 +330,23 @@ TEST_F(AssetSet, PanPipeTopsMeetTheirPuffs) {
         EXPECT_NEAR(-6 + pipe.hi[1] * (1 + 0.5f * (1 - row / 12.0f)), puffStart, 0.3f) << "row " << row;
 }
 
+// The banjo's fingers stop its long strings as high as fret 22 (a neck 36 units long from the nut
+// at y 18): the model has a fret at every one of those places, the last ones over the drum head,
+// so that no finger stops a string where the neck has no fret.
+TEST_F(AssetSet, BanjoHasAFretWhereverItsStringsAreStopped) {
+    ASSERT_TRUE(ok_) << *error_;
+    const ms3d::File banjo = model("Banjo.ms3d");
+    constexpr int kHighestStop = 22;
+    for (int n = 1; n <= kHighestStop; ++n) {
+        const float y = 18.0f - 36.0f * (1.0f - std::pow(2.0f, -n / 12.0f));
+        bool fret = false;   // the top face of a fret bar across the board
+        for (const ms3d::Vertex& v : banjo.vertices)
+            fret = fret || (std::fabs(std::fabs(v.position[0]) - 1.4f) < 0.02f && std::fabs(v.position[1] - y) < 0.08f &&
+                            std::fabs(v.position[2] + 0.22f) < 0.02f);
+        EXPECT_TRUE(fret) << "fret " << n;
+    }
+}
+
 TEST_F(AssetSet, VibrationFramesAndHandPosesAllDiffer) {
     ASSERT_TRUE(ok_) << *error_;
     auto distinct = [&](const std::string& stem, int from, int to) {

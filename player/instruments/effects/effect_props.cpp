@@ -94,6 +94,16 @@ EffectPose effectPoseOf(const EffectMotion& motion) {
     return pose;
 }
 
+float gunshotFlashSize(const EffectPose& pose) {
+    return pose.since >= 0 && pose.since < kGunshotFlashTime ? 0.6f + 0.8f * pose.energy : 0.0f;
+}
+
+float gunshotSmokeSize(const EffectPose& pose) {
+    if (pose.since < 0 || pose.since >= kGunshotSmokeTime) return 0.0f;
+    const float t = static_cast<float>(pose.since) / static_cast<float>(kGunshotSmokeTime);
+    return (0.3f + 1.2f * t) * (1.0f - t * t) * (0.4f + 0.6f * pose.energy);
+}
+
 // ---- Drawing (main thread) ---------------------------------------------------------------------
 
 namespace {
@@ -218,19 +228,16 @@ void drawApplause(EffectModels& m, const EffectPose& p) {
 
 void drawGunshot(EffectModels& m, Model& cloud, const EffectPose& p) {
     m.pistol.draw();
-    const bool fired = p.energy > 0.0f || p.sounding;
-    if (fired && p.since < 60) {   // the flash at the muzzle
+    if (const float size = gunshotFlashSize(p); size > 0.0f) {   // the flash at the muzzle
         glPushMatrix();
         glTranslatef(5.2f, 6.3f, 0.0f);
-        const float size = 0.6f + 0.8f * p.energy;
         glScalef(size, size, size);
         m.pistolFlash.draw();
         glPopMatrix();
     }
-    if (fired && p.since < 600) {   // the smoke puff rises and grows
-        const float t = static_cast<float>(p.since) / 600.0f;
-        drawPuff(cloud, 5.5f + 2.0f * t, 6.3f + 5.0f * t, 0.0f, (0.3f + 1.2f * t) * (1.0f - t * t) * (0.4f + 0.6f * p.energy));
-    }
+    // The smoke puff rises and grows, after the note as well.
+    const float t = static_cast<float>(p.since) / static_cast<float>(kGunshotSmokeTime);
+    drawPuff(cloud, 5.5f + 2.0f * t, 6.3f + 5.0f * t, 0.0f, gunshotSmokeSize(p));
 }
 
 void drawProp(int effect, EffectModels& m, Model& cloud, const EffectPose& p) {

@@ -54,6 +54,14 @@ struct EffectPose {
 };
 EffectPose effectPoseOf(const EffectMotion& motion);
 
+// The gunshot's muzzle flash shows for the first kGunshotFlashTime units after a shot, its smoke
+// rises and grows for kGunshotSmokeTime units, however short the note. Their sizes in a pose (0:
+// not shown).
+constexpr int32_t kGunshotFlashTime = 60;
+constexpr int32_t kGunshotSmokeTime = 600;
+float gunshotFlashSize(const EffectPose& pose);
+float gunshotSmokeSize(const EffectPose& pose);
+
 // Moves the model-view to the shelf (the caller pushes and pops around it).
 void placeEffectShelf();
 // Draws every visible prop of one effect kind in its place on the shelf, each further one a step

@@ -40,6 +40,23 @@ float kalimbaTineBend(int pending, int32_t since, float full) {
     return 0.0f;
 }
 
+KalimbaPress kalimbaPressOf(const KalimbaInstance& record, int tine) {
+    KalimbaPress press{0, 0};
+    for (int s = 0; s < kSlotsPerRow; ++s) {
+        const int c = record.startCountdown[tine][s].load(relaxed);
+        if (c > 0 && (press.pending == 0 || c < press.pending))
+            press = KalimbaPress{c, record.slotVelocity[tine][s].load(relaxed)};
+    }
+    return press;
+}
+
+float kalimbaTineBendOf(const KalimbaInstance& record, const KalimbaTines& tines, int tine) {
+    const KalimbaPress press = kalimbaPressOf(record, tine);
+    if (press.pending > 0 && press.pending < kKalimbaPress)
+        return kalimbaTineBend(press.pending, kKalimbaRing, kalimbaFullBend(press.velocity));
+    return kalimbaTineBend(0, tines.since[tine].load(relaxed), tines.full[tine].load(relaxed));
+}
+
 int kalimbaColumnOf(int tine) {
     if (tine <= 0) return 0;
     const int step = (tine + 1) / 2;
@@ -185,18 +202,16 @@ void drawKalimbas() {
         int thumbTine[2] = {tines.lastTine[0].load(relaxed), tines.lastTine[1].load(relaxed)};
         float thumbLift[2] = {1.0f, 1.0f};
         int thumbPending[2] = {kKalimbaPress, kKalimbaPress};
+        float thumbBend[2] = {0.0f, 0.0f};
         for (int r = 0; r < kKalimbaTines; ++r) {
-            int pending = 0;
-            for (int s = 0; s < kSlotsPerRow; ++s) {
-                const int c = record.startCountdown[r][s].load(relaxed);
-                if (c > 0 && (pending == 0 || c < pending)) pending = c;
-            }
-            const float bend = kalimbaTineBend(pending, tines.since[r].load(relaxed), tines.full[r].load(relaxed));
+            const int pending = kalimbaPressOf(record, r).pending;
+            const float bend = kalimbaTineBendOf(record, tines, r);
             const int thumb = kalimbaThumbOf(r);
             if (pending > 0 && pending < thumbPending[thumb]) {
                 thumbPending[thumb] = pending;
                 thumbTine[thumb] = r;
                 thumbLift[thumb] = 0.0f;
+                thumbBend[thumb] = bend;
             }
             glPushMatrix();
             glTranslatef(kTineWidth * static_cast<float>(kalimbaColumnOf(r)), kBridgeY, kTineFront);
@@ -211,10 +226,7 @@ void drawKalimbas() {
             if (thumbLift[thumb] > 0.0f && since < kKalimbaRing) thumbLift[thumb] = static_cast<float>(since) / kKalimbaRing;
             const float reach = tineLength(r);
             // Pressing, the thumb rides the tine's tip towards the box.
-            const float press = thumbLift[thumb] == 0.0f
-                                    ? reach * std::sin(kalimbaFullBend(64) * 0.0174533f) *
-                                          (1.0f - static_cast<float>(thumbPending[thumb]) / kKalimbaPress)
-                                    : 0.0f;
+            const float press = thumbLift[thumb] == 0.0f ? reach * std::sin(thumbBend[thumb] * 0.0174533f) : 0.0f;
             glPushMatrix();
             glTranslatef(kTineWidth * static_cast<float>(kalimbaColumnOf(r)), kBridgeY + reach - 0.4f,
                          kTineFront + 0.35f + 2.0f * thumbLift[thumb] - press);

@@ -44,6 +44,16 @@ float kalimbaFullBend(int velocity);
 // proportion as a pending note comes within kKalimbaPress (pending = its countdown, 0 = none),
 // else swinging back for kKalimbaRing after it was let go, else 0.
 float kalimbaTineBend(int pending, int32_t since, float full);
+// The press coming on tine r: the countdown of its nearest pending note (0: none) and that
+// note's velocity, which sets how far the thumb bends the tine before it is let go.
+struct KalimbaPress {
+    int pending;
+    int velocity;
+};
+KalimbaPress kalimbaPressOf(const KalimbaInstance& record, int tine);
+// Tine r's bend as drawn: pressed towards the full bend of the coming note's own velocity, else
+// swinging from its last press.
+float kalimbaTineBendOf(const KalimbaInstance& record, const KalimbaTines& tines, int tine);
 // The thumb (0 left, 1 right) that plays a tine: the middle one and those right of it are the right's.
 int kalimbaThumbOf(int tine);
 // Where tine r stands across the box, in tine widths from the middle (the lowest in the middle,

@@ -19,7 +19,8 @@ constexpr auto relaxed = std::memory_order_relaxed;
 constexpr int16_t kSitarBase[kSitarStrings] = {0, 5, 7, 12, 17, 19, 24};
 constexpr int8_t kSitarStops[kSitarStrings] = {19, 19, 19, 19, 19, 19, 19};
 constexpr int16_t kBanjoBase[kBanjoStrings] = {17, 0, 5, 9, 12};
-constexpr int8_t kBanjoStops[kBanjoStrings] = {18, 23, 23, 23, 23};
+constexpr int8_t kBanjoStops[kBanjoStrings] = {kBanjoFrets + 1 - 5, kBanjoFrets + 1, kBanjoFrets + 1, kBanjoFrets + 1,
+                                               kBanjoFrets + 1};
 constexpr int8_t kBanjoNutFret[kBanjoStrings] = {5, 0, 0, 0, 0};
 constexpr int16_t kShamisenBase[kShamisenStrings] = {0, 7, 12};
 constexpr int8_t kShamisenStops[kShamisenStrings] = {22, 22, 22};

@@ -17,6 +17,9 @@ constexpr int kSitarStrings = 7;
 constexpr int kBanjoStrings = 5;
 constexpr int kShamisenStrings = 3;
 constexpr int kSitarSympatheticStrings = 11;
+// Frets on the banjo's neck, the last ones on the fingerboard's run over the drum head: its long
+// strings stop at each (fret indexes 0..kBanjoFrets), and the model has each.
+constexpr int kBanjoFrets = 22;
 
 // The strings of every instance of each kind, indexed like its instance array.
 extern FrettedStrings sitarStrings[kMaxInstances];

@@ -55,4 +55,36 @@ TEST(EffectProps, MotionWithAHeldNoteAndAfterIt) {
     EXPECT_NEAR(effectMotions[0][0].energy.load(), 32.0f / 127.0f, 1e-5f);
 }
 
+// A short, soft shot: its energy is spent long before its smoke has risen, and the smoke stays for
+// its whole time all the same; the flash shows only at the start.
+TEST(EffectProps, AShortShotsSmokeRisesForItsWholeTime) {
+    resetBandStateForTests();
+    resetEffectProps();
+    const int gunshot = KindGunshot - kFirstEffectKind;
+    InstanceArray<EffectInstance>& instances = effectInstances[gunshot];
+    ASSERT_TRUE(instances.prepareNext());
+    instances.publishNext();
+    EffectInstance& record = instances[0];
+    EffectMotion& motion = effectMotions[gunshot][0];
+    EXPECT_EQ(gunshotSmokeSize(effectPoseOf(motion)), 0.0f) << "no smoke before a shot";
+    record.noteLength[0][0].store(10);
+    record.slotVelocity[0][0].store(40);
+    record.storeCountdown(0, 0, 5);
+    effectStep(record, motion, kEffectRates[gunshot], 10);
+    ASSERT_EQ(motion.since.load(), 0);
+    EXPECT_GT(gunshotFlashSize(effectPoseOf(motion)), 0.0f);
+    float smoke = gunshotSmokeSize(effectPoseOf(motion));
+    EXPECT_GT(smoke, 0.0f);
+    for (int32_t since = 10; since < kGunshotSmokeTime; since += 10) {
+        effectStep(record, motion, kEffectRates[gunshot], 10);
+        const EffectPose pose = effectPoseOf(motion);
+        ASSERT_EQ(pose.since, since);
+        if (since >= kGunshotFlashTime) EXPECT_EQ(gunshotFlashSize(pose), 0.0f) << since;
+        EXPECT_GT(gunshotSmokeSize(pose), 0.0f) << since;
+    }
+    EXPECT_EQ(motion.energy.load(), 0.0f) << "the shot's energy was spent first";
+    effectStep(record, motion, kEffectRates[gunshot], 10);
+    EXPECT_EQ(gunshotSmokeSize(effectPoseOf(motion)), 0.0f) << "gone after its time";
+}
+
 }  // namespace

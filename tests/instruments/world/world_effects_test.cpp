@@ -135,6 +135,30 @@ TEST(Kalimba, TineBendAndOvershoot) {
     EXPECT_EQ(kalimbaThumbOf(0), 1);
 }
 
+// Each press bends its tine as far as the coming note's own velocity asks: the first press of a
+// tine that never sounded, and a soft note after a loud one.
+TEST(Kalimba, EachPressBendsByItsOwnNotesVelocity) {
+    resetBandStateForTests();
+    resetKotosAndKalimbas();
+    ASSERT_TRUE(kalimbaInstances.prepareNext());
+    kalimbaInstances.publishNext();
+    KalimbaInstance& record = kalimbaInstances[0];
+    KalimbaTines& tines = kalimbaTines[0];
+    record.noteLength[7][0].store(60);
+    record.slotVelocity[7][0].store(127);
+    record.storeCountdown(7, 0, kKalimbaPress / 2);
+    EXPECT_FLOAT_EQ(kalimbaTineBendOf(record, tines, 7), kalimbaFullBend(127) / 2) << "first press";
+    record.storeCountdown(7, 0, 0);
+    tines.full[7].store(kalimbaFullBend(127));   // the loud note has rung and rests
+    tines.since[7].store(kKalimbaRing);
+    record.noteLength[7][1].store(60);
+    record.slotVelocity[7][1].store(0);
+    record.storeCountdown(7, 1, kKalimbaPress / 2);
+    EXPECT_EQ(kalimbaPressOf(record, 7).velocity, 0);
+    EXPECT_FLOAT_EQ(kalimbaTineBendOf(record, tines, 7), kalimbaFullBend(0) / 2) << "a soft press after a loud one";
+    EXPECT_EQ(kalimbaTineBendOf(record, tines, 8), 0.0f) << "a tine with no note rests";
+}
+
 TEST_F(InstrumentRun, KalimbaTineRingsAfterItsStartThenRests) {
     play(songOf({{0, 108}}, {{480, 60, 0, 72, 127}, {1920, 60, 0, 60, 10}}));   // C5: tine 7
     ASSERT_GE(harness->tickUntil([] { return kalimbaTines[0].since[7].load() < kKalimbaRing; }, 2000), 0);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "player/instruments/world/world_strings.h"
 #include "tools/assetgen/model_kit.h"
 #include "tools/assetgen/model_recipes.h"
 
@@ -131,17 +132,19 @@ Mesh banjo() {
     // The bridge on the head.
     b.useRegion(atlasRegion(Cell::Ivory));
     b.box({-1.8f, -18.3f, -0.9f}, {1.8f, -17.8f, -0.05f});
-    // Neck, fingerboard, frets and the dot inlays.
+    // Neck, fingerboard, frets and the dot inlays. The fingerboard runs on over the drum head, on
+    // a thin extension of the neck, to below its last fret.
+    const float boardEnd = fretY(18.0f, 36.0f, kBanjoFrets) - 0.6f;
     b.useRegion(atlasRegion(Cell::BodyDark));
     neckBox(b, -2.0f, 18.3f, 1.45f, 1.15f, -2.2f, -0.6f);
+    neckBox(b, boardEnd, -2.0f, 1.5f, 1.45f, -0.85f, -0.6f);
     b.useRegion(atlasRegion(Cell::Black));
-    neckBox(b, -2.0f, 18.3f, 1.4f, 1.1f, -0.6f, -0.35f);
-    for (int n = 1; n <= 22; ++n) {
+    neckBox(b, boardEnd, 18.3f, 1.5f, 1.1f, -0.6f, -0.35f);
+    for (int n = 1; n <= kBanjoFrets; ++n) {
         const float y = fretY(18.0f, 36.0f, n);
-        if (y < -1.8f) break;
         b.useRegion(atlasRegion(Cell::Steel));
         b.box({-1.4f, y - 0.05f, -0.35f}, {1.4f, y + 0.05f, -0.22f});
-        if (n == 3 || n == 5 || n == 7 || n == 10 || n == 12 || n == 15) {
+        if (n == 3 || n == 5 || n == 7 || n == 10 || n == 12 || n == 15 || n == 17 || n == 19) {
             b.useRegion(atlasRegion(Cell::Ivory));
             b.translated(0.0f, y + 0.5f, -0.35f, [&] { b.rotateX(90.0f); b.cylinder(0.18f, 0.0f, 0.02f, 8); });
         }
