@@ -23,8 +23,16 @@ const KeyRow keyTable[] = {
     {SDLK_F6, 0x75}, {SDLK_F7, 0x76}, {SDLK_F8, 0x77}, {SDLK_F9, 0x78}, {SDLK_F10, 0x79},
     {SDLK_F11, 0x7A}, {SDLK_F12, 0x7B}, {SDLK_NUMLOCKCLEAR, 0x90}, {SDLK_SCROLLLOCK, 0x91},
     {SDLK_SEMICOLON, 0xBA}, {SDLK_EQUALS, 0xBB}, {SDLK_COMMA, 0xBC}, {SDLK_MINUS, 0xBD},
-    {SDLK_PERIOD, 0xBE}, {SDLK_SLASH, 0xBF}, {SDLK_BACKQUOTE, 0xC0}, {SDLK_LEFTBRACKET, 0xDB},
-    {SDLK_BACKSLASH, 0xDC}, {SDLK_RIGHTBRACKET, 0xDD}, {SDLK_QUOTE, 0xDE},
+    {SDLK_PERIOD, 0xBE}, {SDLK_SLASH, 0xBF}, {SDLK_BACKQUOTE, 0xC0}, {SDLK_QUOTE, 0xDE},
+};
+
+// Keys read by their place on the keyboard (the loop's keys, right of P and above Enter), whatever
+// the layout prints on them: on many layouts their signs need AltGr or lie elsewhere.
+const struct {
+    SDL_Scancode scancode;
+    uint8_t virtualKey;
+} placeTable[] = {
+    {SDL_SCANCODE_LEFTBRACKET, 0xDB}, {SDL_SCANCODE_BACKSLASH, 0xDC}, {SDL_SCANCODE_RIGHTBRACKET, 0xDD},
 };
 }  // namespace
 
@@ -33,6 +41,8 @@ uint8_t virtualKeyFromSdl(const SDL_Keysym& key) {
     if (key.scancode >= SDL_SCANCODE_1 && key.scancode <= SDL_SCANCODE_9)
         return static_cast<uint8_t>('1' + (key.scancode - SDL_SCANCODE_1));
     if (key.scancode == SDL_SCANCODE_0) return '0';
+    for (const auto& row : placeTable)
+        if (row.scancode == key.scancode) return row.virtualKey;
     if (key.sym >= SDLK_a && key.sym <= SDLK_z) return static_cast<uint8_t>('A' + (key.sym - SDLK_a));
     if (key.sym >= SDLK_0 && key.sym <= SDLK_9) return static_cast<uint8_t>('0' + (key.sym - SDLK_0));
     for (const KeyRow& row : keyTable)

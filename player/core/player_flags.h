@@ -28,6 +28,9 @@ enum VirtualKey : uint8_t {
     VK_LEFT = 0x25,
     VK_RIGHT = 0x27,
     VK_P = 0x50,
+    VK_OEM_4 = 0xDB,    // the key right of P on a US keyboard, '[' there
+    VK_OEM_5 = 0xDC,    // the key above Enter on a US keyboard, a backslash there
+    VK_OEM_6 = 0xDD,    // the key right of VK_OEM_4, ']' on a US keyboard
 };
 
 // The main loop ends when non-zero. Written by the main thread (window closed, song not loaded,

@@ -99,6 +99,7 @@ void jumpSongTo(int32_t at) {
     }
     // The SoundFont still loads, so the song has not started (the tick never waits for it): the
     // jump moves where it will start.
+    songJumpCount.fetch_add(1, relaxed);
     if (!songCanStartAtOnce()) {
         cueStartAt(at);
         return;

@@ -26,6 +26,10 @@ inline std::atomic<float> fillBarJumpRequest{-1.0f};
 // transport, and a jump, which clears it; and the reset).
 inline std::atomic<int16_t> songStopRequested{0};
 
+// Jumps made so far (each jumpSongTo that moved the song or its start). Tick thread (or the main
+// thread before the tick is enabled); the loop reads it to tell a jump from the song playing on.
+inline std::atomic<uint32_t> songJumpCount{0};
+
 // The song's music time now, from its start: from the clock while it plays, else from the fill
 // bar; within 0..its length.
 int32_t songTimeNow();

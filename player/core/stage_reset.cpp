@@ -5,6 +5,7 @@
 #include "player/core/harp_strings.h"
 #include "player/core/player_flags.h"
 #include "player/core/song_jump.h"
+#include "player/core/song_loop.h"
 #include "player/core/tick_state.h"
 #include "player/core/transport.h"
 
@@ -18,4 +19,5 @@ void resetStage() {
     resetBand();
     resetTransport();
     resetSongJump();
+    resetSongLoop();
 }

@@ -5,5 +5,6 @@
 // themselves are kept.
 #pragma once
 
-// Runs the reset: the picture, the camera, the band (resetBand), the transport and the jump state.
+// Runs the reset: the picture, the camera, the band (resetBand), the transport, the jump state and
+// the loop's marks.
 void resetStage();

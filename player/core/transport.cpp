@@ -3,6 +3,7 @@
 #include "player/core/camera.h"
 #include "player/core/player_flags.h"
 #include "player/core/song_jump.h"
+#include "player/core/song_loop.h"
 #include "player/music/live_input.h"
 #include "player/music/music_engine.h"
 
@@ -36,6 +37,13 @@ void jumpAndPauseStep() {
     if (part >= 0.0f) jumpSongTo(int32_t(double(part) * songLength.load(relaxed)));
 }
 
+// The loop keys, each once for every press: mark A, mark B (and loop), end the loop.
+void loopKeyStep() {
+    if (presses(VK_OEM_4) > 0) markLoopStartHere();
+    if (presses(VK_OEM_6) > 0) markLoopEndHere();
+    if (presses(VK_OEM_5) > 0) endSongLoop();
+}
+
 // One arrow: at the press (repeat 0) the tempo steps by delta within its bounds and is sent to
 // the performance; the repeat counter starts. Up resets the counter.
 void tempoKey(uint8_t key, std::atomic<int16_t>& repeat, float delta) {
@@ -61,6 +69,7 @@ void advanceRepeat(std::atomic<int16_t>& repeat) {
 }  // namespace
 
 void transportStep() {
+    songLoopStep();
     if (isDown(VK_SPACE)) {
         if (spaceLatch.load(relaxed) == 0) {
             spaceLatch.store(1, relaxed);
@@ -84,6 +93,8 @@ void transportStep() {
         songEnding.store(1, relaxed);
     }
     jumpAndPauseStep();
+    loopKeyStep();
+    noteSongLoopTime();
     viewKeyStep();
 }
 

@@ -22,8 +22,9 @@ constexpr int kTempoRepeatTicks = 50;
 constexpr double kJumpSeconds = 10.0;
 constexpr double kLongJumpSeconds = 60.0;
 
-// The key handler: space, Right, Left, the repeat counters, Escape, then the pause key (P or
-// Pause), the jump keys (Page Down, Page Up, Home), a click on the fill bar, and the view keys.
+// The key handler: the loop's wrap at its end mark, space, Right, Left, the repeat counters,
+// Escape, then the pause key (P or Pause), the jump keys (Page Down, Page Up, Home), a click on the
+// fill bar, the loop keys ([, ], \), and the view keys.
 // The pause and jump keys act once for every press (and key repeat), several presses within one
 // tick included: four Page Downs jump 40 s.
 void transportStep();

@@ -2,6 +2,7 @@
 
 #include "platform/paths.h"
 #include "platform/video_file.h"
+#include "player/music/song_time_text.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -9,16 +10,17 @@
 #include <system_error>
 
 namespace {
-// A time in seconds: a plain non-negative decimal number such as 12 or 12.5.
-bool parseSeconds(const std::string& text, double& out, std::string& error) {
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (!text.empty() && end == text.c_str() + text.size() && std::isfinite(value) && value >= 0 &&
-        text.find_first_not_of("0123456789.") == std::string::npos) {
-        out = value;
-        return true;
+// A loop "A-B": two song times, the second after the first.
+bool parseLoop(const std::string& text, double& from, double& to, std::string& error) {
+    const size_t dash = text.find('-');
+    if (dash == std::string::npos || text.find('-', dash + 1) != std::string::npos) {
+        error = "expected START-END as song times, such as 1:20-1:35.5 or 80-95.5, not '" + text + "'";
+        return false;
     }
-    error = "expected a number of seconds, such as 12.5, not '" + text + "'";
+    if (!parseSongTime(text.substr(0, dash), from, error) || !parseSongTime(text.substr(dash + 1), to, error))
+        return false;
+    if (to > from) return true;
+    error = "the loop's end must come after its start, not '" + text + "'";
     return false;
 }
 }  // namespace
@@ -68,8 +70,8 @@ std::vector<OptionSpec> playerOptionSpecs(PlayerOptions& options) {
              error = "expected a whole number from 1 to 240, not '" + value + "'";
              return false;
          }},
-        {"from", "SECONDS", "song time an offline render starts at, as --start does (default 0)",
-         [o](const std::string& value, std::string& error) { return parseSeconds(value, o->renderFrom, error); }},
+        {"from", "TIME", "song time an offline render starts at, as --start does (default 0)",
+         [o](const std::string& value, std::string& error) { return parseSongTime(value, o->renderFrom, error); }},
         {"view", "N", "camera view an offline render holds (0 to 10; default: the automatic camera)",
          [o](const std::string& value, std::string& error) {
              long view = 0;
@@ -77,10 +79,12 @@ std::vector<OptionSpec> playerOptionSpecs(PlayerOptions& options) {
              error = "expected a view number from 0 to 10, not '" + value + "'";
              return false;
          }},
-        {"start", "SECONDS", "start the live show this far into the song, with the band and sound of that moment",
-         [o](const std::string& value, std::string& error) { return parseSeconds(value, o->startSeconds, error); }},
-        {"to", "SECONDS", "song time an offline render ends at: its last frame, or the end of its sound (default: the end of the show)",
-         [o](const std::string& value, std::string& error) { return parseSeconds(value, o->renderTo, error); }},
+        {"start", "TIME", "start the live show this far into the song, with the band and sound of that moment",
+         [o](const std::string& value, std::string& error) { return parseSongTime(value, o->startSeconds, error); }},
+        {"loop", "A-B", "start the live show at song time A and play A to B over and over (keys [ ] \\ set A, set B, end)",
+         [o](const std::string& value, std::string& error) { return parseLoop(value, o->loopFrom, o->loopTo, error); }},
+        {"to", "TIME", "song time an offline render ends at: its last frame, or the end of its sound (default: the end of the show)",
+         [o](const std::string& value, std::string& error) { return parseSongTime(value, o->renderTo, error); }},
         {"midi-in", "[PORT]", "play what a MIDI input plays: PORT (a number or part of a name), else a virtual input \"Korvane\" with every keyboard connected",
          [o](const std::string& value, std::string&) {
              o->midiIn = true;
@@ -149,6 +153,19 @@ bool parsePlayerCommandLine(int argc, const char* const* argv, PlayerOptions& op
         error = "--start is for the live show; an offline render starts with --from";
         return false;
     }
+    if (options.loopTo >= 0 && (!options.exportVideo.empty() || !options.renderFrames.empty() ||
+                                !options.renderAudio.empty())) {
+        error = "--loop plays a passage over and over in the live show; an offline render has an end: give --from and --to";
+        return false;
+    }
+    if (options.loopTo >= 0 && options.startSeconds > 0) {
+        error = "--loop starts the show at the loop's start; it takes no --start";
+        return false;
+    }
+    if (options.loopTo >= 0 && options.midiIn) {
+        error = "--loop plays a passage of a song over and over; --midi-in plays no song";
+        return false;
+    }
     if (options.plain && !options.listMidiPorts) {
         error = "--plain is a form of --list-midi-ports";
         return false;
@@ -169,7 +186,9 @@ std::string playerUsage() {
            ") with an animated band.\n\nOptions:\n" + describeOptions(playerOptionSpecs(unused)) +
            "\nKeys: space stop/play, left/right slower/faster, P or Pause pause/resume, Page Down/Up jump 10 s\n"
            "(60 s with Shift), Home to the start, a click on the fill bar jumps there, Escape end,\n"
-           "1-6 9 0 camera views.\n";
+           "1-6 9 0 camera views; [ sets the loop's start A, ] its end B and loops A to B, \\ ends the loop\n"
+           "(read by place: the keys right of P and above Enter on a US keyboard, whatever the layout prints).\n"
+           "Times (--start, --from, --to, --loop) are seconds (95.5) or minutes:seconds (1:35.5).\n";
 }
 
 std::string joinOperands(const std::vector<std::string>& operands) {

@@ -35,6 +35,8 @@ struct PlayerOptions {
     bool plainProgress = false;     // --progress=plain: progress lines made for programs ("progress 0.425")
     std::string record;             // --record OUT.mid: write what was played live as a MIDI file
     double startSeconds = 0;        // --start S: song time the live show starts at
+    double loopFrom = 0;            // --loop A-B: the live show starts at A and plays A to B over and over
+    double loopTo = -1;             // B; negative = no loop
     ChannelSet mutedChannels = 0;   // --mute CH[,CH...]: channels left silent
     ChannelSet soloChannels = 0;    // --solo CH[,CH...]: the only channels heard (none = all)
     std::vector<std::string> operands;  // what is left after the options
@@ -50,8 +52,8 @@ std::vector<OptionSpec> playerOptionSpecs(PlayerOptions& options);
 // Parses argv into options; false with a message for a bad option, an over-long command line, a
 // video file name whose extension names no container we write, two offline renders at once, a
 // live input with a song, an offline render or a start point, --record without --midi-in, or
-// --start with an offline render (which takes --from), --plain without --list-midi-ports, or
-// --mute or --solo with --midi-in.
+// --start with an offline render (which takes --from), --plain without --list-midi-ports,
+// --mute or --solo with --midi-in, or --loop with an offline render, --start or --midi-in.
 bool parsePlayerCommandLine(int argc, const char* const* argv, PlayerOptions& options, std::string& error);
 // The frame rate and picture size of --render-frames and of --export-video when not asked for.
 constexpr int kDefaultFrameFps = 25;

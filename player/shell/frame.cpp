@@ -12,6 +12,7 @@
 #include "player/core/camera.h"
 #include "player/core/player_flags.h"
 #include "player/core/song_jump.h"
+#include "player/core/song_loop.h"
 #include "player/instruments/brass/brass_section.h"
 #include "player/instruments/brass/trombone.h"
 #include "player/instruments/brass/valved_brass.h"
@@ -256,13 +257,46 @@ void drawStageAndFamilies() {
     if (!stageDrawn) drawStageAndShadows(shadows);
 }
 
+// The loop's marks on the fill bar: a thin upright stroke at A and at B, standing out of the bar's
+// box above and below, unlit and over it. Drawn with the identity model-view, as the bar is.
+void drawLoopMarks() {
+    const int32_t marks[2] = {loopStartMark.load(std::memory_order_relaxed), loopEndMark.load(std::memory_order_relaxed)};
+    const int32_t length = songLength.load(std::memory_order_relaxed);
+    const Model& bar = models->stage.songFillbar;
+    const Model& box = models->stage.songFillbarBox;
+    if ((marks[0] < 0 && marks[1] < 0) || length <= 0 || !bar.hasBounds || !box.hasBounds) return;
+    const float left = kFillBarLeft + bar.boundsMin[0], span = bar.boundsMax[0] - bar.boundsMin[0];
+    const float bottom = box.boundsMin[1] - 2.0f, top = box.boundsMax[1] + 2.0f;
+    const float z = std::max(bar.boundsMax[2], box.boundsMax[2]) + 0.1f;
+    constexpr float kHalfWidth = 0.5f;
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glColor3ub(255, 236, 120);
+    glBegin(GL_QUADS);
+    for (int32_t mark : marks) {
+        if (mark < 0) continue;
+        const float x = left + span * float(std::min(mark, length)) / float(length);
+        glVertex3f(x - kHalfWidth, bottom, z);
+        glVertex3f(x + kHalfWidth, bottom, z);
+        glVertex3f(x + kHalfWidth, top, z);
+        glVertex3f(x - kHalfWidth, top, z);
+    }
+    glEnd();
+    glPopAttrib();
+}
+
 void drawSongFillBar() {
     glPushMatrix();
     glLoadIdentity();
     models->stage.songFillbarBox.draw();
+    glPushMatrix();
     glTranslatef(kFillBarLeft, 0, 0);
     glScalef(songProgress.load(std::memory_order_relaxed), 1, 1);
     models->stage.songFillbar.draw();
+    glPopMatrix();
+    drawLoopMarks();
     glPopMatrix();
 }
 

@@ -8,9 +8,11 @@
 #include "player/core/player_flags.h"
 #include "player/core/random_source.h"
 #include "player/core/song_jump.h"
+#include "player/core/song_loop.h"
 #include "player/core/stage_reset.h"
 #include "player/core/startup_tables.h"
 #include "player/instruments/instrument_hooks.h"
+#include "player/music/song_time_text.h"
 #include "player/shell/catalogue.h"
 #include "player/shell/frame.h"
 #include "player/shell/gl_window.h"
@@ -134,8 +136,16 @@ bool loadShowSong(const PlayerOptions& options, double startSeconds) {
     }
     if (!lastSongRecovery().empty()) printMessageToStderr(lastSongRecovery(), "korvane");
     // A later start: the band of that moment is on stage from the first frame; the song starts
-    // there when the opening fade ends.
-    cueSongStart(startSeconds);
+    // there when the opening fade ends. A loop starts at its start.
+    if (options.loopTo < 0) {
+        cueSongStart(startSeconds);
+    } else if (!cueSongLoop(options.loopFrom, options.loopTo)) {
+        printMessageToStderr("the loop starts at " + formatSongTime(options.loopFrom) + ", after the song's end (" +
+                                 formatSongTime(songSecondsAt(songLength.load())) + ")",
+                             "korvane");
+        quitFlag.store(1);
+        return false;
+    }
     return true;
 }
 

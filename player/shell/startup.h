@@ -39,8 +39,9 @@ struct StageRequest {
 // engine, the view and lights, the models' lists, the random seed, the per-song reset and the
 // textures. False after its message, with everything it made released again.
 bool openStage(const PlayerOptions& options, const StageRequest& request, DisplaySettings& settings);
-// Loads the song named on the command line and cues the show's start at startSeconds. False when
-// it cannot be played (after its message; quitFlag is then raised).
+// Loads the song named on the command line and cues the show's start at startSeconds, or sets up
+// the loop --loop asks for and cues the start at its start. False when it cannot be played, or the
+// loop starts after the song's end (after its message; quitFlag is then raised).
 bool loadShowSong(const PlayerOptions& options, double startSeconds);
 // True when a model of the archive could not be read (start-up went on; the run is a failure).
 bool stageHadBrokenModel();

@@ -38,6 +38,16 @@ TEST(VirtualKeys, ThePlayersKeysAndTheirNeighbours) {
         {keyOf(SDLK_F12, SDL_SCANCODE_F12), 0x7B},
         {keyOf(SDLK_KP_0, SDL_SCANCODE_KP_0), 0x60},
         {keyOf(SDLK_KP_9, SDL_SCANCODE_KP_9), 0x69},
+        // The loop's keys by their place: a German layout prints letters there, a French one '^'
+        // and '$'; a '[' typed elsewhere (AltGr on another key) is not the loop key.
+        {keyOf(SDLK_LEFTBRACKET, SDL_SCANCODE_LEFTBRACKET), 0xDB},
+        {keyOf(SDLK_RIGHTBRACKET, SDL_SCANCODE_RIGHTBRACKET), 0xDD},
+        {keyOf(SDLK_BACKSLASH, SDL_SCANCODE_BACKSLASH), 0xDC},
+        {keyOf(0xFC /* u with diaeresis */, SDL_SCANCODE_LEFTBRACKET), 0xDB},
+        {keyOf(SDLK_PLUS, SDL_SCANCODE_RIGHTBRACKET), 0xDD},
+        {keyOf(SDLK_CARET, SDL_SCANCODE_LEFTBRACKET), 0xDB},
+        {keyOf(SDLK_DOLLAR, SDL_SCANCODE_RIGHTBRACKET), 0xDD},
+        {keyOf(SDLK_LEFTBRACKET, SDL_SCANCODE_5), '5'},
         {keyOf(SDLK_UNKNOWN), 0},
         {keyOf(SDLK_VOLUMEUP, SDL_SCANCODE_VOLUMEUP), 0},
     };

@@ -153,3 +153,51 @@ TEST(PlayerCommandLine, MuteAndSoloTakeChannelListsAndAreRefusedBeforeAnythingSt
     EXPECT_NE(playerUsage().find("--mute CH[,CH...]"), std::string::npos);
     EXPECT_NE(playerUsage().find("--solo CH[,CH...]"), std::string::npos);
 }
+
+// Every time option takes seconds or minutes:seconds; --loop takes two, the second after the
+// first, and only for the live show of a song.
+TEST(PlayerCommandLine, TimesAndTheLoop) {
+    struct Case {
+        std::vector<const char*> args;
+        double from, to;       // the loop's marks, or --from and --to of a render (ok cases)
+        const char* error;     // empty: accepted
+    } cases[] = {
+        {{"--loop", "1:20-1:35.5", "s.mid"}, 80, 95.5, ""},
+        {{"--loop=80-95.5", "s.mid"}, 80, 95.5, ""},
+        {{"--loop", "0-0:03", "s.mid"}, 0, 3, ""},
+        {{"--render-audio", "o.wav", "--from", "1:00", "--to", "2:30.5", "s.mid"}, 60, 150.5, ""},
+        {{"--loop", "95", "s.mid"}, 0, 0, "--loop: expected START-END as song times, such as 1:20-1:35.5 or 80-95.5, not '95'"},
+        {{"--loop", "-3-5", "s.mid"}, 0, 0, "--loop: expected START-END as song times, such as 1:20-1:35.5 or 80-95.5, not '-3-5'"},
+        {{"--loop", "1:75-2:00", "s.mid"}, 0, 0, "--loop: the seconds of minutes:seconds must be below 60, not '1:75'"},
+        {{"--loop", "30-20", "s.mid"}, 0, 0, "--loop: the loop's end must come after its start, not '30-20'"},
+        {{"--loop", "20-20", "s.mid"}, 0, 0, "--loop: the loop's end must come after its start, not '20-20'"},
+        {{"--start", "1:2:3", "s.mid"}, 0, 0, "--start: expected seconds (95.5) or minutes:seconds (1:35.5), not '1:2:3'"},
+        {{"--to", "abc", "s.mid"}, 0, 0, "--to: expected seconds (95.5) or minutes:seconds (1:35.5), not 'abc'"},
+        {{"--loop", "1-2", "--start", "5", "s.mid"}, 0, 0, "--loop starts the show at the loop's start; it takes no --start"},
+        {{"--loop", "1-2", "--midi-in"}, 0, 0, "--loop plays a passage of a song over and over; --midi-in plays no song"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        std::vector<const char*> argv{"korvane"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        PlayerOptions options;
+        std::string error;
+        EXPECT_EQ(parsePlayerCommandLine(int(argv.size()), argv.data(), options, error), !*c.error);
+        EXPECT_EQ(error, c.error);
+        if (*c.error) continue;
+        const bool render = !options.renderAudio.empty();
+        EXPECT_DOUBLE_EQ(render ? options.renderFrom : options.loopFrom, c.from);
+        EXPECT_DOUBLE_EQ(render ? options.renderTo : options.loopTo, c.to);
+    }
+    // An export has an end: every offline render refuses the loop.
+    for (const char* render : {"--render-frames", "--export-video", "--render-audio"}) {
+        const char* argv[] = {"korvane", render, "out.mp4", "--loop", "10-20", "song.mid"};
+        PlayerOptions options;
+        std::string error;
+        EXPECT_FALSE(parsePlayerCommandLine(6, argv, options, error)) << render;
+        EXPECT_EQ(error, "--loop plays a passage over and over in the live show; an offline render has an end: give --from and --to")
+            << render;
+    }
+    EXPECT_NE(playerUsage().find("--loop A-B"), std::string::npos);
+    EXPECT_NE(playerUsage().find("minutes:seconds (1:35.5)"), std::string::npos);
+}

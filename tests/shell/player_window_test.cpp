@@ -283,4 +283,43 @@ TEST_F(PlayerWindowTest, AJumpPastTheEndDuringTheOpeningFadeEndsTheShow) {
     EXPECT_EQ(playerExit(10s), 0) << "the show ended";
 }
 
+// --loop in a real window: for 12 s the fill bar stays between the marks (a 4 s loop of the song),
+// the marks stand on the bar, and the key right of the backslash's place ends the loop: the song
+// then plays on through B.
+TEST_F(PlayerWindowTest, ALoopKeepsTheFillBarBetweenItsMarksUntilBackslashEndsIt) {
+    startPlayer("--loop 0:20-0:24");
+    const double perSecond = (kBarRight - kBarLeft) / songSeconds();
+    const double a = kBarLeft + 20 * perSecond, b = kBarLeft + 24 * perSecond;
+    double lowest = kWidth, highest = 0;
+    for (int i = 0; i < 24; ++i) {
+        const double end = fillBarEnd(screen());
+        lowest = std::min(lowest, end);
+        highest = std::max(highest, end);
+        std::this_thread::sleep_for(500ms);
+    }
+    EXPECT_GE(lowest, a - 3) << "never before A";
+    EXPECT_LE(highest, b + 3) << "never past B";
+    EXPECT_GT(highest - lowest, 2 * perSecond) << "the song played within the loop";
+    // The marks: pale yellow strokes standing out of the bar's box (its top at y = 98) at A and B.
+    const int markRow = int(kHeight / 2.0 - 99.3 * kUnit);
+    auto markAt = [&](const Screen& s, double x) {
+        for (int at = int(x) - 2; at <= int(x) + 2; ++at) {
+            const uint8_t* p = s.at(at, markRow);
+            if (p[0] > 220 && p[1] > 200 && p[2] < 170) return true;
+        }
+        return false;
+    };
+    const Screen looping = screen();
+    EXPECT_TRUE(markAt(looping, a)) << "mark A";
+    EXPECT_TRUE(markAt(looping, b)) << "mark B";
+    EXPECT_FALSE(markAt(looping, (a + b) / 2)) << "nothing between them";
+    if (!markAt(looping, a) || !markAt(looping, b)) writePpm(looping, ::testing::TempDir() + "player_window_loop_marks.ppm");
+
+    tap("backslash");
+    std::this_thread::sleep_for(6s);
+    const Screen ended = screen();
+    EXPECT_GT(fillBarEnd(ended), b + 3) << "the loop ended: the song plays on";
+    EXPECT_FALSE(markAt(ended, a) || markAt(ended, b)) << "and its marks are gone";
+}
+
 }  // namespace

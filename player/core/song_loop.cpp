@@ -1,0 +1,80 @@
+#include "player/core/song_loop.h"
+
+#include <cstdio>
+
+#include "player/core/player_flags.h"
+#include "player/core/song_jump.h"
+#include "player/music/music_engine.h"
+#include "player/music/song_time_text.h"
+
+namespace {
+constexpr auto relaxed = std::memory_order_relaxed;
+
+// The song's time when the last tick's keys were done, or -1 before the first, and the jumps
+// made until then. Tick thread.
+std::atomic<int32_t> timeAfterLastTick{-1};
+std::atomic<uint32_t> jumpsAfterLastTick{0};
+
+// True while the song runs on its own: playing, or just ended by itself (not stopped by the space
+// bar or Escape), and not paused.
+bool songRunsOn() {
+    if (songPaused.load(relaxed) == 1 || songStopRequested.load(relaxed) == 1) return false;
+    SongSegment* song = currentSong.load(std::memory_order_acquire);
+    return song && (song->isPlaying() || songProgress.load(relaxed) >= 1.0f);
+}
+}  // namespace
+
+void markLoopStartHere() {
+    const int32_t now = songTimeNow();
+    loopStartMark.store(now, relaxed);
+    if (loopEndMark.load(relaxed) <= now) loopEndMark.store(-1, relaxed);
+}
+
+void markLoopEndHere() {
+    const int32_t now = songTimeNow();
+    int32_t start = loopStartMark.load(relaxed);
+    if (start < 0) start = 0;
+    if (now <= start) {
+        std::fprintf(stderr, "korvane: the loop's end (%s) must come after its start (%s): not looping\n",
+                     formatSongTime(songSecondsAt(now)).c_str(), formatSongTime(songSecondsAt(start)).c_str());
+        return;
+    }
+    loopStartMark.store(start, relaxed);
+    loopEndMark.store(now, relaxed);
+    jumpSongTo(start);
+}
+
+void endSongLoop() {
+    loopStartMark.store(-1, relaxed);
+    loopEndMark.store(-1, relaxed);
+}
+
+bool cueSongLoop(double fromSeconds, double toSeconds) {
+    const int32_t length = songLength.load(relaxed);
+    const int32_t from = songTimeAtSeconds(fromSeconds);
+    if (from >= length) return false;
+    const int32_t to = songTimeAtSeconds(toSeconds);
+    loopStartMark.store(from, relaxed);
+    loopEndMark.store(to < length ? to : length, relaxed);
+    cueSongStart(fromSeconds);
+    return true;
+}
+
+void songLoopStep() {
+    const int32_t end = loopEndMark.load(relaxed);
+    const int32_t before = timeAfterLastTick.load(relaxed);
+    // A jump since (by a test, or anything outside the transport's keys) is no playing into B.
+    if (songJumpCount.load(relaxed) != jumpsAfterLastTick.load(relaxed)) return;
+    if (end < 0 || before < 0 || before >= end || !songRunsOn()) return;
+    if (songTimeNow() >= end) jumpSongTo(loopStartMark.load(relaxed));
+}
+
+void noteSongLoopTime() {
+    timeAfterLastTick.store(songTimeNow(), relaxed);
+    jumpsAfterLastTick.store(songJumpCount.load(relaxed), relaxed);
+}
+
+void resetSongLoop() {
+    endSongLoop();
+    timeAfterLastTick.store(-1, relaxed);
+}
