@@ -1,6 +1,9 @@
 #include "player/core/song_loop.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <thread>
 
 #include "player/core/player_flags.h"
 #include "player/core/song_jump.h"
@@ -14,6 +17,23 @@ constexpr auto relaxed = std::memory_order_relaxed;
 // made until then. Tick thread.
 std::atomic<int32_t> timeAfterLastTick{-1};
 std::atomic<uint32_t> jumpsAfterLastTick{0};
+
+// All that the wraps went back, in music time: the sum of each wrap's move of the song's start
+// (playStartTime). Tick thread; read by any thread under wrapVersion.
+std::atomic<int64_t> loopedBack{0};
+// Odd while a wrap changes playStartTime and loopedBack, so that a reader on another thread takes
+// the two from the same side of it. Tick thread.
+std::atomic<uint32_t> wrapVersion{0};
+
+// Jumps to A, the song's start moving on by what the song goes back.
+void wrapToLoopStart() {
+    wrapVersion.fetch_add(1, relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    const MUSIC_TIME startBefore = playStartTime.load(relaxed);
+    jumpSongTo(loopStartMark.load(relaxed));
+    loopedBack.fetch_add(int64_t(playStartTime.load(relaxed)) - startBefore, relaxed);
+    wrapVersion.fetch_add(1, std::memory_order_release);
+}
 
 // True while the song runs on its own: playing, or just ended by itself (not stopped by the space
 // bar or Escape), and not paused.
@@ -66,7 +86,7 @@ void songLoopStep() {
     // A jump since (by a test, or anything outside the transport's keys) is no playing into B.
     if (songJumpCount.load(relaxed) != jumpsAfterLastTick.load(relaxed)) return;
     if (end < 0 || before < 0 || before >= end || !songRunsOn()) return;
-    if (songTimeNow() >= end) jumpSongTo(loopStartMark.load(relaxed));
+    if (songTimeNow() >= end) wrapToLoopStart();
 }
 
 void noteSongLoopTime() {
@@ -74,7 +94,25 @@ void noteSongLoopTime() {
     jumpsAfterLastTick.store(songJumpCount.load(relaxed), relaxed);
 }
 
+int32_t songTimeForRecording() {
+    Performance* performance = musicPerformance;
+    if (!performance) return 0;
+    MUSIC_TIME start = 0;
+    int64_t back = 0;
+    for (;;) {
+        const uint32_t version = wrapVersion.load(std::memory_order_acquire);
+        start = playStartTime.load(relaxed);
+        back = loopedBack.load(relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (version % 2 == 0 && wrapVersion.load(relaxed) == version) break;
+        std::this_thread::yield();
+    }
+    const int64_t at = int64_t(performance->musicTime()) - start + back;
+    return at < 0 ? 0 : int32_t(std::min<int64_t>(at, INT32_MAX));
+}
+
 void resetSongLoop() {
     endSongLoop();
+    loopedBack.store(0, relaxed);
     timeAfterLastTick.store(-1, relaxed);
 }

@@ -33,5 +33,9 @@ void songLoopStep();
 // Notes the song's time after the transport's keys acted, so that a jump is never taken for the
 // song playing into B. Once a tick, after every jump of the tick.
 void noteSongLoopTime();
-// No marks (per-song reset).
+// The song's time for a recording made while it plays, in music time: the song's time now plus
+// all that the loop's wraps went back, so that each pass follows the last (a jump by the keys
+// moves it as it moves the song). Read consistently with a wrap under way. Any thread.
+int32_t songTimeForRecording();
+// No marks, nothing gone back (per-song reset).
 void resetSongLoop();

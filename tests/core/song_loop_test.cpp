@@ -1,7 +1,8 @@
 // The loop between two marks, on the manual clock with the tick run by hand: over 20 s of show the
 // song stays between the marks, each wrap lands on A and leaves the synthesizer as a straight play
 // leaves it at A, through the speed keys and the pause; the keys set the marks and end the loop; a
-// loop up to the song's end wraps instead of ending the show.
+// loop up to the song's end wraps instead of ending the show. A recording's time runs on through
+// the wraps.
 #include "player/core/song_loop.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,8 @@ TEST(SongLoop, TwentySecondsOfALoopFromTwoToFourSecondsThroughTheSpeedKeysAndThe
 
     int wraps = 0, checkedStates = 0;
     int32_t before = songTimeNow();
+    int32_t recordedBefore = songTimeForRecording();
+    EXPECT_NEAR(recordedBefore, kA, 1);
     bool checkStateNextTick = false;
     for (int tick = 0; tick < 4000; ++tick) {   // 20 s of show
         if (tick == 1000) BandHarness::press(VK_RIGHT);    // twice the speed from 5 s on
@@ -107,6 +110,11 @@ TEST(SongLoop, TwentySecondsOfALoopFromTwoToFourSecondsThroughTheSpeedKeysAndThe
             EXPECT_GE(before, kB - tickUnits - 1) << "the song played up to B";
             checkStateNextTick = true;
         }
+        // A recording's time runs on through every wrap: each pass follows the last.
+        const int32_t recorded = songTimeForRecording();
+        EXPECT_GE(recorded, recordedBefore);
+        EXPECT_LE(recorded - recordedBefore, tickUnits + 1);
+        recordedBefore = recorded;
         if (tick > 2000 && tick < 2400) {
             EXPECT_EQ(now, before) << "paused, the song time stands still";
         }
@@ -116,6 +124,7 @@ TEST(SongLoop, TwentySecondsOfALoopFromTwoToFourSecondsThroughTheSpeedKeysAndThe
     EXPECT_GE(wraps, 14);
     EXPECT_LE(wraps, 16);
     EXPECT_EQ(checkedStates, wraps);
+    EXPECT_NEAR(songTimeForRecording(), kA + 5 * kSecond + 2 * 13 * kSecond, 2 * kUnitsPerTick + 20);
     EXPECT_EQ(quitFlag.load(), 0);
     setSongPaused(false);
 }

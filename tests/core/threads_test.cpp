@@ -4,12 +4,15 @@
 // Meant for the ThreadSanitizer run: the shared state must show no data race.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "player/core/camera.h"
 #include "player/core/player_flags.h"
+#include "player/core/song_jump.h"
+#include "player/core/song_loop.h"
 #include "player/core/tick.h"
 #include "player/core/tick_state.h"
 #include "player/music/band_state.h"
@@ -109,6 +112,41 @@ TEST(BandThreadsTest, TickMusicAndFrameThreadsPlayASongToTheEnd) {
     // Opening and closing fades (0.8 s) and six and a half beats, most at double speed (2 s).
     EXPECT_LT(seconds, 10.0);
     bandHooks = BandHooks{};
+}
+
+// A loop on the audio clock while another thread reads a recording's time, as a keyboard's input
+// thread does: the wraps and the reads share no unguarded state, and the recording's time runs on
+// past the loop's length.
+TEST(BandThreadsTest, ALoopWrapsWhileAnInputThreadReadsTheRecordingsTime) {
+    BandHarness harness(std::make_unique<PacedAudio>());
+    ASSERT_TRUE(harness.loadSong(quarterNoteSong(6, 240, true))) << harness.error();
+    ASSERT_TRUE(cueSongLoop(1.0, 2.0));
+
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> latest{0};
+    std::thread timer([&] {
+        auto next = Clock::now();
+        while (!stop.load()) {
+            animationTick();
+            next += std::chrono::milliseconds(5);
+            std::this_thread::sleep_until(next);
+        }
+    });
+    std::thread input([&] {
+        while (!stop.load()) {
+            latest.store(std::max(latest.load(), songTimeForRecording()));
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));   // the opening fade, then 3 s
+    const int32_t songTime = songTimeNow();
+    stop = true;
+    timer.join();
+    input.join();
+    constexpr int32_t kSecond = 1536;
+    EXPECT_GE(songTime, kSecond - 16);
+    EXPECT_LE(songTime, 2 * kSecond + 16);
+    EXPECT_GT(latest.load(), 3 * kSecond) << "the recording's time runs on through the wraps";
 }
 
 }  // namespace
