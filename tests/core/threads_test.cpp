@@ -69,6 +69,18 @@ int readLikeAFrame() {
     return seen;
 }
 
+// The 5 ms tick on a thread of its own, until stop.
+std::thread tickThread(const std::atomic<bool>& stop) {
+    return std::thread([&stop] {
+        auto next = Clock::now();
+        while (!stop.load()) {
+            animationTick();
+            next += std::chrono::milliseconds(5);
+            std::this_thread::sleep_until(next);
+        }
+    });
+}
+
 TEST(BandThreadsTest, TickMusicAndFrameThreadsPlayASongToTheEnd) {
     BandHarness harness(std::make_unique<PacedAudio>());
     bandHooks = BandHooks{};
@@ -76,14 +88,7 @@ TEST(BandThreadsTest, TickMusicAndFrameThreadsPlayASongToTheEnd) {
     ASSERT_TRUE(harness.loadSong(quarterNoteSong(6, 240, true))) << harness.error();
 
     std::atomic<bool> stopTimer{false};
-    std::thread timer([&] {
-        auto next = Clock::now();
-        while (!stopTimer.load()) {
-            animationTick();
-            next += std::chrono::milliseconds(5);
-            std::this_thread::sleep_until(next);
-        }
-    });
+    std::thread timer = tickThread(stopTimer);
 
     auto start = Clock::now();
     int frames = 0;
@@ -124,14 +129,7 @@ TEST(BandThreadsTest, ALoopWrapsWhileAnInputThreadReadsTheRecordingsTime) {
 
     std::atomic<bool> stop{false};
     std::atomic<int32_t> latest{0};
-    std::thread timer([&] {
-        auto next = Clock::now();
-        while (!stop.load()) {
-            animationTick();
-            next += std::chrono::milliseconds(5);
-            std::this_thread::sleep_until(next);
-        }
-    });
+    std::thread timer = tickThread(stop);
     std::thread input([&] {
         while (!stop.load()) {
             latest.store(std::max(latest.load(), songTimeForRecording()));
