@@ -10,6 +10,7 @@
 #include "player/music/band_state.h"
 #include "player/music/live_input.h"
 #include "player/music/music_engine.h"
+#include "player/music/part_filter.h"
 
 namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
@@ -41,9 +42,12 @@ void showStep() {
     autoCameraStep();
 }
 // A live show takes its input from the end of its opening fade until it ends (paused too: the
-// performance then plays no new note, but the notes held into the pause still end).
+// performance then plays no new note, but the notes held into the pause still end); a play-along
+// likewise, from the end of its opening fade.
 void takeLiveInputStep(bool live) {
-    liveInputTaken.store(live && liveShowStarted.load(relaxed) == 1 && songEnding.load(relaxed) == 0 ? 1 : 0, relaxed);
+    const bool started = live ? liveShowStarted.load(relaxed) == 1
+                              : partChannel.load(relaxed) >= 0 && fadingIn.load(relaxed) == 0;
+    liveInputTaken.store(started && songEnding.load(relaxed) == 0 ? 1 : 0, relaxed);
 }
 }  // namespace
 

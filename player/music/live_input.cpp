@@ -6,12 +6,17 @@
 #include <cstdio>
 
 #include "player/music/band_state.h"
+#include "player/music/part_filter.h"
 
 std::atomic<int16_t> liveShow{0};
 std::atomic<int16_t> liveShowStarted{0};
 std::atomic<int16_t> liveInputTaken{0};
 
 namespace {
+int64_t steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 // The queue and key row where the band shows note n of the channel, or null.
 void locateOnBand(TakenMessage& m, uint32_t channel, int note) {
     const int kind = channelKindTable[channel].load(std::memory_order_relaxed);
@@ -55,9 +60,25 @@ void LiveInput::take(const MidiMessage& message) {
     m.arrivedNs = message.arrivedNs;
     m.size = std::min(message.size, 3);
     for (int i = 0; i < 3; ++i) m.bytes[i] = message.bytes[i];
+    if (songClock_) {
+        if (!keyboardMessageForPart(m.bytes, m.size, part_)) return;
+        m.seconds = songSecondsOf(message);
+    }
     // Not played (a note-on while paused): not kept either.
     if (!play(m)) return;
     followHolds(std::clamp(message.source, 0, kMaxMidiSources - 1), m.bytes, m.size);
+}
+
+double LiveInput::songSecondsOf(const MidiMessage& message) {
+    const int64_t stampNs = int64_t(message.seconds * 1e9);
+    stampOffsetNs_ = std::min(stampOffsetNs_, message.arrivedNs - stampNs);
+    if (songClock_->follow(steadyNs())) {
+        Performance* performance = performance_.load(std::memory_order_acquire);
+        bool pedal = false;
+        for (int s = 0; s < kMaxMidiSources; ++s) pedal = pedal || holds_[size_t(s)].pedal[part_];
+        if (pedal && performance) performance->playNow(uint8_t(0xB0 | part_), 64, 127);
+    }
+    return songClock_->secondsAt(stampNs + stampOffsetNs_);
 }
 
 bool LiveInput::play(const TakenMessage& message) {
@@ -123,8 +144,12 @@ void LiveInput::endSource(int source, double seconds) {
         }
     }
     TakenMessage m;
+    m.arrivedNs = steadyNs();
     m.seconds = seconds;
-    m.arrivedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (songClock_) {
+        songClock_->follow(m.arrivedNs);
+        m.seconds = songClock_->secondsAt(stampOffsetNs_ == INT64_MAX ? m.arrivedNs : int64_t(seconds * 1e9) + stampOffsetNs_);
+    }
     m.size = 3;
     // The notes first, then the pedals: a note the pedal held ends with its pedal.
     for (int c = 0; c < 16; ++c)

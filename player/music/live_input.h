@@ -17,6 +17,7 @@
 #include "platform/midi_input.h"
 #include "player/music/live_recording.h"
 #include "player/music/performance.h"
+#include "player/music/song_clock.h"
 
 // 1 in a live show (the player plays its MIDI input instead of a song). Written by the main thread
 // at start-up, before the tick runs; read by the tick thread and the note tool.
@@ -50,6 +51,15 @@ public:
     void attach(Performance* performance);
     // Where messages taken are recorded (null = nowhere; main thread, before the input runs).
     void record(RecordingWriter* recording) { recording_ = recording; }
+    // A part played along with a song (main thread, before the input runs): every message is moved
+    // onto channel (0..15), or left out when it is not the keyboard's to send (see part_filter.h),
+    // and timed by clock in seconds of the song (kept and recorded so); when the song's course has
+    // changed (a jump resets the synthesizer and the band), the keyboard's pedal as it stands is
+    // sent again before the next message.
+    void playAlong(int channel, SongClock* clock) {
+        part_ = channel;
+        songClock_ = clock;
+    }
     // Input thread (and tests): takes one message from source when the show accepts input.
     void take(const MidiMessage& message);
     // Input thread (and tests): ends every note and the pedal that source (kEverySource: every
@@ -67,10 +77,17 @@ public:
 private:
     // Plays and keeps one message of the input's (or one that ends a source's notes).
     bool play(const TakenMessage& message);
+    // A play-along's time of a message in seconds of the song (its own time stamp placed on the
+    // steady clock); sends the pedal again after a change of the song's course.
+    double songSecondsOf(const MidiMessage& message);
     void followHolds(int source, const uint8_t* bytes, int size);
 
     std::atomic<Performance*> performance_{nullptr};
     RecordingWriter* recording_ = nullptr;   // set before the input runs
+    int part_ = -1;                          // set before the input runs
+    SongClock* songClock_ = nullptr;         // set before the input runs
+    // The least (arrival − time stamp) seen: the time stamps' place on the steady clock. Input thread.
+    int64_t stampOffsetNs_ = INT64_MAX;
     std::atomic<uint64_t> taken_{0}, noteOns_{0};   // written by the input thread
     mutable std::mutex mutex_;               // guards kept_ (input thread appends; main thread reads)
     std::vector<TakenMessage> kept_;

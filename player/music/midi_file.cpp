@@ -437,6 +437,7 @@ bool parseMidiFile(const uint8_t* data, size_t size, Segment& out, std::string& 
     std::stable_sort(out.tempoMap.begin(), out.tempoMap.end(),
                      [](const TempoPoint& a, const TempoPoint& b) { return a.time < b.time; });
     out.length = MUSIC_TIME(length);
+    out.division = division;
     if (recovered) *recovered = std::move(notes);
     return true;
 }

@@ -216,14 +216,16 @@ HRESULT NoteTool::ProcessPMsg(Performance* performance, DMUS_PMSG* message) {
     case DMUS_PMSGT_NOTE: {
         auto* note = static_cast<DMUS_NOTE_PMSG*>(message);
         if (note->bVelocity == 0 || note->dwPChannel >= uint32_t(kChannelCount)) break;
-        // A silenced channel: its instrument shows, at rest, and the note goes no further.
-        if ((silencedChannels.load(std::memory_order_relaxed) >> (note->dwPChannel & 15)) & 1) {
+        // A song's note on a silenced channel: its instrument shows, at rest, and the note goes no
+        // further. A keyboard's note (held until released) is never silenced: in a play-along the
+        // song's part is silenced and the keyboard plays it.
+        const bool heldUntilReleased = note->mtDuration == kHeldUntilReleased;
+        if (!heldUntilReleased && ((silencedChannels.load(std::memory_order_relaxed) >> (note->dwPChannel & 15)) & 1)) {
             showChannelAtRest(note->dwPChannel);
             return DMUS_S_FREE;
         }
         MUSIC_TIME now = 0;
         performance->GetTime(nullptr, &now);
-        const bool heldUntilReleased = note->mtDuration == kHeldUntilReleased;
         // A live channel without a program plays program 0 (channel 10 the drum kit).
         if (heldUntilReleased && channelHasNoPatch(note->dwPChannel)) {
             releaseChannelBeforePatch(note->dwPChannel);

@@ -36,6 +36,7 @@ public:
     TempoMap tempoMap;                  // tempo changes in time order (empty = 120 bpm throughout)
     MUSIC_TIME length = 0;              // music time at which the segment ends
     std::vector<SongText> texts;        // text and lyric events in time order; equal times keep file order
+    uint16_t division = 0;              // the file's time division as its header gives it (0: not from a file)
 
     HRESULT GetLength(MUSIC_TIME* out) const;    // the length
     HRESULT SetRepeats(uint32_t repeats);        // only 0 (play once) is supported

@@ -4,8 +4,10 @@
 #include "platform/video_file.h"
 #include "player/music/song_time_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -85,7 +87,14 @@ std::vector<OptionSpec> playerOptionSpecs(PlayerOptions& options) {
          [o](const std::string& value, std::string& error) { return parseLoop(value, o->loopFrom, o->loopTo, error); }},
         {"to", "TIME", "song time an offline render ends at: its last frame, or the end of its sound (default: the end of the show)",
          [o](const std::string& value, std::string& error) { return parseSongTime(value, o->renderTo, error); }},
-        {"midi-in", "[PORT]", "play what a MIDI input plays: PORT (a number or part of a name), else a virtual input \"Korvane\" with every keyboard connected",
+        {"part", "N", "play along: channel N (1-16) of SONG is played from the MIDI input (as --midi-in opens it), the band plays the rest",
+         [o](const std::string& value, std::string& error) {
+             long channel = 0;
+             if (parseInteger(value, 1, 16, channel)) return o->part = int(channel), true;
+             error = "expected a MIDI channel from 1 to 16, not '" + value + "'";
+             return false;
+         }},
+        {"midi-in", "[PORT]", "play what a MIDI input plays: PORT (a number or part of a name), else a virtual input \"Korvane\" with every keyboard connected; with --part only as --midi-in=PORT",
          [o](const std::string& value, std::string&) {
              o->midiIn = true;
              o->midiPort = value;
@@ -105,7 +114,7 @@ std::vector<OptionSpec> playerOptionSpecs(PlayerOptions& options) {
          [o](const std::string& value, std::string& error) { return parseChannelList(value, o->mutedChannels, error); }},
         {"solo", "CH[,CH...]", "play only these MIDI channels (1-16); the others stay silent and at rest",
          [o](const std::string& value, std::string& error) { return parseChannelList(value, o->soloChannels, error); }},
-        {"record", "OUT.mid", "with --midi-in: write what was played as a Standard MIDI File at the end",
+        {"record", "OUT.mid", "with --midi-in or --part: write what was played as a Standard MIDI File (a part at the song's times)",
          [o](const std::string& value, std::string& error) {
              o->record = value;
              if (!value.empty()) return true;
@@ -129,23 +138,44 @@ FrameRenderSettings frameRenderSettings(const PlayerOptions& options) {
 }
 
 bool parsePlayerCommandLine(int argc, const char* const* argv, PlayerOptions& options, std::string& error) {
-    if (!parseOptions(argc, argv, playerOptionSpecs(options), options.operands, error)) return false;
+    // With --part a song follows: a bare --midi-in is the virtual input and takes no operand.
+    std::vector<const char*> args(argv, argv + argc);
+    const auto optionsEnd = std::find(args.begin(), args.end(), std::string("--"));
+    const bool part = std::any_of(args.begin(), optionsEnd, [](const char* a) {
+        return std::strcmp(a, "--part") == 0 || std::strncmp(a, "--part=", 7) == 0;
+    });
+    if (part) std::replace_if(args.begin(), optionsEnd, [](const char* a) { return std::strcmp(a, "--midi-in") == 0; }, "--midi-in=");
+    if (!parseOptions(argc, args.data(), playerOptionSpecs(options), options.operands, error)) return false;
+    if (options.part > 0) {
+        if (options.operands.empty()) {
+            error = "--part plays along with a song: name the song, as in korvane --part 2 song.mid";
+            return false;
+        }
+        if (!options.renderFrames.empty() || !options.exportVideo.empty() || !options.renderAudio.empty() ||
+            options.dumpSegment) {
+            error = "--part plays a channel from a keyboard, which needs a live show: not with --render-frames, "
+                    "--export-video, --render-audio or --dump-segment";
+            return false;
+        }
+        options.midiIn = true;
+    }
     if (!options.exportVideo.empty() && !options.renderFrames.empty()) {
         error = "--export-video and --render-frames cannot be given together";
         return false;
     }
-    if (options.midiIn && (!options.renderFrames.empty() || !options.exportVideo.empty() ||
+    if (options.midiIn && options.part == 0 && (!options.renderFrames.empty() || !options.exportVideo.empty() ||
                            !options.renderAudio.empty() || options.dumpSegment || !options.operands.empty() ||
                            options.startSeconds > 0)) {
-        error = "--midi-in plays the MIDI input live: it takes no song, no start point and no offline render";
+        error = "--midi-in plays the MIDI input live: it takes no song, no start point and no offline render "
+                "(--part N plays along with a song)";
         return false;
     }
-    if (options.midiIn && (options.mutedChannels || options.soloChannels)) {
+    if (options.midiIn && options.part == 0 && (options.mutedChannels || options.soloChannels)) {
         error = "--mute and --solo silence channels of a song; --midi-in plays no song";
         return false;
     }
     if (!options.record.empty() && !options.midiIn) {
-        error = "--record writes what is played live: it needs --midi-in";
+        error = "--record writes what is played live: it needs --midi-in or --part";
         return false;
     }
     if (options.startSeconds > 0 &&
@@ -162,7 +192,7 @@ bool parsePlayerCommandLine(int argc, const char* const* argv, PlayerOptions& op
         error = "--loop starts the show at the loop's start; it takes no --start";
         return false;
     }
-    if (options.loopTo >= 0 && options.midiIn) {
+    if (options.loopTo >= 0 && options.midiIn && options.part == 0) {
         error = "--loop plays a passage of a song over and over; --midi-in plays no song";
         return false;
     }
@@ -188,7 +218,11 @@ std::string playerUsage() {
            "(60 s with Shift), Home to the start, a click on the fill bar jumps there, Escape end,\n"
            "1-6 9 0 camera views; [ sets the loop's start A, ] its end B and loops A to B, \\ ends the loop\n"
            "(read by place: the keys right of P and above Enter on a US keyboard, whatever the layout prints).\n"
-           "Times (--start, --from, --to, --loop) are seconds (95.5) or minutes:seconds (1:35.5).\n";
+           "Times (--start, --from, --to, --loop) are seconds (95.5) or minutes:seconds (1:35.5).\n"
+           "\nLive input: --midi-in [PORT] plays a MIDI keyboard alone (no song, no --start); --part N SONG\n"
+           "plays SONG with the keyboard on its channel N (--start, --record, --mute and --solo allowed; the\n"
+           "port only as --midi-in=PORT). --record OUT.mid needs one of them.\n";
+
 }
 
 std::string joinOperands(const std::vector<std::string>& operands) {

@@ -30,6 +30,7 @@ struct PlayerOptions {
     double renderTo = -1;           // --to S: last song time rendered; negative = until the show ends
     bool midiIn = false;            // --midi-in [PORT]: play the MIDI input instead of a song
     std::string midiPort;           // its PORT (a number or part of a name); empty = the virtual input
+    int part = 0;                   // --part N: the song's channel N (1-16) played from the MIDI input; 0 = none
     bool listMidiPorts = false;     // --list-midi-ports: print the MIDI input ports and end
     bool plain = false;             // --plain: with --list-midi-ports, one full port name a line and nothing else
     bool plainProgress = false;     // --progress=plain: progress lines made for programs ("progress 0.425")
@@ -51,9 +52,12 @@ constexpr size_t kMaxCommandLineLength = 999;
 std::vector<OptionSpec> playerOptionSpecs(PlayerOptions& options);
 // Parses argv into options; false with a message for a bad option, an over-long command line, a
 // video file name whose extension names no container we write, two offline renders at once, a
-// live input with a song, an offline render or a start point, --record without --midi-in, or
-// --start with an offline render (which takes --from), --plain without --list-midi-ports,
-// --mute or --solo with --midi-in, or --loop with an offline render, --start or --midi-in.
+// live input (without --part) with a song, an offline render or a start point, --record without
+// --midi-in or --part, --start with an offline render (which takes --from), --plain without
+// --list-midi-ports, --mute or --solo with --midi-in (without --part), or --part without a song,
+// with an offline render or --dump-segment, or --loop with an offline render, --start or
+// --midi-in (without --part). --part opens the MIDI input (midiIn), whose port is
+// then named only as --midi-in=PORT: a bare --midi-in never takes the song as its port.
 bool parsePlayerCommandLine(int argc, const char* const* argv, PlayerOptions& options, std::string& error);
 // The frame rate and picture size of --render-frames and of --export-video when not asked for.
 constexpr int kDefaultFrameFps = 25;

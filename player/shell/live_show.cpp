@@ -9,9 +9,13 @@
 
 #include "platform/message_box.h"
 #include "player/core/countdown.h"
+#include "player/core/song_jump.h"
 #include "player/music/band_state.h"
 #include "player/music/music_engine.h"
+#include "player/music/midi_file.h"
 #include "player/music/note_release.h"
+#include "player/music/part_filter.h"
+#include "player/music/part_score.h"
 
 namespace {
 int64_t steadyNs() {
@@ -88,10 +92,32 @@ LiveShow::~LiveShow() {
     if (recording_) recording_->discard();
 }
 
-bool LiveShow::open(const PlayerOptions& options, std::string& error) {
+bool readPlayAlongSong(const PlayerOptions& options, Segment& song, std::string& error) {
+    const std::string path = songToPlay(joinOperands(options.operands));
+    if (!loadMidiFile(path, song, error)) return false;
+    ChannelSet played = 0;
+    for (const SegmentEvent& e : song.events)
+        if (e.type == SegmentEvent::Note && e.velocity > 0) played = ChannelSet(played | 1u << (e.channel & 15));
+    if ((played >> (options.part - 1)) & 1) return true;
+    std::string list;
+    for (int c = 0; c < 16; ++c)
+        if ((played >> c) & 1) list += (list.empty() ? "" : ", ") + std::to_string(c + 1);
+    error = path + ": channel " + std::to_string(options.part) + " plays no notes, so there is no part to play along" +
+            (list.empty() ? " (the song plays no notes at all)" : " (the song plays channels " + list + ")");
+    return false;
+}
+
+bool LiveShow::open(const PlayerOptions& options, std::string& error, const Segment* song) {
     if (!options.record.empty()) {
         recording_ = std::make_unique<RecordingWriter>();
-        if (!recording_->open(options.record, error)) {
+        RecordingTimeline timeline;
+        if (song) {
+            // The song's own ticks (a time division in frames has music time's), at its times.
+            timeline.songTimes = true;
+            timeline.ticksPerQuarter = song->division > 0 && song->division < 0x8000 ? song->division : DMUS_PPQ;
+            timeline.tempoMap = song->tempoMap;
+        }
+        if (!recording_->open(options.record, error, timeline)) {
             error = "the recording cannot be written: " + error;
             return false;
         }
@@ -112,6 +138,33 @@ void LiveShow::start(Performance* performance, bool report) {
     input_.attach(performance);
     liveShow.store(1);
     liveShowStarted.store(0);
+    startFlusher();
+}
+
+void LiveShow::startPart(Performance* performance, bool report, int part) {
+    performance_ = performance;
+    part_ = part;
+    SongSegment* song = currentSong.load(std::memory_order_acquire);
+    // The song's side of the part: its notes are silenced in the note tool, the rest it does not
+    // own is taken out before it plays (so a jump's chase leaves it out too).
+    if (song) keepSongSideOfPart(*song->segment(), part);
+    silencedChannels.store(ChannelSet(silencedChannels.load() | 1u << part));
+    partChannel.store(part);
+    songName += "  (part " + std::to_string(part + 1) + ": " + system_->describe() + ")";
+    rowEventCount.store(0, std::memory_order_relaxed);
+    if (report) rowWatcher = &watchRow;
+    songClock_ = std::make_unique<SongClock>(songCourseNow);
+    songClock_->follow(steadyNs());
+    input_.playAlong(part, songClock_.get());
+    input_.attach(performance);
+    startFlusher();
+}
+
+void LiveShow::followSong() {
+    if (songClock_) songClock_->follow(steadyNs());
+}
+
+void LiveShow::startFlusher() {
     if (recording_)
         flusher_.start([this] {
             std::string error;
@@ -120,6 +173,28 @@ void LiveShow::start(Performance* performance, bool report) {
                 std::fprintf(stderr, "korvane: the recording could not be written: %s\n", error.c_str());
             }
         });
+}
+
+void LiveShow::printPartScore() const {
+    SongSegment* song = currentSong.load(std::memory_order_acquire);
+    if (!song || !songClock_) return;
+    songClock_->follow(steadyNs());
+    const Segment& segment = *song->segment();
+    const auto played = songClock_->played();
+    // The song's notes of the part within the stretches played.
+    std::vector<PartNote> songNotes, keyboardNotes;
+    for (const SegmentEvent& e : segment.events) {
+        if (e.type != SegmentEvent::Note || e.channel != part_ || e.velocity == 0) continue;
+        const double seconds = segment.secondsAt(e.time);
+        for (const auto& stretch : played)
+            if (seconds >= stretch.first - 1e-6 && seconds <= stretch.second + 1e-6) {
+                songNotes.push_back({seconds, e.key});
+                break;
+            }
+    }
+    for (const TakenMessage& m : input_.kept())
+        if ((m.bytes[0] & 0xF0) == 0x90 && m.size == 3 && m.bytes[2] > 0) keyboardNotes.push_back({m.seconds, m.bytes[1]});
+    std::fprintf(stderr, "korvane: %s\n", describePartScore(scorePart(songNotes, keyboardNotes), part_ + 1).c_str());
 }
 
 bool LiveShow::finish(bool report) {
@@ -138,6 +213,10 @@ bool LiveShow::finish(bool report) {
             ok = false;
         }
         recording_.reset();
+    }
+    if (part_ >= 0) {
+        printPartScore();
+        partChannel.store(-1);
     }
     const uint64_t lost = system_ ? system_->lost() : 0;
     if (lost > 0)

@@ -20,6 +20,7 @@
 
 namespace {
 constexpr const char* kMidiInputCaption = "MIDI INPUT ERROR";
+constexpr const char* kPlayAlongCaption = "PLAY ALONG ERROR";
 
 double cpuSeconds(clockid_t clock) {
     timespec t{};
@@ -35,6 +36,8 @@ bool firstFrameShown = false;
 bool liveInputAnnounced = false;
 bool listsCompiled = false;
 bool warmedUp = false;
+// A play-along, followed every frame (main thread).
+LiveShow* playAlong = nullptr;
 // Per frame after the first, at most this long goes to compiling the display lists that start-up
 // left for later (so that the first frame comes sooner); a model drawn before compiles its own.
 constexpr std::chrono::milliseconds kListCompileBudget{8};
@@ -61,6 +64,7 @@ int drawWindowFrame() {
             warmedUp = true;
         }
     }
+    if (playAlong) playAlong->followSong();
     return drawFrame();
 }
 
@@ -87,11 +91,17 @@ void printTickCounts(const PeriodicTimer& tickTimer) {
 int runWindowShow(const PlayerOptions& options) {
     setMessageBoxesShown(!options.batch);
 
-    // A live show's input is opened first: one that cannot be opened is refused before the window.
+    // A live show's input is opened first: one that cannot be opened is refused before the window;
+    // so is a play-along whose song has no such part.
     LiveShow live;
     if (options.midiIn) {
         std::string error;
-        if (!live.open(options, error)) {
+        Segment song;
+        if (options.part > 0 && !readPlayAlongSong(options, song, error)) {
+            showMessageBox(error, kPlayAlongCaption, MessageIcon::Error);
+            return kStartupFailedStatus;
+        }
+        if (!live.open(options, error, options.part > 0 ? &song : nullptr)) {
             showMessageBox(error, kMidiInputCaption, MessageIcon::Error);
             return kStartupFailedStatus;
         }
@@ -118,10 +128,16 @@ int runWindowShow(const PlayerOptions& options) {
     }
 
     bool songLoaded = true;
-    if (options.midiIn)
+    playAlong = nullptr;
+    if (options.midiIn && options.part == 0) {
         live.start(musicPerformance, options.batch);
-    else
+    } else {
         songLoaded = loadShowSong(options, options.startSeconds);
+        if (songLoaded && options.part > 0) {
+            live.startPart(musicPerformance, options.batch, options.part - 1);
+            playAlong = &live;
+        }
+    }
 
     tickEnabled.store(1);
     songPartAtPoint = fillBarPartAt;   // a click on the fill bar jumps there
@@ -131,6 +147,7 @@ int runWindowShow(const PlayerOptions& options) {
     runMainLoop(drawWindowFrame);
 
     tickTimer.stop();
+    playAlong = nullptr;
     // What was played live is written once the show has ended (Escape, the window, a signal).
     const bool recorded = !options.midiIn || live.finish(options.batch);
     closeStage();

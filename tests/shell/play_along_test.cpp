@@ -1,0 +1,98 @@
+// Playing along end to end: a real JACK server with its dummy driver, started and stopped here; the
+// player playing a short song with its channel 2 left to a test keyboard of our own, which plays on
+// channel 1; the show ends by itself at the song's end; the recording and the summary line.
+#include "player/music/midi_file.h"
+#include "player/music/music_engine.h"
+#include "tests/music/midi_bytes.h"
+#include "tests/shell/live_jack_fixture.h"
+
+#include <regex>
+
+using namespace live_test;
+
+namespace {
+constexpr int kRate = 48000;
+constexpr uint16_t kDivision = 480;   // the song's ticks per quarter note, which the recording keeps
+
+// About 9 s: 100 beats per minute for 8 beats (4.8 s), then 150 for 10 (4 s). Channel 1 a piano
+// holding chords, channel 2 a violin on a quarter-note line: the part.
+Bytes songFile() {
+    TrackBytes tempo;
+    tempo.tempo(0, 600000).tempo(8 * kDivision, 400000).end(10 * kDivision);
+    TrackBytes piano;
+    piano.event(0, {0xC0, 0});
+    for (int bar = 0; bar < 18; bar += 2)
+        piano.event(0, {0x90, 48, 70}).event(2 * kDivision, {0x80, 48, 0});
+    piano.end();
+    TrackBytes violin;
+    violin.event(0, {0xC1, 40}).event(0, {0xB1, 7, 100});
+    for (int beat = 0; beat < 18; ++beat)
+        violin.event(0, {0x91, uint8_t(60 + beat % 5), 90}).event(kDivision, {0x81, uint8_t(60 + beat % 5), 0});
+    violin.end();
+    return midiFile(1, kDivision, {tempo, piano, violin});
+}
+}  // namespace
+
+TEST_F(LiveJackTest, AKeyboardPlaysAPartOfTheSongIntoTheRecordingAtTheSongsTimes) {
+    std::string error;
+    const Bytes song = songFile();
+    ASSERT_TRUE(writeWholeFile(dir + "/song.mid", song.data(), song.size(), error)) << error;
+    startServer(kRate, 64);
+    // A bare --midi-in before the song: the virtual input, not a port named like the song.
+    player = startPlayer("--part 2 --record '" + dir + "/part.mid' --midi-in '" + dir + "/song.mid'");
+    JackKeyboard keyboard;
+    ASSERT_NO_FATAL_FAILURE(connectKeyboard(keyboard));
+
+    // Four notes on channel 1, one second apart by the keyboard's own frames.
+    const int keys[4] = {60, 62, 64, 65};
+    keyboard.begin();
+    for (int k = 0; k < 4; ++k) {
+        keyboard.at(int64_t(k) * kRate, {0x90, (unsigned char)keys[k], 100});
+        keyboard.at(int64_t(k) * kRate + kRate / 4, {0x80, (unsigned char)keys[k], 0});
+    }
+    // The show ends by itself at the song's end.
+    const int status = waitEnd(player, 120s);
+    player = -1;
+    const std::string err = readText(dir + "/err");
+    ASSERT_EQ(status, 0) << err;
+    ASSERT_TRUE(keyboard.sent());
+
+    // The summary: the four notes played, each either hit or extra.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(err, m, std::regex("part on channel 2: (\\d+) notes played; (\\d+) of (\\d+) notes of "
+                                                     "the song hit, (\\d+) missed; (\\d+) extra; ")))
+        << err;
+    EXPECT_EQ(std::stoi(m[1]), 4) << err;
+    EXPECT_EQ(std::stoi(m[2]) + std::stoi(m[5]), 4) << err;
+    EXPECT_EQ(std::stoi(m[2]) + std::stoi(m[4]), std::stoi(m[3])) << err;
+    EXPECT_GE(std::stoi(m[3]), 10) << "the song's part was played for most of its length: " << err;
+
+    // The recording: the song's division and tempo map, the four notes on channel 2 one second of
+    // the song apart.
+    const std::string bytes = readText(dir + "/part.mid");
+    ASSERT_GE(bytes.size(), 14u);
+    EXPECT_EQ((uint8_t(bytes[12]) << 8) | uint8_t(bytes[13]), kDivision);
+    Loader loader;
+    std::shared_ptr<Segment> recorded;
+    ASSERT_GE(loader.LoadObjectFromFile(dir + "/part.mid", recorded), 0) << loader.lastError();
+    EXPECT_FALSE(fs::exists(dir + "/part.mid.part"));
+    Segment original;
+    ASSERT_TRUE(parseMidiFile(song.data(), song.size(), original, error)) << error;
+    ASSERT_EQ(recorded->tempoMap.size(), original.tempoMap.size());
+    for (size_t i = 0; i < original.tempoMap.size(); ++i) {
+        EXPECT_EQ(recorded->tempoMap[i].time, original.tempoMap[i].time);
+        EXPECT_NEAR(recorded->tempoMap[i].bpm, original.tempoMap[i].bpm, 1e-6);
+    }
+    std::vector<double> starts;
+    for (const SegmentEvent& e : recorded->events)
+        if (e.type == SegmentEvent::Note) {
+            EXPECT_EQ(e.channel, 1);
+            EXPECT_EQ(e.key, keys[starts.size() % 4]);
+            starts.push_back(recorded->secondsAt(e.time));
+        }
+    ASSERT_EQ(starts.size(), 4u) << err;
+    for (size_t k = 1; k < starts.size(); ++k) EXPECT_NEAR(starts[k] - starts[k - 1], 1.0, 0.010) << "note " << k;
+    // The song had started when they came, and had not ended.
+    EXPECT_GT(starts.front(), 0.0);
+    EXPECT_LT(starts.back(), original.seconds());
+}
