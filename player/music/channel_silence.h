@@ -1,5 +1,6 @@
-// Mute and solo: channels left silent. In a show the note tool stops a silenced channel's notes on
-// their way to the synthesizer and shows the channel's instrument at rest instead (note_tool.h); the
+// Mute and solo: channels left silent. In a show the note tool stops a silenced channel's song notes
+// on their way to the synthesizer and shows the channel's instrument at rest instead (note_tool.h;
+// a play-along's part is silenced so, while its keyboard's notes play); the
 // offline sound render, which has no band, leaves their notes out of the song it plays.
 #pragma once
 

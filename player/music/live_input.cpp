@@ -72,7 +72,7 @@ void LiveInput::take(const MidiMessage& message) {
 double LiveInput::songSecondsOf(const MidiMessage& message) {
     const int64_t stampNs = int64_t(message.seconds * 1e9);
     stampOffsetNs_ = std::min(stampOffsetNs_, message.arrivedNs - stampNs);
-    if (songClock_->follow(steadyNs())) {
+    if (songClock_->follow(message.arrivedNs)) {
         Performance* performance = performance_.load(std::memory_order_acquire);
         bool pedal = false;
         for (int s = 0; s < kMaxMidiSources; ++s) pedal = pedal || holds_[size_t(s)].pedal[part_];

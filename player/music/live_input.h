@@ -78,7 +78,8 @@ private:
     // Plays and keeps one message of the input's (or one that ends a source's notes).
     bool play(const TakenMessage& message);
     // A play-along's time of a message in seconds of the song (its own time stamp placed on the
-    // steady clock); sends the pedal again after a change of the song's course.
+    // steady clock; the song's course read as it arrived); sends the pedal again after a change of
+    // the song's course.
     double songSecondsOf(const MidiMessage& message);
     void followHolds(int source, const uint8_t* bytes, int size);
 

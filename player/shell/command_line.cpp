@@ -220,9 +220,8 @@ std::string playerUsage() {
            "(read by place: the keys right of P and above Enter on a US keyboard, whatever the layout prints).\n"
            "Times (--start, --from, --to, --loop) are seconds (95.5) or minutes:seconds (1:35.5).\n"
            "\nLive input: --midi-in [PORT] plays a MIDI keyboard alone (no song, no --start); --part N SONG\n"
-           "plays SONG with the keyboard on its channel N (--start, --record, --mute and --solo allowed; the\n"
-           "port only as --midi-in=PORT). --record OUT.mid needs one of them.\n";
-
+           "plays SONG with the keyboard on its channel N (--start, --loop, --record, --mute and --solo allowed;\n"
+           "the port only as --midi-in=PORT). --record OUT.mid needs one of them.\n";
 }
 
 std::string joinOperands(const std::vector<std::string>& operands) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,12 +41,13 @@ protected:
         fs::remove_all(dir);
     }
     // The file's bytes after recording messages (finished, or only flushed as a crash leaves it).
-    std::vector<uint8_t> record(const std::vector<TimedMessage>& messages, bool finished = true) {
+    std::vector<uint8_t> record(const std::vector<TimedMessage>& messages, bool finished = true,
+                                const RecordingTimeline& timeline = {}) {
         const std::string path = dir + "/played.mid";
         std::string error;
         {
             RecordingWriter writer;
-            EXPECT_TRUE(writer.open(path, error)) << error;
+            EXPECT_TRUE(writer.open(path, error, timeline)) << error;
             for (const TimedMessage& m : messages) writer.add(m);
             if (finished)
                 EXPECT_TRUE(writer.finish(error)) << error;
@@ -111,6 +113,62 @@ TEST_F(LiveRecordingTest, PlaysBackWithTheNotesProgramsAndTimesPlayed) {
     EXPECT_NEAR(notes[1].end, 1.0, 0.0011);   // a note-on of velocity 0 ends it
     EXPECT_EQ(notes[2].channel, 9);
     EXPECT_NEAR(notes[2].start, 0.75, 0.0011);
+}
+
+// A part played along with a song: at the song's times, in its ticks per quarter note and with its
+// tempo map; a jump back begins a take of its own (the pedal held goes on in it), and the file a
+// crash leaves plays every take so far.
+TEST_F(LiveRecordingTest, AtTheSongsTimesInItsTicksAndTempoMapOneTakeAJumpBack) {
+    RecordingTimeline song;
+    song.songTimes = true;
+    song.ticksPerQuarter = 96;
+    song.tempoMap = {{0, 100.0}, {4 * 768, 150.0}};   // 4 beats of 0.6 s, then 0.4 s beats
+    const std::vector<TimedMessage> played = {
+        message(1.0, {0xB1, 64, 127}), message(1.0, {0x91, 60, 90}), message(1.5, {0x81, 60, 0}),
+        message(3.0, {0x91, 62, 90}),  message(3.4, {0x81, 62, 0}),
+        message(0.5, {0x91, 64, 90}),   // the song jumped back
+        message(0.8, {0x81, 64, 0}),   message(0.9, {0xB1, 64, 0}),
+    };
+    for (bool finished : {true, false}) {
+        SCOPED_TRACE(finished);
+        const std::vector<uint8_t> bytes = record(played, finished, song);
+        ASSERT_GE(bytes.size(), 14u);
+        EXPECT_EQ((bytes[10] << 8) | bytes[11], 3);    // tempo track and two takes
+        EXPECT_EQ((bytes[12] << 8) | bytes[13], 96);
+        const Segment segment = parse(bytes);
+        ASSERT_EQ(segment.tempoMap.size(), 2u);
+        EXPECT_EQ(segment.tempoMap[1].time, 4 * 768);
+        EXPECT_NEAR(segment.tempoMap[1].bpm, 150.0, 1e-6);
+        std::vector<std::tuple<int, double, double>> notes;   // key, start and end in seconds
+        std::vector<std::pair<double, int>> pedal;            // time in seconds, value
+        for (const SegmentEvent& e : segment.events) {
+            if (e.type == SegmentEvent::Note) {
+                EXPECT_EQ(e.channel, 1);
+                notes.emplace_back(e.key, segment.secondsAt(e.time), segment.secondsAt(e.time + e.duration));
+            }
+            if (e.type == SegmentEvent::Midi && e.key == 64) pedal.emplace_back(segment.secondsAt(e.time), e.velocity);
+        }
+        std::sort(notes.begin(), notes.end());
+        ASSERT_EQ(notes.size(), 3u);
+        const double tick = 0.6 / 96;   // the coarsest tick, at 100 beats per minute
+        const double expected[3][2] = {{1.0, 1.5}, {3.0, 3.4}, {0.5, 0.8}};
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(std::get<1>(notes[i]), expected[i][0], tick) << i;
+            EXPECT_NEAR(std::get<2>(notes[i]), expected[i][1], tick) << i;
+        }
+        // The first take lets the pedal go at its end; the second has it down from its first
+        // message until it is let go.
+        std::sort(pedal.begin(), pedal.end());
+        ASSERT_EQ(pedal.size(), 4u);
+        EXPECT_NEAR(pedal[0].first, 0.5, tick);
+        EXPECT_EQ(pedal[0].second, 127);
+        EXPECT_NEAR(pedal[1].first, 0.9, tick);
+        EXPECT_EQ(pedal[1].second, 0);
+        EXPECT_NEAR(pedal[2].first, 1.0, tick);
+        EXPECT_EQ(pedal[2].second, 127);
+        EXPECT_NEAR(pedal[3].first, 3.4, tick);
+        EXPECT_EQ(pedal[3].second, 0);
+    }
 }
 
 // Notes still down and a pedal still pressed when the show ends end at the last message, so that

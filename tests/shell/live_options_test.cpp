@@ -48,13 +48,68 @@ TEST(LiveOptions, ALiveShowTakesNoSongNoStartNoOfflineRenderAndRecordNeedsIt) {
         std::vector<const char*> args;
         const char* reason;
     } cases[] = {
-        {{"--record", "out.mid"}, "needs --midi-in"},
+        {{"--record", "out.mid"}, "needs --midi-in or --part"},
         {{"--midi-in", "--render-frames", "dir"}, "no offline render"},
         {{"--midi-in", "--export-video", "a.mp4"}, "no offline render"},
         {{"--midi-in", "--render-audio", "a.wav"}, "no offline render"},
         {{"--midi-in", "--batch", "song.mid"}, "takes no song"},
         {{"--midi-in", "--start", "30"}, "no start point"},
         {{"--midi-in", "--record"}, "needs a value"},
+    };
+    for (const auto& c : cases) {
+        PlayerOptions options;
+        std::string error;
+        EXPECT_FALSE(parse(c.args, options, error)) << c.reason;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
+// --part N SONG plays along: it opens the MIDI input, takes a song, --start and --record, and a
+// port only as --midi-in=PORT (a bare --midi-in never takes the song for its port).
+TEST(LiveOptions, PartPlaysAlongWithASongAndNamesAPortOnlyWithEquals) {
+    const struct {
+        std::vector<const char*> args;
+        int part;
+        std::string port;
+        std::vector<std::string> operands;
+    } cases[] = {
+        {{"--part", "2", "song.mid"}, 2, "", {"song.mid"}},
+        {{"--part", "2", "--midi-in", "song.mid"}, 2, "", {"song.mid"}},
+        {{"--midi-in", "song.mid", "--part", "2"}, 2, "", {"song.mid"}},
+        {{"--part", "2", "--midi-in=USB Keys", "my song.mid"}, 2, "USB Keys", {"my song.mid"}},
+        {{"--part=16", "--record", "out.mid", "--start", "30", "--mute", "1", "song.mid"}, 16, "", {"song.mid"}},
+        {{"--part", "1", "--", "--midi-in"}, 1, "", {"--midi-in"}},
+    };
+    for (const auto& c : cases) {
+        PlayerOptions options;
+        std::string error;
+        ASSERT_TRUE(parse(c.args, options, error)) << error;
+        EXPECT_EQ(options.part, c.part);
+        EXPECT_TRUE(options.midiIn);
+        EXPECT_EQ(options.midiPort, c.port);
+        EXPECT_EQ(options.operands, c.operands);
+    }
+    PlayerOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({"--part=16", "--record", "out.mid", "--start", "30", "song.mid"}, options, error)) << error;
+    EXPECT_EQ(options.record, "out.mid");
+    EXPECT_EQ(options.startSeconds, 30);
+}
+
+TEST(LiveOptions, PartIsRefusedWithoutASongOutsideOneToSixteenAndInOfflineRenders) {
+    const struct {
+        std::vector<const char*> args;
+        const char* reason;
+    } cases[] = {
+        {{"--part", "2"}, "--part plays along with a song: name the song"},
+        {{"--part", "2", "--midi-in"}, "name the song"},
+        {{"--part", "0", "song.mid"}, "--part: expected a MIDI channel from 1 to 16, not '0'"},
+        {{"--part", "17", "song.mid"}, "from 1 to 16, not '17'"},
+        {{"--part", "two", "song.mid"}, "from 1 to 16, not 'two'"},
+        {{"--part", "2", "--render-frames", "dir", "song.mid"}, "which needs a live show"},
+        {{"--part", "2", "--export-video", "a.mp4", "song.mid"}, "which needs a live show"},
+        {{"--part", "2", "--render-audio", "a.wav", "song.mid"}, "which needs a live show"},
+        {{"--part", "2", "--dump-segment", "song.mid"}, "which needs a live show"},
     };
     for (const auto& c : cases) {
         PlayerOptions options;

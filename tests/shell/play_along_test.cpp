@@ -96,3 +96,28 @@ TEST_F(LiveJackTest, AKeyboardPlaysAPartOfTheSongIntoTheRecordingAtTheSongsTimes
     EXPECT_GT(starts.front(), 0.0);
     EXPECT_LT(starts.back(), original.seconds());
 }
+
+// A part the song never plays, or a song that cannot be read, is refused before the window opens
+// and before the MIDI input is looked for (no server runs here).
+TEST_F(LiveJackTest, APartTheSongDoesNotPlayIsRefusedBeforeTheWindow) {
+    std::string error;
+    const Bytes song = songFile();
+    ASSERT_TRUE(writeWholeFile(dir + "/song.mid", song.data(), song.size(), error)) << error;
+    const uint8_t junk[] = {'n', 'o', 't', ' ', 'a', ' ', 's', 'o', 'n', 'g'};
+    ASSERT_TRUE(writeWholeFile(dir + "/junk.mid", junk, sizeof junk, error)) << error;
+    const struct {
+        std::string args, message;
+    } cases[] = {
+        {"--part 5 '" + dir + "/song.mid'", "song.mid: channel 5 plays no notes, so there is no part to play along (the song plays channels 1, 2)"},
+        {"--part 2 '" + dir + "/junk.mid'", "junk.mid"},
+    };
+    for (const auto& c : cases) {
+        player = startPlayer(c.args);
+        EXPECT_EQ(waitEnd(player, 30s), 1);
+        player = -1;
+        const std::string err = readText(dir + "/err");
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_EQ(err.find("JACK"), std::string::npos) << "refused before the input: " << err;
+        EXPECT_EQ(readText(dir + "/out").find("frames"), std::string::npos) << "the show should not have started";
+    }
+}
