@@ -63,6 +63,7 @@ void LiveInput::take(const MidiMessage& message) {
     if (songClock_) {
         if (!keyboardMessageForPart(m.bytes, m.size, part_)) return;
         m.seconds = songSecondsOf(message);
+        m.pass = songClock_->stretch();
     }
     // Not played (a note-on while paused): not kept either.
     if (!play(m)) return;

@@ -36,6 +36,7 @@ struct TakenMessage : TimedMessage {   // seconds: the input's time stamp
     // the band's rows can be matched with the messages; null when the band does not show it.
     const void* bandQueue = nullptr;
     int bandRow = -1;
+    int pass = 0;   // a play-along: the stretch of the song it was played in (SongClock::stretch)
 };
 
 class LiveInput {

@@ -17,7 +17,7 @@ PartScore scorePart(const std::vector<PartNote>& song, const std::vector<PartNot
     for (size_t s = 0; s < song.size(); ++s)
         for (size_t k = 0; k < keyboard.size(); ++k) {
             const double d = std::abs(keyboard[k].seconds - song[s].seconds);
-            if (keyboard[k].key == song[s].key && d <= window + 1e-9)
+            if (keyboard[k].key == song[s].key && keyboard[k].pass == song[s].pass && d <= window + 1e-9)
                 pairs.push_back({d, song[s].seconds, keyboard[k].seconds, s, k});
         }
     std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {

@@ -1,7 +1,9 @@
 // How a part played along went against the song's own notes of that part: each keyboard note-on is
-// matched with a song note of the same key within a window (100 ms), the nearest pairs first, each
-// note of either side in one pair at most. Song notes left unmatched were missed; keyboard notes
-// left unmatched are extra.
+// matched with a song note of the same key and pass within a window (100 ms), the nearest pairs
+// first, each note of either side in one pair at most. Song notes left unmatched were missed;
+// keyboard notes left unmatched are extra. A pass is a stretch of the song played straight on: a
+// passage played again after a jump back (or a loop's wrap) is a pass of its own, its song notes
+// counted again and met only by what was played in it.
 #pragma once
 
 #include <string>
@@ -11,6 +13,7 @@
 struct PartNote {
     double seconds = 0;
     int key = 0;
+    int pass = 0;
 };
 
 // The window within which a keyboard note hits a song note.

@@ -44,3 +44,8 @@ std::vector<std::pair<double, double>> SongClock::played() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return played_;
 }
+
+int SongClock::stretch() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return played_.empty() ? 0 : int(played_.size()) - 1;
+}

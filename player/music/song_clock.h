@@ -32,6 +32,8 @@ public:
     // The stretches of song time played up to the last reading, [from, to] in song seconds, in
     // the order they were played.
     std::vector<std::pair<double, double>> played() const;
+    // The number of the stretch being played (its index in played()).
+    int stretch() const;
 
 private:
     std::function<SongCourse()> read_;

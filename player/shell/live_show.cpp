@@ -181,19 +181,18 @@ void LiveShow::printPartScore() const {
     songClock_->follow(steadyNs());
     const Segment& segment = *song->segment();
     const auto played = songClock_->played();
-    // The song's notes of the part within the stretches played.
+    // The song's notes of the part within each stretch played (a passage played again counts again).
     std::vector<PartNote> songNotes, keyboardNotes;
     for (const SegmentEvent& e : segment.events) {
         if (e.type != SegmentEvent::Note || e.channel != part_ || e.velocity == 0) continue;
         const double seconds = segment.secondsAt(e.time);
-        for (const auto& stretch : played)
-            if (seconds >= stretch.first - 1e-6 && seconds <= stretch.second + 1e-6) {
-                songNotes.push_back({seconds, e.key});
-                break;
-            }
+        for (size_t pass = 0; pass < played.size(); ++pass)
+            if (seconds >= played[pass].first - 1e-6 && seconds <= played[pass].second + 1e-6)
+                songNotes.push_back({seconds, e.key, int(pass)});
     }
     for (const TakenMessage& m : input_.kept())
-        if ((m.bytes[0] & 0xF0) == 0x90 && m.size == 3 && m.bytes[2] > 0) keyboardNotes.push_back({m.seconds, m.bytes[1]});
+        if ((m.bytes[0] & 0xF0) == 0x90 && m.size == 3 && m.bytes[2] > 0)
+            keyboardNotes.push_back({m.seconds, m.bytes[1], m.pass});
     std::fprintf(stderr, "korvane: %s\n", describePartScore(scorePart(songNotes, keyboardNotes), part_ + 1).c_str());
 }
 

@@ -96,6 +96,8 @@ TEST(PartScore, NearestPairsFirstEachNoteOnceWithinTheWindow) {
         // Two keyboard notes near one song note: one hits, the other is extra.
         {"each once", {{1.0, 60}}, {{1.03, 60}, {0.98, 60}}, 1, 0, 1, -20},
         {"one song note twice played", {{1.0, 60}, {3.0, 60}}, {{1.05, 60}, {1.06, 60}, {3.2, 60}}, 1, 1, 2, 50},
+        // A passage played twice (a jump back): each pass's notes are met only by that pass's.
+        {"two passes", {{1.0, 60, 0}, {1.0, 60, 1}}, {{1.02, 60, 0}, {1.04, 60, 0}, {0.97, 60, 1}}, 2, 0, 1, -5},
     };
     for (const auto& c : cases) {
         const PartScore score = scorePart(c.song, c.keyboard);
@@ -140,6 +142,7 @@ TEST(SongClock, RunsAtTheRateReadAndKeepsTheStretchesPlayed) {
     EXPECT_DOUBLE_EQ(clock.secondsAt(110 * kSecond), 41.0);
     const std::vector<std::pair<double, double>> played = {{10.0, 12.2}, {40.0, 41.0}};
     EXPECT_EQ(clock.played(), played);
+    EXPECT_EQ(clock.stretch(), 1);
 }
 
 // A synthesizer that keeps what it was sent: (kind, channel, first data, second data).
