@@ -79,6 +79,7 @@ TEST(LiveOptions, PartPlaysAlongWithASongAndNamesAPortOnlyWithEquals) {
         {{"--part", "2", "--midi-in=USB Keys", "my song.mid"}, 2, "USB Keys", {"my song.mid"}},
         {{"--part=16", "--record", "out.mid", "--start", "30", "--mute", "1", "song.mid"}, 16, "", {"song.mid"}},
         {{"--part", "1", "--", "--midi-in"}, 1, "", {"--midi-in"}},
+        {{"--part", "3", "--loop", "1:00-1:10", "song.mid"}, 3, "", {"song.mid"}},
     };
     for (const auto& c : cases) {
         PlayerOptions options;

@@ -97,6 +97,37 @@ TEST_F(LiveJackTest, AKeyboardPlaysAPartOfTheSongIntoTheRecordingAtTheSongsTimes
     EXPECT_LT(starts.back(), original.seconds());
 }
 
+// --start with --part: the song and the keyboard's part start there; the recording has the notes at
+// the song's times after it.
+TEST_F(LiveJackTest, APartPlayedFromALaterStartIsRecordedAtTheSongsTimes) {
+    std::string error;
+    const Bytes song = songFile();
+    ASSERT_TRUE(writeWholeFile(dir + "/song.mid", song.data(), song.size(), error)) << error;
+    startServer(kRate, 64);
+    player = startPlayer("--part 2 --start 0:04 --record '" + dir + "/part.mid' '" + dir + "/song.mid'");
+    JackKeyboard keyboard;
+    ASSERT_NO_FATAL_FAILURE(connectKeyboard(keyboard));
+    keyboard.begin();
+    for (int k = 0; k < 2; ++k) {
+        keyboard.at(int64_t(k) * kRate / 2, {0x95, (unsigned char)(70 + k), 100});
+        keyboard.at(int64_t(k) * kRate / 2 + kRate / 8, {0x85, (unsigned char)(70 + k), 0});
+    }
+    ASSERT_EQ(waitEnd(player, 120s), 0) << readText(dir + "/err");
+    player = -1;
+    Loader loader;
+    std::shared_ptr<Segment> recorded;
+    ASSERT_GE(loader.LoadObjectFromFile(dir + "/part.mid", recorded), 0) << loader.lastError();
+    std::vector<double> starts;
+    for (const SegmentEvent& e : recorded->events)
+        if (e.type == SegmentEvent::Note) {
+            EXPECT_EQ(e.channel, 1);
+            starts.push_back(recorded->secondsAt(e.time));
+        }
+    ASSERT_EQ(starts.size(), 2u) << readText(dir + "/err");
+    EXPECT_GT(starts[0], 4.0);
+    EXPECT_NEAR(starts[1] - starts[0], 0.5, 0.010);
+}
+
 // A part the song never plays, or a song that cannot be read, is refused before the window opens
 // and before the MIDI input is looked for (no server runs here).
 TEST_F(LiveJackTest, APartTheSongDoesNotPlayIsRefusedBeforeTheWindow) {
