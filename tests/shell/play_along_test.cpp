@@ -128,6 +128,44 @@ TEST_F(LiveJackTest, APartPlayedFromALaterStartIsRecordedAtTheSongsTimes) {
     EXPECT_NEAR(starts[1] - starts[0], 0.5, 0.010);
 }
 
+// A part played over a loop: every pass is a take of its own in the recording, at the song's times
+// within the loop; the show runs on until it is ended.
+TEST_F(LiveJackTest, APartPlayedOverALoopKeepsEveryPassAsATake) {
+    std::string error;
+    const Bytes song = songFile();
+    ASSERT_TRUE(writeWholeFile(dir + "/song.mid", song.data(), song.size(), error)) << error;
+    startServer(kRate, 64);
+    player = startPlayer("--part 2 --loop 1-3 --record '" + dir + "/part.mid' '" + dir + "/song.mid'");
+    JackKeyboard keyboard;
+    ASSERT_NO_FATAL_FAILURE(connectKeyboard(keyboard));
+    keyboard.begin();
+    for (int k = 0; k < 4; ++k) {
+        keyboard.at(int64_t(k) * kRate, {0x90, (unsigned char)(60 + k), 100});
+        keyboard.at(int64_t(k) * kRate + kRate / 8, {0x80, (unsigned char)(60 + k), 0});
+    }
+    ASSERT_TRUE(waitFor([&] { return keyboard.sent(); }, 30s));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(endPlayer(), 0) << readText(dir + "/err");
+    const std::string bytes = readText(dir + "/part.mid");
+    ASSERT_GE(bytes.size(), 14u);
+    EXPECT_GE((uint8_t(bytes[10]) << 8) | uint8_t(bytes[11]), 3) << "a tempo track and a take for each pass played";
+    Loader loader;
+    std::shared_ptr<Segment> recorded;
+    ASSERT_GE(loader.LoadObjectFromFile(dir + "/part.mid", recorded), 0) << loader.lastError();
+    int notes = 0;
+    for (const SegmentEvent& e : recorded->events)
+        if (e.type == SegmentEvent::Note) {
+            ++notes;
+            EXPECT_EQ(e.channel, 1);
+            // Within the loop; a wrap starts the song 50 ms before A, as every jump does, so a note
+            // just after a wrap may come a little before A.
+            EXPECT_GE(recorded->secondsAt(e.time), 0.9) << "within the loop";
+            EXPECT_LE(recorded->secondsAt(e.time), 3.05) << "within the loop";
+        }
+    EXPECT_EQ(notes, 4);
+    EXPECT_NE(readText(dir + "/err").find("part on channel 2: 4 notes played"), std::string::npos) << readText(dir + "/err");
+}
+
 // A part the song never plays, or a song that cannot be read, is refused before the window opens
 // and before the MIDI input is looked for (no server runs here).
 TEST_F(LiveJackTest, APartTheSongDoesNotPlayIsRefusedBeforeTheWindow) {
