@@ -27,6 +27,7 @@ enum VirtualKey : uint8_t {
     VK_HOME = 0x24,
     VK_LEFT = 0x25,
     VK_RIGHT = 0x27,
+    VK_L = 0x4C,
     VK_P = 0x50,
     VK_OEM_4 = 0xDB,    // the key right of P on a US keyboard, '[' there
     VK_OEM_5 = 0xDC,    // the key above Enter on a US keyboard, a backslash there
@@ -51,3 +52,7 @@ inline std::atomic<int16_t> songEnding{0};        // the closing fade is running
 inline std::atomic<int16_t> quitRequested{0};     // the closing fade is complete
 inline std::atomic<float> songProgress{0.0f};     // 0..1, how much of the song has been played
 inline std::atomic<float> masterTempo{1.0f};      // speed factor 1..10, changed by the arrow keys
+
+// 1 while the song's words are shown: set by --lyrics at start-up, toggled by key L. Written and
+// read by the main thread (window procedure, frame).
+inline std::atomic<int16_t> lyricsShown{1};

@@ -114,6 +114,12 @@ std::vector<OptionSpec> playerOptionSpecs(PlayerOptions& options) {
          [o](const std::string& value, std::string& error) { return parseChannelList(value, o->mutedChannels, error); }},
         {"solo", "CH[,CH...]", "play only these MIDI channels (1-16); the others stay silent and at rest",
          [o](const std::string& value, std::string& error) { return parseChannelList(value, o->soloChannels, error); }},
+        {"lyrics", "on|off", "show the song's words (lyric events or karaoke text) over the stage (default on; key L)",
+         [o](const std::string& value, std::string& error) {
+             if (value == "on" || value == "off") return o->lyrics = value == "on", true;
+             error = "expected on or off, not '" + value + "'";
+             return false;
+         }},
         {"record", "OUT.mid", "with --midi-in or --part: write what was played as a Standard MIDI File (a part at the song's times)",
          [o](const std::string& value, std::string& error) {
              o->record = value;
@@ -216,8 +222,9 @@ std::string playerUsage() {
            ") with an animated band.\n\nOptions:\n" + describeOptions(playerOptionSpecs(unused)) +
            "\nKeys: space stop/play, left/right slower/faster, P or Pause pause/resume, Page Down/Up jump 10 s\n"
            "(60 s with Shift), Home to the start, a click on the fill bar jumps there, Escape end,\n"
-           "1-6 9 0 camera views; [ sets the loop's start A, ] its end B and loops A to B, \\ ends the loop\n"
-           "(read by place: the keys right of P and above Enter on a US keyboard, whatever the layout prints).\n"
+           "1-6 9 0 camera views, L show/hide the words; [ sets the loop's start A, ] its end B and loops A to B,\n"
+           "\\ ends the loop (read by place: the keys right of P and above Enter on a US keyboard, whatever the\n"
+           "layout prints).\n"
            "Times (--start, --from, --to, --loop) are seconds (95.5) or minutes:seconds (1:35.5).\n"
            "\nLive input: --midi-in [PORT] plays a MIDI keyboard alone (no song, no --start); --part N SONG\n"
            "plays SONG with the keyboard on its channel N (--start, --loop, --record, --mute and --solo allowed;\n"

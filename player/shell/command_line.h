@@ -40,6 +40,7 @@ struct PlayerOptions {
     double loopTo = -1;             // B; negative = no loop
     ChannelSet mutedChannels = 0;   // --mute CH[,CH...]: channels left silent
     ChannelSet soloChannels = 0;    // --solo CH[,CH...]: the only channels heard (none = all)
+    bool lyrics = true;             // --lyrics on|off: the song's words shown from the start
     std::vector<std::string> operands;  // what is left after the options
 };
 

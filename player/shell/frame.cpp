@@ -47,6 +47,7 @@
 #include "player/shell/frame_costs.h"
 #include "player/shell/gl_window.h"
 #include "player/shell/hud_font.h"
+#include "player/shell/lyrics_view.h"
 #include "player/shell/main_loop.h"
 
 namespace {
@@ -437,8 +438,10 @@ int drawFrame() {
     // must not hide it, while the bar's box and fill keep their own order.
     glClear(GL_DEPTH_BUFFER_BIT);
     drawSongFillBar();
-    drawText(kHudX, kHudY, kHudShadow, kHudShadow, hudText, 1, kHudScale, kHudScale);
+    if (!drawWideHudText(kHudX, kHudY, kHudScale, hudText))
+        drawText(kHudX, kHudY, kHudShadow, kHudShadow, hudText, 1, kHudScale, kHudScale);
     endFrameCost();
+    drawLyrics();
 
     if (fadeLevel.load(std::memory_order_relaxed) != 0) {
         glPushMatrix();
@@ -495,6 +498,7 @@ void warmUpFrameDrawing() {
     glLoadIdentity();
     drawSongFillBar();
     drawText(kHudX, kHudY, kHudShadow, kHudShadow, "warm", 1, kHudScale, kHudScale);
+    warmUpLyricsDrawing();
     gluLookAt(0, 0, 50, 0, 0, 0, 0, 1, 0);
     drawFadeOverlay();
     glPopMatrix();

@@ -3,6 +3,7 @@
 
 #include "platform/message_box.h"
 #include "player/shell/hud_font.h"
+#include "player/shell/lyric_glyphs.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -25,6 +26,7 @@ bool createGLWindow(const char* title, int width, int height, int colourBits, in
     resizeGLScene(width, height);
     loadFonts(archiveStream, archiveEntries);
     buildFont();
+    loadLyricGlyphs(archiveStream, archiveEntries);
     initGLState();
     return true;
 }
@@ -113,7 +115,10 @@ void setStartViewAndLights() {
 
 void killGLWindow() {
     // The font's display lists go while the context is still current.
-    if (windowIsOpen()) deleteFonts();
+    if (windowIsOpen()) {
+        deleteFonts();
+        deleteLyricGlyphs();
+    }
     for (WindowReleaseStep failed : closeWindow()) {
         const char* text = "Could Not Release hWnd.";
         if (failed == WindowReleaseStep::ReleaseCurrentContext) text = "Release Of DC And RC Failed.";

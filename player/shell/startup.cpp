@@ -16,6 +16,7 @@
 #include "player/shell/catalogue.h"
 #include "player/shell/frame.h"
 #include "player/shell/gl_window.h"
+#include "player/shell/lyrics_view.h"
 #include "player/shell/main_loop.h"
 
 #include <chrono>
@@ -135,6 +136,8 @@ bool loadShowSong(const PlayerOptions& options, double startSeconds) {
         return false;
     }
     if (!lastSongRecovery().empty()) printMessageToStderr(lastSongRecovery(), "korvane");
+    showSongLyrics();
+    lyricsShown.store(options.lyrics ? 1 : 0, std::memory_order_relaxed);
     // A later start: the band of that moment is on stage from the first frame; the song starts
     // there when the opening fade ends. A loop starts at its start.
     if (options.loopTo < 0) {

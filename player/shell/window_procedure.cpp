@@ -9,6 +9,9 @@ void windowProcedure(const WindowEvent& event) {
         windowActive.store(event.minimised ? 0 : 1, std::memory_order_relaxed);
         break;
     case WindowEventType::KeyDown:
+        // L shows or hides the words; a held key's repeats find it down already.
+        if (event.virtualKey == VK_L && keyDown[VK_L].load(std::memory_order_relaxed) == 0)
+            lyricsShown.store(lyricsShown.load(std::memory_order_relaxed) == 1 ? 0 : 1, std::memory_order_relaxed);
         keyDown[event.virtualKey].store(1, std::memory_order_relaxed);
         keyPressed[event.virtualKey].fetch_add(1, std::memory_order_relaxed);
         break;

@@ -9,7 +9,8 @@
 using SongPartAtPoint = float (*)(int x, int y, int width, int height);
 inline SongPartAtPoint songPartAtPoint = nullptr;
 
-// Activation sets windowActive (0 while minimised), a key sets or clears its keyDown entry, a
+// Activation sets windowActive (0 while minimised), a key sets or clears its keyDown entry (and
+// a press of L, not its repeats, shows or hides the words: lyricsShown), a
 // click on the song's fill bar asks the transport for a jump there, and closing the window raises
 // quitFlag. Main thread.
 void windowProcedure(const WindowEvent& event);

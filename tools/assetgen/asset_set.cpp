@@ -6,6 +6,7 @@
 
 #include "player/assets/bmp_format.h"
 #include "player/assets/detail_levels.h"
+#include "player/assets/lyric_glyphs_format.h"
 #include "tools/assetgen/font_pictures.h"
 #include "tools/assetgen/model_kit.h"
 #include "tools/assetgen/model_recipes.h"
@@ -209,6 +210,9 @@ bool buildAssetSet(const std::string& fontPath, std::vector<ArchiveFile>& files,
     if (!makeFontPictures(fontPath, mask, colour, error)) return false;
     files.push_back({"Font0.bmp", bmpBytes(mask)});
     files.push_back({"Font1.bmp", bmpBytes(colour)});
+    Image lyricGlyphs;
+    if (!makeLyricGlyphPicture(fontPath, lyricGlyphs, error)) return false;
+    files.push_back({lyric_glyphs::kPictureName, bmpBytes(lyricGlyphs)});
     return true;
 }
 

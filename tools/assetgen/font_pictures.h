@@ -3,6 +3,7 @@
 // set mapping character code c to cell c - 32 of the set.
 //   Font0.bmp (mask): set 0 dark glyphs on white; set 1 the soft shadow of the same glyphs.
 //   Font1.bmp (colour): warm gold glyphs on black in both sets.
+// Beside them, the lyrics' larger glyph picture of many more characters.
 #pragma once
 
 #include <string>
@@ -16,5 +17,11 @@ constexpr int kFontPictureSize = 16 * kFontCell;
 
 // Draws both pictures; false with the reason in error when FreeType cannot load the font.
 bool makeFontPictures(const std::string& fontPath, Image& mask, Image& colour, std::string& error);
+
+// Draws the lyrics' glyph picture (see player/assets/lyric_glyphs_format.h) from the same font:
+// coverage in red, the outline in green, the advance in the top row's blue. A character the font
+// lacks keeps the font's own missing-glyph shape; cell 0 is an empty box. False with the reason in
+// error when FreeType cannot load the font.
+bool makeLyricGlyphPicture(const std::string& fontPath, Image& picture, std::string& error);
 
 }  // namespace assetgen

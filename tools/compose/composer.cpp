@@ -537,5 +537,12 @@ bool arrangeSong(const Song& song, MidiSong& out, std::string& error) {
         error = song.fileName + ": " + error;
         return false;
     }
+    if (!song.words.empty()) {
+        MidiTrack words;
+        words.trackName("Words");
+        for (const SongWord& word : song.words)
+            words.metaText(uint32_t(std::lround(word.beat * out.ticksPerQuarter)), word.type, word.bytes);
+        out.tracks.push_back(std::move(words));
+    }
     return true;
 }

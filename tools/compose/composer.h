@@ -52,12 +52,20 @@ struct Section {
     double tempoAtEnd = 0;             // when set, the tempo slides there beat by beat
 };
 
+// A text or lyric event of the song's words.
+struct SongWord {
+    double beat = 0;                   // from the song's start
+    uint8_t type = 0x05;               // the meta event's type: 0x05 lyric, 0x01 text
+    std::string bytes;                 // as written to the file
+};
+
 // A whole song.
 struct Song {
     std::string fileName;              // e.g. "rocky_1.mid"
     std::string title;
     double tempo = 120;                // at the start
     std::vector<Section> sections;
+    std::vector<SongWord> words;       // on a track of their own, "Words"; none for most songs
 };
 
 // Arranges the song into a MIDI file. On a malformed chord or melody returns false with the

@@ -66,11 +66,13 @@ void MidiTrack::timeSignature(uint32_t tick, int numerator, int denominatorPower
     add(tick, {0xFF, 0x58, 0x04, uint8_t(numerator), uint8_t(denominatorPower), 24, 8});
 }
 
-void MidiTrack::trackName(const std::string& name) {
-    std::vector<uint8_t> bytes{0xFF, 0x03};
-    putVariableLength(bytes, uint32_t(name.size()));
-    bytes.insert(bytes.end(), name.begin(), name.end());
-    add(0, std::move(bytes));
+void MidiTrack::trackName(const std::string& name) { metaText(0, 0x03, name); }
+
+void MidiTrack::metaText(uint32_t tick, uint8_t type, const std::string& text) {
+    std::vector<uint8_t> bytes{0xFF, type};
+    putVariableLength(bytes, uint32_t(text.size()));
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    add(tick, std::move(bytes));
 }
 
 uint32_t MidiTrack::lastTick() const {

@@ -27,6 +27,8 @@ public:
     void tempo(uint32_t tick, double beatsPerMinute);
     void timeSignature(uint32_t tick, int numerator, int denominatorPower);
     void trackName(const std::string& name);
+    // A meta event of the given type holding text's bytes as they are (0x01 text, 0x05 lyric).
+    void metaText(uint32_t tick, uint8_t type, const std::string& text);
     // Any channel message of size bytes (status first).
     void message(uint32_t tick, const uint8_t* bytes, int size);
     void message(uint32_t tick, std::initializer_list<uint8_t> bytes, int size) { message(tick, bytes.begin(), size); }

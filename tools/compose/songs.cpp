@@ -296,6 +296,72 @@ Song allPrograms() {
     return song;
 }
 
+// The syllables of a line written "Лёг-кий ве-тер": a '-' parts the syllables of a word, and a
+// space ends a syllable and stays with it.
+std::vector<std::string> syllablesOf(const std::string& line) {
+    std::vector<std::string> syllables{""};
+    for (const char c : line) {
+        if (c != '-') syllables.back() += c;
+        if ((c == '-' || c == ' ') && !syllables.back().empty()) syllables.emplace_back();
+    }
+    if (syllables.back().empty()) syllables.pop_back();
+    return syllables;
+}
+
+// UTF-8 text of Latin-1 letters as the Windows-1252 bytes older karaoke files carry.
+std::string windows1252(const std::string& utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const uint8_t c = uint8_t(utf8[i]);
+        if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
+            out += char(((c & 0x1F) << 6) | (uint8_t(utf8[++i]) & 0x3F));
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+// Sung lines, each taking `beatsPerLine` from `firstBeat` on, its syllables spread evenly over
+// the line's first three quarters. Lyric events end each line with a carriage return and start a
+// page with '\'; karaoke text starts each line with '/' and a page with '\'.
+void singLines(Song& song, double firstBeat, double beatsPerLine, uint8_t type, const std::vector<std::string>& lines,
+               const std::vector<bool>& newPage) {
+    for (size_t l = 0; l < lines.size(); ++l) {
+        const std::vector<std::string> syllables = syllablesOf(lines[l]);
+        const double start = firstBeat + beatsPerLine * double(l), step = beatsPerLine * 0.75 / double(syllables.size());
+        for (size_t s = 0; s < syllables.size(); ++s) {
+            std::string text = syllables[s];
+            if (s == 0 && (newPage[l] || type == 0x01)) text = (newPage[l] ? "\\" : "/") + text;
+            if (type == 0x05 && s + 1 == syllables.size()) text += "\r";
+            song.words.push_back({start + step * double(s), type, text});
+        }
+    }
+}
+
+// A song with lyric events in UTF-8: Cyrillic words, two pages of two lines.
+Song lyricSong() {
+    Song song = familySong("test_lyrics.mid", {part(0, GrandPiano, Role::Melody, 0, 100), part(1, Strings, Role::Pad, -1, 70)});
+    song.sections.push_back(song.sections[0]);
+    singLines(song, 0, 8, 0x05, {"Лёг-кий ве-тер над ре-кой", "Пес-ня льёт-ся за то-бой",
+                                 "Щед-рый ве-чер, яс-ный свет", "Жёл-тый клён да-ёт от-вет"},
+              {false, false, true, false});
+    return song;
+}
+
+// A karaoke file (.kar): its headers and words in text events, in Windows-1252 with accented
+// letters, a title of its own.
+Song karaokeSong() {
+    Song song = familySong("test_karaoke.kar", {part(0, Vibraphone, Role::Melody, 0, 100), part(1, FingerBass, Role::Bass, 0, 90)});
+    song.sections.push_back(song.sections[0]);
+    for (const char* header : {"@KMIDI KARAOKE FILE", "@V0100", "@TÉté à Zürich", "@Tkorvane-compose", "@LFRA"})
+        song.words.push_back({0, 0x01, windows1252(header)});
+    singLines(song, 0, 8, 0x01, {windows1252("Dé-jà l'é-té brû-le en-cor"), windows1252("Où la ri-viè-re chan-te ça"),
+                                 windows1252("Grü-ße aus Köln, se-ñor"), windows1252("Ça, c'est la fê-te, voi-là")},
+              {false, false, true, false});
+    return song;
+}
+
 }  // namespace
 
 std::vector<Song> allSongs() {
@@ -358,5 +424,7 @@ std::vector<Song> allSongs() {
     tempo.sections.push_back(second);
     tempo.sections.push_back(third);
     songs.push_back(tempo);
+    songs.push_back(lyricSong());
+    songs.push_back(karaokeSong());
     return songs;
 }
