@@ -8,6 +8,7 @@
 
 GLuint lyricGlyphTexture[2] = {0, 0};
 std::vector<uint8_t> lyricGlyphAdvances;
+int lyricGlyphsGeneration = 0;
 
 namespace {
 // GL_GENERATE_MIPMAP of OpenGL 1.4: the mipmaps follow the base level.
@@ -16,6 +17,7 @@ constexpr GLenum kGenerateMipmap = 0x8191;
 
 bool loadLyricGlyphs(FILE* stream, const std::vector<ArchiveEntry>& entries) {
     deleteLyricGlyphs();
+    ++lyricGlyphsGeneration;
     std::vector<uint8_t> bytes;
     if (!findArchiveFile(stream, entries, lyric_glyphs::kPictureName, bytes)) return false;
     BmpImage picture;

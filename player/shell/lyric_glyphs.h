@@ -15,6 +15,8 @@
 extern GLuint lyricGlyphTexture[2];
 // Each cell's advance in pixels of the picture; empty when the picture is missing or broken.
 extern std::vector<uint8_t> lyricGlyphAdvances;
+// Counts the loads: GL objects made for an earlier count belong to a context that is gone.
+extern int lyricGlyphsGeneration;
 
 // Loads the picture from the open archive into the textures (mipmapped, for words drawn small).
 // A missing picture leaves both at 0 and the words undrawn; a broken one says why on standard

@@ -1,8 +1,11 @@
 #include "player/shell/lyrics_view.h"
 
+#define GL_GLEXT_PROTOTYPES 1   // framebuffer objects and separate blending
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -87,25 +90,9 @@ void drawGlyphs(const LaidOutLine& line, uint32_t first, uint32_t end, const flo
     glDrawArrays(GL_QUADS, GLint(first * 4), GLsizei((end - first) * 4));
 }
 
-// The dark band under both lines' rows, from the current line's top at y 0.
-void drawBand(float nextTop) {
-    const float margin = kBandMargin * float(kCell) * std::max(current.layout.scale, next.layout.scale * kNextLineScale);
-    const float halfWidth = std::max(current.layout.width, next.layout.width) / 2 + margin;
-    const float bottom = nextTop + next.layout.height;
-    static const float black[3] = {0, 0, 0};
-    glDisable(GL_TEXTURE_2D);
-    glColor4f(black[0], black[1], black[2], kBandAlpha);
-    glBegin(GL_QUADS);
-    glVertex2f(-halfWidth, -margin / 2);
-    glVertex2f(halfWidth, -margin / 2);
-    glVertex2f(halfWidth, bottom + margin / 2);
-    glVertex2f(-halfWidth, bottom + margin / 2);
-    glEnd();
-    glEnable(GL_TEXTURE_2D);
-}
-
-// The state glyphs are drawn in: window pixels from the top left, moved to (x, y); blended
-// glyphs coloured by the current colour, over everything. Undone by endGlyphDrawing.
+// The state glyphs are drawn in: pixels of a width x height target from its top left, moved to
+// (x, y); blended glyphs coloured by the current colour, over everything. Undone by
+// endGlyphDrawing.
 void beginGlyphDrawing(int width, int height, float x, float y) {
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
@@ -136,29 +123,157 @@ void endGlyphDrawing() {
     glPopAttrib();
 }
 
-void enableGlyphArrays() {
+// A line's outline, then its glyphs up to `split` in one colour and the rest in another.
+void drawOutlinedGlyphs(const LaidOutLine& line, uint32_t split, const float (&before)[3], const float (&after)[3]) {
+    static const float black[3] = {0, 0, 0};
+    const uint32_t glyphs = uint32_t(line.layout.glyphs.size());
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
+    glBindTexture(GL_TEXTURE_2D, lyricGlyphTexture[1]);
+    drawGlyphs(line, 0, glyphs, black, kOutlineAlpha);
+    glBindTexture(GL_TEXTURE_2D, lyricGlyphTexture[0]);
+    drawGlyphs(line, 0, std::min(split, glyphs), before, 1);
+    drawGlyphs(line, std::min(split, glyphs), glyphs, after, 1);
+    glPopClientAttrib();
 }
 
-// Both lines, the current one's sung glyphs in the sung colour, from the block's top centre.
-void drawLines(uint32_t sungGlyphs, float nextTop) {
-    static const float black[3] = {0, 0, 0};
-    const uint32_t currentGlyphs = uint32_t(current.layout.glyphs.size()), nextGlyphs = uint32_t(next.layout.glyphs.size());
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    enableGlyphArrays();
-    glBindTexture(GL_TEXTURE_2D, lyricGlyphTexture[1]);
-    drawGlyphs(current, 0, currentGlyphs, black, kOutlineAlpha);
+void drawOutlinedGlyphs(const LaidOutLine& line, const float (&rgb)[3]) {
+    drawOutlinedGlyphs(line, uint32_t(line.layout.glyphs.size()), rgb, rgb);
+}
+
+// The dark band under both lines: pixels from the current line's top centre.
+struct Band {
+    float left, top, right, bottom;
+};
+
+Band bandOf(float nextTop, float margin) {
+    const float halfWidth = std::max(current.layout.width, next.layout.width) / 2 + margin;
+    return {-halfWidth, -margin / 2, halfWidth, nextTop + next.layout.height + margin / 2};
+}
+
+void drawBand(const Band& band) {
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(0, 0, 0, kBandAlpha);
+    glBegin(GL_QUADS);
+    glVertex2f(band.left, band.top);
+    glVertex2f(band.right, band.top);
+    glVertex2f(band.right, band.bottom);
+    glVertex2f(band.left, band.bottom);
+    glEnd();
+    glEnable(GL_TEXTURE_2D);
+}
+
+// Both lines drawn once into a texture on their band, white letters with black outlines (colour
+// premultiplied by alpha), so that a frame draws a few quads tinted by the sung and unsung colours
+// however many letters the lines hold: the software renderer spends some milliseconds on a
+// picture's painting, once a line, against a microsecond a glyph and more a frame.
+struct LinesPicture {
+    int generation = -1;         // lyricGlyphsGeneration the GL objects belong to
+    GLuint texture = 0, framebuffer = 0;
+    int width = 0, height = 0;   // texels: one a window pixel
+    size_t current = SIZE_MAX, next = SIZE_MAX;   // the lines drawn in it
+    float margin = 0;            // pixels of band around the words
+};
+LinesPicture picture;
+
+// The picture's size for a window: the space of both lines and the band's margin, an even width.
+void sizePicture(int width, int height, float margin) {
+    const LyricsArea area = currentLineArea(width, height);
+    const int textureWidth = 2 * int(std::ceil(area.width / 2 + margin));
+    const int textureHeight = int(std::ceil(area.height + nextLineArea(width, height).height + 2 * margin));
+    if (picture.generation != lyricGlyphsGeneration) {
+        // The objects of an earlier context went with it.
+        picture = LinesPicture{};
+        picture.generation = lyricGlyphsGeneration;
+    }
+    if (picture.texture != 0 && picture.width == textureWidth && picture.height == textureHeight &&
+        picture.margin == margin)
+        return;
+    if (picture.texture == 0) glGenTextures(1, &picture.texture);
+    if (picture.framebuffer == 0) glGenFramebuffers(1, &picture.framebuffer);
+    picture.width = textureWidth;
+    picture.height = textureHeight;
+    picture.current = picture.next = SIZE_MAX;
+    picture.margin = margin;
+    glBindTexture(GL_TEXTURE_2D, picture.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textureWidth, textureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.texture, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+}
+
+// Draws the current and next lines into the picture, the current line's top at y = margin.
+void paintPicture(float nextTop) {
+    GLint bound = 0, viewport[4];
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
+    glViewport(0, 0, picture.width, picture.height);
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPopAttrib();
+    // As on screen, y runs down from the top edge: the top row is the texture's last (t = 1).
+    beginGlyphDrawing(picture.width, picture.height, float(picture.width) / 2, picture.margin);
+    // Alpha adds up as coverage; colour stays premultiplied.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    static const float white[3] = {1, 1, 1};
+    drawBand(bandOf(nextTop, picture.margin));
+    drawOutlinedGlyphs(current, white);
     glTranslatef(0, nextTop, 0);
-    drawGlyphs(next, 0, nextGlyphs, black, kOutlineAlpha);
-    glBindTexture(GL_TEXTURE_2D, lyricGlyphTexture[0]);
-    drawGlyphs(next, 0, nextGlyphs, kNextLineColour, 1);
-    glTranslatef(0, -nextTop, 0);
-    drawGlyphs(current, 0, sungGlyphs, kSungColour, 1);
-    drawGlyphs(current, sungGlyphs, currentGlyphs, kUnsungColour, 1);
-    glPopClientAttrib();
+    drawOutlinedGlyphs(next, white);
+    endGlyphDrawing();
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
+// A rectangle of the picture (pixels from the current line's top centre) tinted by rgb.
+void drawPicturePart(float left, float top, float right, float bottom, const float (&rgb)[3]) {
+    if (right <= left || bottom <= top) return;
+    const float halfWidth = float(picture.width) / 2;
+    const auto s = [&](float x) { return (x + halfWidth) / float(picture.width); };
+    const auto t = [&](float y) { return 1 - (y + picture.margin) / float(picture.height); };
+    glColor4f(rgb[0], rgb[1], rgb[2], 1);
+    glBegin(GL_QUADS);
+    glTexCoord2f(s(left), t(top));
+    glVertex2f(left, top);
+    glTexCoord2f(s(right), t(top));
+    glVertex2f(right, top);
+    glTexCoord2f(s(right), t(bottom));
+    glVertex2f(right, bottom);
+    glTexCoord2f(s(left), t(bottom));
+    glVertex2f(left, bottom);
+    glEnd();
+}
+
+// The band with both lines from the picture: the current line's rows before the first unsung
+// glyph and that row up to it in the sung colour, the rest in the unsung one.
+void drawFromPicture(uint32_t sungGlyphs, float nextTop) {
+    const Band band = bandOf(nextTop, picture.margin);
+    glBindTexture(GL_TEXTURE_2D, picture.texture);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    const float left = band.left, right = band.right, top = band.top, bottom = band.bottom;
+    const float row = float(kCell) * current.layout.scale;
+    const std::vector<PlacedGlyph>& glyphs = current.layout.glyphs;
+    if (sungGlyphs >= glyphs.size()) {
+        drawPicturePart(left, top, right, nextTop, kSungColour);
+    } else {
+        const PlacedGlyph& first = glyphs[sungGlyphs];
+        const float split = first.x + float(lyric_glyphs::kOriginX) * current.layout.scale;
+        drawPicturePart(left, top, right, first.y, kSungColour);
+        drawPicturePart(left, first.y, split, first.y + row, kSungColour);
+        drawPicturePart(split, first.y, right, first.y + row, kUnsungColour);
+        drawPicturePart(left, first.y + row, right, nextTop, kUnsungColour);
+    }
+    drawPicturePart(left, nextTop, right, bottom, kNextLineColour);
 }
 
 }  // namespace
@@ -209,10 +324,17 @@ void drawLyricsAt(MUSIC_TIME at) {
     layOut(current, size_t(moment.current - words.lines.data()), area, scale, width, height);
     layOut(next, moment.next ? size_t(moment.next - words.lines.data()) : SIZE_MAX, nextLineArea(width, height),
            scale * kNextLineScale, width, height);
-    const float nextTop = current.layout.height;
-    beginGlyphDrawing(width, height, area.left + area.width / 2, area.top);
-    drawBand(nextTop);
-    drawLines(current.layout.glyphsOfSyllables(moment.sungSyllables), nextTop);
+    const float nextTop = current.layout.height, margin = kBandMargin * float(kCell) * scale;
+    const uint32_t sungGlyphs = current.layout.glyphsOfSyllables(moment.sungSyllables);
+    sizePicture(width, height, margin);
+    if (picture.current != current.index || picture.next != next.index) {
+        paintPicture(nextTop);
+        picture.current = current.index;
+        picture.next = next.index;
+    }
+    // Whole pixels, so that each texel of the picture lands on one pixel.
+    beginGlyphDrawing(width, height, std::round(area.left + area.width / 2), std::round(area.top));
+    drawFromPicture(sungGlyphs, nextTop);
     endGlyphDrawing();
 }
 
@@ -241,15 +363,7 @@ bool drawWideHudText(int x, int y, float scale, const char* text) {
     }
     beginGlyphDrawing(width, height, float(x) * unitX + hudLine.layout.width / 2,
                       baseline - float(lyric_glyphs::kBaseline) * hudLine.layout.scale);
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    enableGlyphArrays();
-    static const float black[3] = {0, 0, 0};
-    const uint32_t glyphs = uint32_t(hudLine.layout.glyphs.size());
-    glBindTexture(GL_TEXTURE_2D, lyricGlyphTexture[1]);
-    drawGlyphs(hudLine, 0, glyphs, black, kOutlineAlpha);
-    glBindTexture(GL_TEXTURE_2D, lyricGlyphTexture[0]);
-    drawGlyphs(hudLine, 0, glyphs, kHudColour, 1);
-    glPopClientAttrib();
+    drawOutlinedGlyphs(hudLine, kHudColour);
     endGlyphDrawing();
     return true;
 }
