@@ -201,3 +201,27 @@ TEST(PlayerCommandLine, TimesAndTheLoop) {
     EXPECT_NE(playerUsage().find("--loop A-B"), std::string::npos);
     EXPECT_NE(playerUsage().find("minutes:seconds (1:35.5)"), std::string::npos);
 }
+
+TEST(PlayerCommandLine, LyricsAreOnOrOffAndTheHelpNamesKeyL) {
+    const struct {
+        const char* value;
+        bool ok, shown;
+    } cases[] = {{"on", true, true}, {"off", true, false}, {"no", false, true}};
+    for (const auto& c : cases) {
+        const char* argv[] = {"korvane", "--lyrics", c.value, "song.kar"};
+        PlayerOptions options;
+        std::string error;
+        EXPECT_EQ(parsePlayerCommandLine(4, argv, options, error), c.ok) << c.value;
+        if (c.ok) {
+            EXPECT_EQ(options.lyrics, c.shown) << c.value;
+        } else {
+            EXPECT_EQ(error, "--lyrics: expected on or off, not '" + std::string(c.value) + "'");
+        }
+    }
+    PlayerOptions defaults;
+    EXPECT_TRUE(defaults.lyrics);
+    EXPECT_NE(playerUsage().find("--lyrics on|off"), std::string::npos);
+    EXPECT_NE(playerUsage().find("L show/hide the words"), std::string::npos);
+    // A karaoke file is played as it is named.
+    EXPECT_EQ(songPathFromCommandLine("/songs/Été à Zürich.kar"), "/songs/Été à Zürich.kar");
+}

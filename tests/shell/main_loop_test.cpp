@@ -55,6 +55,16 @@ TEST_F(MainLoopTest, WindowProcedureSetsKeysActivityAndQuit) {
     EXPECT_EQ(keyDown['5'], 1);
     keyDown['5'] = 0;
 
+    // L shows and hides the words; its repeats while held change nothing.
+    lyricsShown = 1;
+    windowProcedure(event(WindowEventType::KeyDown, VK_L));
+    windowProcedure(event(WindowEventType::KeyDown, VK_L));
+    EXPECT_EQ(lyricsShown, 0);
+    windowProcedure(event(WindowEventType::KeyUp, VK_L));
+    windowProcedure(event(WindowEventType::KeyDown, VK_L));
+    windowProcedure(event(WindowEventType::KeyUp, VK_L));
+    EXPECT_EQ(lyricsShown, 1);
+
     windowProcedure(event(WindowEventType::Activate, 0, true));
     EXPECT_EQ(windowActive, 0);
     windowProcedure(event(WindowEventType::Ignored));
