@@ -55,7 +55,23 @@ std::vector<size_t> breakRows(const std::vector<uint16_t>& cells, const std::vec
     return starts;
 }
 
+// The spaces, in parts of the window.
+constexpr float kAreaTop = 0.075f, kAreaSide = 0.04f, kCurrentHeight = 0.2f, kNextHeight = 0.1f;
+constexpr float kRowsPerHeight = 15.0f;
+
 }  // namespace
+
+LyricsArea currentLineArea(int width, int height) {
+    return {kAreaSide * float(width), kAreaTop * float(height), (1 - 2 * kAreaSide) * float(width), kCurrentHeight * float(height)};
+}
+
+LyricsArea nextLineArea(int width, int height) {
+    LyricsArea area = currentLineArea(width, height);
+    area.height = kNextHeight * float(height);
+    return area;
+}
+
+float lyricLineScale(int height) { return float(height) / kRowsPerHeight / float(kCell); }
 
 LyricLayout layOutLyricLine(const Lyrics& lyrics, const LyricLine& line, const std::vector<uint8_t>& advances,
                             float maxWidth, float maxHeight, float scale) {

@@ -30,6 +30,20 @@ struct LyricLayout {
     }
 };
 
+// A place on screen in pixels from the window's top left.
+struct LyricsArea {
+    float left = 0, top = 0, width = 0, height = 0;
+};
+
+// The spaces of a width x height window the line being sung and the next one may take: below the
+// fill bar (which ends at about 6% of the height), 4% from each side; the line being sung takes up
+// to a fifth of the height, the next a tenth, its top where the line being sung ends.
+LyricsArea currentLineArea(int width, int height);
+LyricsArea nextLineArea(int width, int height);
+// The scale of the line being sung in a window this high: 15 rows a height; the next line 0.8 of it.
+float lyricLineScale(int height);
+constexpr float kNextLineScale = 0.8f;
+
 // Lays out the line's syllables with the glyph advances (pixels per cell, from the picture) in a
 // space maxWidth x maxHeight pixels at scale at most `scale`: smaller when the rows would not
 // otherwise fit. A character without a cell gets the placeholder cell 0.

@@ -23,13 +23,6 @@ namespace {
 
 using lyric_glyphs::kCell;
 
-// Rows of the line being sung that fit the window's height at the words' full size; the next
-// line is drawn a little smaller.
-constexpr float kRowsPerHeight = 15.0f;
-constexpr float kNextLineScale = 0.8f;
-// The spaces, in parts of the window: below the fill bar (which ends at about 6% of the height),
-// 4% from each side; the line being sung takes up to a fifth of the height, the next a tenth.
-constexpr float kAreaTop = 0.075f, kAreaSide = 0.04f, kCurrentHeight = 0.2f, kNextHeight = 0.1f;
 // The band's darkness, the outline's, and the band's margin around the words in rows.
 constexpr float kBandAlpha = 0.45f, kOutlineAlpha = 0.9f, kBandMargin = 0.2f;
 
@@ -295,16 +288,6 @@ void showSongLyrics() {
     if (!title.empty()) songName = title;
 }
 
-LyricsArea currentLineArea(int width, int height) {
-    return {kAreaSide * float(width), kAreaTop * float(height), (1 - 2 * kAreaSide) * float(width), kCurrentHeight * float(height)};
-}
-
-LyricsArea nextLineArea(int width, int height) {
-    LyricsArea area = currentLineArea(width, height);
-    area.height = kNextHeight * float(height);
-    return area;   // its top follows the line being sung
-}
-
 void drawLyrics() {
     if (lyricsShown.load(std::memory_order_relaxed) != 1 || words.empty() || lyricGlyphTexture[0] == 0) return;
     beginFrameCost("lyrics");
@@ -319,7 +302,7 @@ void drawLyricsAt(MUSIC_TIME at) {
     const int width = viewport[2], height = viewport[3];
     const LyricsMoment moment = lyricsAt(words, at);
     if (moment.current == nullptr || width <= 0 || height <= 0) return;
-    const float scale = float(height) / kRowsPerHeight / float(kCell);
+    const float scale = lyricLineScale(height);
     const LyricsArea area = currentLineArea(width, height);
     layOut(current, size_t(moment.current - words.lines.data()), area, scale, width, height);
     layOut(next, moment.next ? size_t(moment.next - words.lines.data()) : SIZE_MAX, nextLineArea(width, height),

@@ -7,11 +7,7 @@
 #pragma once
 
 #include "player/music/lyrics.h"
-
-// A place on screen in pixels from the window's top left.
-struct LyricsArea {
-    float left = 0, top = 0, width = 0, height = 0;
-};
+#include "player/shell/lyric_layout.h"
 
 // The colours of the words not yet sung, of the sung part, and of the next line (red, green, blue).
 constexpr float kUnsungColour[3] = {1.0f, 1.0f, 1.0f};
@@ -27,11 +23,6 @@ const Lyrics& showLyrics();
 // Reads the words of the loaded song (none without one) and shows them; a karaoke title becomes
 // the song's name on the HUD.
 void showSongLyrics();
-
-// The spaces of a width x height window the line being sung and the next one may take: below the
-// fill bar, across most of the width; the words shrink to fit them, never cut off.
-LyricsArea currentLineArea(int width, int height);
-LyricsArea nextLineArea(int width, int height);
 
 // The words at the song's time now, when lyricsShown is 1 and the song has words.
 void drawLyrics();
