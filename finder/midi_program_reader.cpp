@@ -53,6 +53,9 @@ struct ScanFacts {
     SongFacts facts;
     std::array<uint8_t, 16> program{};   // each channel's current program
     std::vector<TempoEvent> tempos;      // in the order visited
+    bool lyric = false;                  // a lyric event with text
+    bool karaokeHeader = false;          // a text event beginning with '@'
+    bool wordsText = false;              // a text event with text not beginning with '@'
 };
 
 enum class EventResult { Next, TrackEnded, ScanStopped };
@@ -96,6 +99,12 @@ EventResult decodeEvent(Track& t, size_t index, ProgramFlags& flags, ScanFacts& 
         if (!readVarLength(r, length)) return EventResult::TrackEnded;
         if (length > r.remaining()) return EventResult::ScanStopped;
         if (type == 0x2F) return EventResult::TrackEnded;
+        if ((type == 0x01 || type == 0x05) && length > 0) {
+            const bool header = r.here()[0] == '@';
+            if (type == 0x05) found.lyric = true;
+            else if (header) found.karaokeHeader = true;
+            else found.wordsText = true;
+        }
         if (type == 0x51 && length >= 3 && r.has(3)) {
             const uint8_t* m = r.here();
             uint32_t micros = (uint32_t(m[0]) << 16) | (uint32_t(m[1]) << 8) | m[2];
@@ -217,6 +226,7 @@ bool parseSong(const uint8_t* data, size_t size, size_t headerPos, ProgramFlags&
     scanTracks(tracks, flags, found);
     if (facts) {
         *facts = found.facts;
+        facts->words = found.lyric || (found.karaokeHeader && found.wordsText);
         MidiTimeBase base;
         std::string unused;
         if (base.setDivision(division, unused)) facts->seconds = songSeconds(tracks, format, base, found.tempos);

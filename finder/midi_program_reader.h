@@ -2,8 +2,8 @@
 // The reader walks every event of every track (also inside a RIFF MIDI wrapper, or after junk
 // bytes before the header) and reports the programs chosen by program-change messages on every
 // channel but the drum channel (channel index 9). It never reads a byte outside the file's data.
-// In the same pass it finds the song's parts (the channels that play notes) and its playing time
-// by the tempo map the player uses.
+// In the same pass it finds the song's parts (the channels that play notes), its playing time
+// by the tempo map the player uses, and whether it has words.
 #pragma once
 
 #include <array>
@@ -24,6 +24,9 @@ struct SongFacts {
     uint16_t noteChannels = 0;                 // bit c set: channel index c plays at least one note
     std::array<uint8_t, 16> firstProgram{};    // each channel's program at its first note (0 before any change)
     double seconds = 0;                        // playing time from the start to the song's end
+    // The song has words as the player shows them: a lyric event with text, or, in a karaoke file
+    // (one whose text events hold '@' headers), a text event of words.
+    bool words = false;
 
     int partCount() const;                     // the channels that play notes
     bool plays(int channel) const { return (noteChannels >> channel) & 1; }

@@ -56,10 +56,14 @@ void visitFolder(const std::string& full, const std::string& relative,
 
 bool hasSongEnding(const std::string& name) {
     if (name.size() <= 3) return false;
-    const char* end = name.c_str() + name.size() - 3;
-    return std::tolower(static_cast<unsigned char>(end[0])) == 'm' &&
-           std::tolower(static_cast<unsigned char>(end[1])) == 'i' &&
-           std::tolower(static_cast<unsigned char>(end[2])) == 'd';
+    const auto endsWith = [&](const char* ending) {
+        const size_t n = std::strlen(ending);
+        if (name.size() < n) return false;
+        for (size_t i = 0; i < n; ++i)
+            if (std::tolower(static_cast<unsigned char>(name[name.size() - n + i])) != ending[i]) return false;
+        return true;
+    };
+    return endsWith("mid") || (name.size() > 4 && endsWith(".kar"));
 }
 
 bool walkSongFolder(const std::string& startFolder, SongTable& table, std::string& error) {
@@ -112,7 +116,8 @@ std::string minutesAndSeconds(double seconds) {
 std::string songDetailsText(const SongRecord& song) {
     if (!song.read) return "not a MIDI file";
     const int parts = song.facts.partCount();
-    return minutesAndSeconds(song.facts.seconds) + "  " + std::to_string(parts) + (parts == 1 ? " part" : " parts");
+    return minutesAndSeconds(song.facts.seconds) + "  " + std::to_string(parts) + (parts == 1 ? " part" : " parts") +
+           (song.facts.words ? "  words" : "");
 }
 
 std::string partLine(const SongFacts& facts, int channel) {

@@ -20,7 +20,8 @@ struct SongRecord {
 // The songs in the order the walk found them.
 using SongTable = std::vector<SongRecord>;
 
-// True for a name longer than 3 characters whose last three are "mid" in any case.
+// True for a name longer than 3 characters whose last three are "mid" in any case, and for a
+// karaoke file's name ending in ".kar" in any case.
 bool hasSongEnding(const std::string& name);
 
 // Walks startFolder and every folder below it in listing order and appends a record for every
@@ -47,7 +48,8 @@ std::vector<size_t> filterSongs(const SongTable& table, const std::vector<int>& 
 // "m:ss" for a playing time (rounded to the second; "h:mm:ss" from an hour on).
 std::string minutesAndSeconds(double seconds);
 
-// What a song line shows after the path once the song is read: "2:31  5 parts" ("1 part").
+// What a song line shows after the path once the song is read: "2:31  5 parts" ("1 part"), and
+// "  words" after it for a song with words.
 std::string songDetailsText(const SongRecord& song);
 
 // A part's line: "Channel C: INSTRUMENT" for channel index 0..15 (named from 1), the drum channel

@@ -62,6 +62,53 @@ TEST(SongEnding, NameRule) {
     EXPECT_FALSE(hasSongEnding("mid"));
     EXPECT_FALSE(hasSongEnding("song.midi"));
     EXPECT_FALSE(hasSongEnding("song.rmi"));
+    // Karaoke files, by their ".kar" ending.
+    EXPECT_TRUE(hasSongEnding("a.kar"));
+    EXPECT_TRUE(hasSongEnding("Song.KAR"));
+    EXPECT_FALSE(hasSongEnding(".kar"));
+    EXPECT_FALSE(hasSongEnding("bazar"));
+    EXPECT_FALSE(hasSongEnding("song.karaoke"));
+}
+
+// A song whose one track holds meta events of these types and texts, and a note.
+Bytes songWithTexts(std::initializer_list<std::pair<uint8_t, std::string>> texts) {
+    Bytes body;
+    for (const auto& [type, text] : texts) {
+        Bytes meta{0xFF, type};
+        append(meta, vlq(uint32_t(text.size())));
+        meta.insert(meta.end(), text.begin(), text.end());
+        append(body, at(0, meta));
+    }
+    append(body, at(0, noteOn(0, 60)));
+    append(body, at(10, noteOff(0, 60)));
+    append(body, at(0, kEndOfTrack));
+    return songOf(0, 480, {body});
+}
+
+TEST_F(SongFolder, KaraokeFilesAreCollectedBesideMidiFilesAndSongsWithWordsAreMarked) {
+    file("words.mid", songWithTexts({{0x05, "Hel"}, {0x05, "lo\r"}}));
+    file("karaoke.KAR", songWithTexts({{0x01, "@KMIDI KARAOKE FILE"}, {0x01, "@TTitle"}, {0x01, "\\Hel"}, {0x01, "lo"}}));
+    file("plain.mid", songWithTexts({{0x01, "(c) somebody"}, {0x03, "Piano"}}));
+    file("headers only.kar", songWithTexts({{0x01, "@TTitle"}, {0x05, ""}}));
+    file("notes.txt", songWithTexts({{0x05, "la"}}));
+    SongTable table = walk();
+    EXPECT_EQ(sorted(paths(table)), (std::vector<std::string>{"headers only.kar", "karaoke.KAR", "plain.mid", "words.mid"}));
+    readAllSongs(root_, table);
+    std::vector<std::string> withWords;
+    for (const SongRecord& song : table) {
+        EXPECT_TRUE(song.read) << song.path;
+        if (song.facts.words) withWords.push_back(song.path);
+        const std::string details = songDetailsText(song);
+        EXPECT_EQ(details.size() >= 7 && details.compare(details.size() - 7, 7, "  words") == 0, song.facts.words) << details;
+    }
+    EXPECT_EQ(sorted(withWords), (std::vector<std::string>{"karaoke.KAR", "words.mid"}));
+
+    std::ostringstream out, err;
+    EXPECT_EQ(runScanCommand({"--scan", root_, "--words"}, out, err), 0);
+    std::istringstream lines(out.str());
+    std::vector<std::string> got;
+    for (std::string line; std::getline(lines, line);) got.push_back(line);
+    EXPECT_EQ(sorted(got), (std::vector<std::string>{"Total Song Matches (2/4)", "karaoke.KAR", "words.mid"}));
 }
 
 TEST_F(SongFolder, CollectsSongsAtEveryDepthAndReadsThem) {

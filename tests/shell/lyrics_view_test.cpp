@@ -242,8 +242,15 @@ TEST(LyricsView, BrokenWordsPlayWithoutACrashAndACutSongKeepsItsFirstWords) {
         const RgbPicture frame = renderFrame(dir + "/broken.mid", seconds);
         EXPECT_EQ(frame.width, kWidth) << seconds;
     }
+    // Thousands of syllables shrink to small letters: the words are there where the frame differs
+    // from the same frame without them.
     const RgbPicture cut = renderFrame(dir + "/cut.mid", 1.2);
-    EXPECT_GT(pixelsNear(cut, kSungColour), 100) << "the words read before the cut";
+    const RgbPicture bare = renderFrame(dir + "/cut.mid", 1.2, {"--lyrics", "off"});
+    const LyricsArea area = currentLineArea(kWidth, kHeight);
+    long changed = 0;
+    for (int y = int(area.top); y < int(area.top + area.height); ++y)
+        for (int x = int(area.left); x < int(area.left + area.width); ++x) changed += cut.pixelDifference(bare, x, y) > 30;
+    EXPECT_GT(changed, 5000) << "the words read before the cut";
     fs::remove_all(dir);
 }
 
