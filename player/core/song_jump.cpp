@@ -1,7 +1,6 @@
 #include "player/core/song_jump.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "player/core/band_reset.h"
 #include "player/core/countdown.h"
@@ -129,32 +128,6 @@ void cueSongStart(double seconds) {
 void setSongPaused(bool paused) {
     songPaused.store(paused ? 1 : 0, relaxed);
     pauseMusic(paused);
-}
-
-SongCourse songCourseNow() {
-    SongSegment* song = currentSong.load(std::memory_order_acquire);
-    Performance* performance = musicPerformance;
-    const bool playing = song && performance && song->isPlaying();
-    const bool paused = songPaused.load(relaxed) == 1;
-    const float factor = masterTempo.load(relaxed);
-    const MUSIC_TIME start = playStartTime.load(relaxed);
-    SongCourse now;
-    // Every value that starts a new course, mixed into one number.
-    uint32_t factorBits = 0;
-    static_assert(sizeof factorBits == sizeof factor, "the factor's bits");
-    std::memcpy(&factorBits, &factor, sizeof factor);
-    now.course = uint64_t(uint32_t(start)) * 0x9E3779B97F4A7C15ull ^ uint64_t(factorBits) << 2 ^ (playing ? 1u : 0u) ^
-                 (paused ? 2u : 0u);
-    if (!playing) {
-        now.seconds = songSecondsAt(songTimeNow());
-        return now;
-    }
-    const int64_t at = int64_t(performance->musicTime()) - start;
-    const Segment* segment = song->segment();
-    now.seconds = at >= 0 ? segment->secondsAt(MUSIC_TIME(std::min<int64_t>(at, INT32_MAX)))
-                          : double(at) * 60.0 / (segment->bpmAt(0) * DMUS_PPQ);
-    now.rate = paused ? 0.0 : double(factor);
-    return now;
 }
 
 void resetSongJump() {

@@ -10,8 +10,6 @@
 #include <atomic>
 #include <cstdint>
 
-#include "player/music/song_clock.h"
-
 // Where the song starts when the opening fade ends (--start, --from), in music time from the
 // song's start; 0 = its beginning. Written by the main thread before the tick is enabled; the tick
 // thread clears it once the song has started there.
@@ -50,10 +48,5 @@ void jumpSongBy(double seconds);
 void cueSongStart(double seconds);
 // Pauses (true) or resumes (false) the show: the music clock and the band.
 void setSongPaused(bool paused);
-// The song's course now, for a keyboard played along (see SongClock): while the song plays, its
-// time by the music clock (before its start too, while the performance begins it) at the tempo
-// factor, or standing still while paused; otherwise the time songTimeNow() gives, standing still.
-// A start, a jump, the pause, a stop or a tempo factor changes the course. Any thread.
-SongCourse songCourseNow();
 // Not paused, no start point, no fill-bar click pending, songStopRequested 0 (per-song reset).
 void resetSongJump();

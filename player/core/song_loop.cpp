@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "player/core/player_flags.h"
@@ -18,21 +19,36 @@ constexpr auto relaxed = std::memory_order_relaxed;
 std::atomic<int32_t> timeAfterLastTick{-1};
 std::atomic<uint32_t> jumpsAfterLastTick{0};
 
-// All that the wraps went back, in music time: the sum of each wrap's move of the song's start
-// (playStartTime). Tick thread; read by any thread under wrapVersion.
-std::atomic<int64_t> loopedBack{0};
-// Odd while a wrap changes playStartTime and loopedBack, so that a reader on another thread takes
+// The song seconds that the wraps went back: for each, from where the song had got to, to A.
+// Tick thread; read by any thread under wrapVersion.
+std::atomic<double> passSeconds{0.0};
+// Odd while a wrap changes playStartTime and passSeconds, so that a reader on another thread takes
 // the two from the same side of it. Tick thread.
 std::atomic<uint32_t> wrapVersion{0};
 
-// Jumps to A, the song's start moving on by what the song goes back.
+// Jumps to A; the song's start moves on by the music time the song goes back.
 void wrapToLoopStart() {
     wrapVersion.fetch_add(1, relaxed);
     std::atomic_thread_fence(std::memory_order_release);
     const MUSIC_TIME startBefore = playStartTime.load(relaxed);
-    jumpSongTo(loopStartMark.load(relaxed));
-    loopedBack.fetch_add(int64_t(playStartTime.load(relaxed)) - startBefore, relaxed);
+    const int32_t start = loopStartMark.load(relaxed);
+    jumpSongTo(start);
+    const int64_t back = int64_t(playStartTime.load(relaxed)) - startBefore;
+    const int32_t reached = int32_t(std::min<int64_t>(start + back, INT32_MAX));
+    passSeconds.store(passSeconds.load(relaxed) + songSecondsAt(reached) - songSecondsAt(start), relaxed);
     wrapVersion.fetch_add(1, std::memory_order_release);
+}
+
+// playStartTime and passSeconds as they stand between wraps.
+void readStartAndPasses(MUSIC_TIME& start, double& passes) {
+    for (;;) {
+        const uint32_t version = wrapVersion.load(std::memory_order_acquire);
+        start = playStartTime.load(relaxed);
+        passes = passSeconds.load(relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (version % 2 == 0 && wrapVersion.load(relaxed) == version) return;
+        std::this_thread::yield();
+    }
 }
 
 // True while the song runs on its own: playing, or just ended by itself (not stopped by the space
@@ -94,25 +110,35 @@ void noteSongLoopTime() {
     jumpsAfterLastTick.store(songJumpCount.load(relaxed), relaxed);
 }
 
-int32_t songTimeForRecording() {
+SongCourse songCourseNow() {
+    SongSegment* song = currentSong.load(std::memory_order_acquire);
     Performance* performance = musicPerformance;
-    if (!performance) return 0;
+    const bool playing = song && performance && song->isPlaying();
+    const bool paused = songPaused.load(relaxed) == 1;
+    const float factor = masterTempo.load(relaxed);
     MUSIC_TIME start = 0;
-    int64_t back = 0;
-    for (;;) {
-        const uint32_t version = wrapVersion.load(std::memory_order_acquire);
-        start = playStartTime.load(relaxed);
-        back = loopedBack.load(relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (version % 2 == 0 && wrapVersion.load(relaxed) == version) break;
-        std::this_thread::yield();
+    SongCourse now;
+    readStartAndPasses(start, now.passSeconds);
+    // Every value that starts a new course, mixed into one number.
+    uint32_t factorBits = 0;
+    static_assert(sizeof factorBits == sizeof factor, "the factor's bits");
+    std::memcpy(&factorBits, &factor, sizeof factor);
+    now.course = uint64_t(uint32_t(start)) * 0x9E3779B97F4A7C15ull ^ uint64_t(factorBits) << 2 ^ (playing ? 1u : 0u) ^
+                 (paused ? 2u : 0u);
+    if (!playing) {
+        now.seconds = songSecondsAt(songTimeNow());
+        return now;
     }
-    const int64_t at = int64_t(performance->musicTime()) - start + back;
-    return at < 0 ? 0 : int32_t(std::min<int64_t>(at, INT32_MAX));
+    const int64_t at = int64_t(performance->musicTime()) - start;
+    const Segment* segment = song->segment();
+    now.seconds = at >= 0 ? segment->secondsAt(MUSIC_TIME(std::min<int64_t>(at, INT32_MAX)))
+                          : double(at) * 60.0 / (segment->bpmAt(0) * DMUS_PPQ);
+    now.rate = paused ? 0.0 : double(factor);
+    return now;
 }
 
 void resetSongLoop() {
     endSongLoop();
-    loopedBack.store(0, relaxed);
+    passSeconds.store(0.0, relaxed);
     timeAfterLastTick.store(-1, relaxed);
 }

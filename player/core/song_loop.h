@@ -2,12 +2,15 @@
 // exactly as a jump does (the band and the sound of that moment, the chase), within the tick that
 // passes B. Keys `[` (mark A here), `]` (mark B here and loop) and `\` (end the loop), and
 // --loop. The loop holds through the pause and the speed keys; a jump past B leaves the song
-// playing on there (it wraps only when the song plays into B). Runs on the tick thread (the
+// playing on there (it wraps only when the song plays into B). A recording played along keeps
+// every pass, each following the last in its file (songCourseNow's passSeconds). Runs on the tick thread (the
 // transport), or on the main thread before the tick is enabled.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+
+#include "player/music/song_clock.h"
 
 // Mark A, in music time from the song's start; -1 = none. Tick thread (the keys), or the main
 // thread before the tick is enabled (--loop); read by the main thread (the fill bar).
@@ -33,9 +36,12 @@ void songLoopStep();
 // Notes the song's time after the transport's keys acted, so that a jump is never taken for the
 // song playing into B. Once a tick, after every jump of the tick.
 void noteSongLoopTime();
-// The song's time for a recording made while it plays, in music time: the song's time now plus
-// all that the loop's wraps went back, so that each pass follows the last (a jump by the keys
-// moves it as it moves the song). Read consistently with a wrap under way. Any thread.
-int32_t songTimeForRecording();
+// The song's course now, for a keyboard played along (see SongClock): while the song plays, its
+// time by the music clock (before its start too, while the performance begins it) at the tempo
+// factor, or standing still while paused; otherwise the time songTimeNow() gives, standing still;
+// and the song seconds the wraps went back before now (passSeconds), read together with the
+// song's start so that a wrap under way is seen whole or not at all. A start, a jump (a wrap too),
+// the pause, a stop or a tempo factor changes the course. Any thread.
+SongCourse songCourseNow();
 // No marks, nothing gone back (per-song reset).
 void resetSongLoop();

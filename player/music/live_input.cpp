@@ -62,7 +62,7 @@ void LiveInput::take(const MidiMessage& message) {
     for (int i = 0; i < 3; ++i) m.bytes[i] = message.bytes[i];
     if (songClock_) {
         if (!keyboardMessageForPart(m.bytes, m.size, part_)) return;
-        m.seconds = songSecondsOf(message);
+        m.seconds = songSecondsOf(message, m.passSeconds);
         m.pass = songClock_->stretch();
     }
     // Not played (a note-on while paused): not kept either.
@@ -70,7 +70,7 @@ void LiveInput::take(const MidiMessage& message) {
     followHolds(std::clamp(message.source, 0, kMaxMidiSources - 1), m.bytes, m.size);
 }
 
-double LiveInput::songSecondsOf(const MidiMessage& message) {
+double LiveInput::songSecondsOf(const MidiMessage& message, double& passSeconds) {
     const int64_t stampNs = int64_t(message.seconds * 1e9);
     stampOffsetNs_ = std::min(stampOffsetNs_, message.arrivedNs - stampNs);
     if (songClock_->follow(message.arrivedNs)) {
@@ -79,7 +79,7 @@ double LiveInput::songSecondsOf(const MidiMessage& message) {
         for (int s = 0; s < kMaxMidiSources; ++s) pedal = pedal || holds_[size_t(s)].pedal[part_];
         if (pedal && performance) performance->playNow(uint8_t(0xB0 | part_), 64, 127);
     }
-    return songClock_->secondsAt(stampNs + stampOffsetNs_);
+    return songClock_->secondsAt(stampNs + stampOffsetNs_, &passSeconds);
 }
 
 bool LiveInput::play(const TakenMessage& message) {
@@ -94,7 +94,12 @@ bool LiveInput::play(const TakenMessage& message) {
     if ((type == 0x80 || type == 0x90) && message.size == 3) locateOnBand(m, status & 0x0F, message.bytes[1] & 0x7F);
     taken_.fetch_add(1, std::memory_order_relaxed);
     if (type == 0x90 && message.size == 3 && message.bytes[2] > 0) noteOns_.fetch_add(1, std::memory_order_relaxed);
-    if (recording_) recording_->add(m);
+    if (recording_) {
+        // A looping song's passes follow one another in the recording.
+        TimedMessage recorded = m;
+        recorded.seconds += m.passSeconds;
+        recording_->add(recorded);
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     if (kept_.size() < kKeptMessages) kept_.push_back(m);
     return true;
@@ -149,7 +154,8 @@ void LiveInput::endSource(int source, double seconds) {
     m.seconds = seconds;
     if (songClock_) {
         songClock_->follow(m.arrivedNs);
-        m.seconds = songClock_->secondsAt(stampOffsetNs_ == INT64_MAX ? m.arrivedNs : int64_t(seconds * 1e9) + stampOffsetNs_);
+        m.seconds = songClock_->secondsAt(stampOffsetNs_ == INT64_MAX ? m.arrivedNs : int64_t(seconds * 1e9) + stampOffsetNs_,
+                                          &m.passSeconds);
     }
     m.size = 3;
     // The notes first, then the pedals: a note the pedal held ends with its pedal.

@@ -37,6 +37,9 @@ struct TakenMessage : TimedMessage {   // seconds: the input's time stamp
     const void* bandQueue = nullptr;
     int bandRow = -1;
     int pass = 0;   // a play-along: the stretch of the song it was played in (SongClock::stretch)
+    // Played along a looping song: the song seconds its wraps went back before it; its recording's
+    // time is seconds + passSeconds.
+    double passSeconds = 0;
 };
 
 class LiveInput {
@@ -79,9 +82,9 @@ private:
     // Plays and keeps one message of the input's (or one that ends a source's notes).
     bool play(const TakenMessage& message);
     // A play-along's time of a message in seconds of the song (its own time stamp placed on the
-    // steady clock; the song's course read as it arrived); sends the pedal again after a change of
-    // the song's course.
-    double songSecondsOf(const MidiMessage& message);
+    // steady clock; the song's course read as it arrived), and the course's passSeconds; sends the
+    // pedal again after a change of the song's course.
+    double songSecondsOf(const MidiMessage& message, double& passSeconds);
     void followHolds(int source, const uint8_t* bytes, int size);
 
     std::atomic<Performance*> performance_{nullptr};

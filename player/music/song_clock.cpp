@@ -34,8 +34,9 @@ bool SongClock::follow(int64_t nowNs) {
     return true;
 }
 
-double SongClock::secondsAt(int64_t ns) const {
+double SongClock::secondsAt(int64_t ns, double* passSeconds) const {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (passSeconds) *passSeconds = started_ ? anchor_.passSeconds : 0;
     if (!started_) return 0;
     return anchor_.seconds + double(ns - anchorNs_) * 1e-9 * anchor_.rate;
 }

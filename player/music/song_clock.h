@@ -18,6 +18,9 @@ struct SongCourse {
     uint64_t course = 0;   // changes whenever the song's time jumps or changes its rate
     double seconds = 0;    // song time now: seconds from its start along its tempo map (negative before it)
     double rate = 0;       // song seconds per second from now on: the tempo factor; 0 paused or stopped
+    // Song seconds that a loop's wraps went back before now: a recording at song times adds them,
+    // so that each pass follows the last in its file.
+    double passSeconds = 0;
 };
 
 class SongClock {
@@ -27,8 +30,8 @@ public:
     // Reads the course at steady-clock time nowNs; true when it changed since the last reading.
     bool follow(int64_t nowNs);
     // The song time of something that happened at steady-clock time ns (after the last change of
-    // course; follow first).
-    double secondsAt(int64_t ns) const;
+    // course; follow first), and the course's passSeconds when asked for.
+    double secondsAt(int64_t ns, double* passSeconds = nullptr) const;
     // The stretches of song time played up to the last reading, [from, to] in song seconds, in
     // the order they were played.
     std::vector<std::pair<double, double>> played() const;

@@ -10,6 +10,7 @@
 #include "platform/message_box.h"
 #include "player/core/countdown.h"
 #include "player/core/song_jump.h"
+#include "player/core/song_loop.h"
 #include "player/music/band_state.h"
 #include "player/music/music_engine.h"
 #include "player/music/midi_file.h"

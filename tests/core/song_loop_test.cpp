@@ -62,6 +62,12 @@ bool sameChannels(const std::array<ModelSynth::Channel, 16>& a, const std::array
     return true;
 }
 
+// The song's time as a recording played along takes it: each pass after the last.
+double recordingSeconds() {
+    const SongCourse course = songCourseNow();
+    return course.seconds + course.passSeconds;
+}
+
 void tap(BandHarness& h, uint8_t key) {
     BandHarness::press(key);
     h.tick();
@@ -83,8 +89,8 @@ TEST(SongLoop, TwentySecondsOfALoopFromTwoToFourSecondsThroughTheSpeedKeysAndThe
 
     int wraps = 0, checkedStates = 0;
     int32_t before = songTimeNow();
-    int32_t recordedBefore = songTimeForRecording();
-    EXPECT_NEAR(recordedBefore, kA, 1);
+    double recordedBefore = recordingSeconds();
+    EXPECT_NEAR(recordedBefore, 2.0, 1e-3);
     bool checkStateNextTick = false;
     for (int tick = 0; tick < 4000; ++tick) {   // 20 s of show
         if (tick == 1000) BandHarness::press(VK_RIGHT);    // twice the speed from 5 s on
@@ -111,9 +117,9 @@ TEST(SongLoop, TwentySecondsOfALoopFromTwoToFourSecondsThroughTheSpeedKeysAndThe
             checkStateNextTick = true;
         }
         // A recording's time runs on through every wrap: each pass follows the last.
-        const int32_t recorded = songTimeForRecording();
-        EXPECT_GE(recorded, recordedBefore);
-        EXPECT_LE(recorded - recordedBefore, tickUnits + 1);
+        const double recorded = recordingSeconds();
+        EXPECT_GE(recorded, recordedBefore - 1e-9);
+        EXPECT_LE(recorded - recordedBefore, 0.005 * masterTempo.load() + 1e-3);
         recordedBefore = recorded;
         if (tick > 2000 && tick < 2400) {
             EXPECT_EQ(now, before) << "paused, the song time stands still";
@@ -124,7 +130,7 @@ TEST(SongLoop, TwentySecondsOfALoopFromTwoToFourSecondsThroughTheSpeedKeysAndThe
     EXPECT_GE(wraps, 14);
     EXPECT_LE(wraps, 16);
     EXPECT_EQ(checkedStates, wraps);
-    EXPECT_NEAR(songTimeForRecording(), kA + 5 * kSecond + 2 * 13 * kSecond, 2 * kUnitsPerTick + 20);
+    EXPECT_NEAR(recordingSeconds(), 2.0 + 5 + 2 * 13, 0.02) << "the passes, one after another";
     EXPECT_EQ(quitFlag.load(), 0);
     setSongPaused(false);
 }

@@ -128,11 +128,12 @@ TEST(BandThreadsTest, ALoopWrapsWhileAnInputThreadReadsTheRecordingsTime) {
     ASSERT_TRUE(cueSongLoop(1.0, 2.0));
 
     std::atomic<bool> stop{false};
-    std::atomic<int32_t> latest{0};
+    std::atomic<double> latest{0};
     std::thread timer = tickThread(stop);
     std::thread input([&] {
         while (!stop.load()) {
-            latest.store(std::max(latest.load(), songTimeForRecording()));
+            const SongCourse course = songCourseNow();
+            latest.store(std::max(latest.load(), course.seconds + course.passSeconds));
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
     });
@@ -144,7 +145,7 @@ TEST(BandThreadsTest, ALoopWrapsWhileAnInputThreadReadsTheRecordingsTime) {
     constexpr int32_t kSecond = 1536;
     EXPECT_GE(songTime, kSecond - 16);
     EXPECT_LE(songTime, 2 * kSecond + 16);
-    EXPECT_GT(latest.load(), 3 * kSecond) << "the recording's time runs on through the wraps";
+    EXPECT_GT(latest.load(), 3.0) << "the recording's time runs on through the wraps";
 }
 
 }  // namespace

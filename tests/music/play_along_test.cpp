@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <tuple>
 #include <unistd.h>
 
@@ -233,6 +234,12 @@ protected:
         input.take(m);
         performance.advanceSamples(64);
     }
+    // A loop's wrap from where the song has got to back to `seconds`: a jump, with the passes
+    // counted.
+    void wrapTo(double seconds) {
+        passes += (performance.musicTime() - start) / kUnitsPerSecond - seconds;
+        jumpTo(seconds);
+    }
     // Plays the song on by `seconds` (keyboard time passes with it).
     void advance(double seconds) { performance.advanceSamples(int64_t(seconds * Performance::kSampleRate)); }
 
@@ -248,8 +255,10 @@ protected:
         now.course = course * 2 + (paused ? 1 : 0);
         now.seconds = (performance.musicTime() - start) / kUnitsPerSecond;
         now.rate = paused ? 0 : 1;
+        now.passSeconds = passes;
         return now;
     }};
+    double passes = 0;   // what a loop's wraps went back, as the show's course gives it
 };
 
 TEST_F(PlayAlongTest, TheSongsPartIsSilentItsSoundStaysAndTheKeyboardPlaysIt) {
@@ -335,6 +344,59 @@ TEST_F(PlayAlongTest, PauseAndJumpDuringThePart) {
     EXPECT_EQ(std::get<1>(notes[1]), 64);
     EXPECT_NEAR(std::get<2>(notes[1]), 3.0, 0.005);
     for (const auto& n : notes) EXPECT_EQ(std::get<0>(n), 1);
+    fs::remove_all(dir);
+}
+
+// A loop's passes follow one another in the recording, in one take, while the part is still
+// scored at the song's own times.
+TEST_F(PlayAlongTest, ALoopsPassesFollowOneAnotherInTheRecording) {
+    const std::string dir = (fs::path(::testing::TempDir()) / ("play_along_loop-" + std::to_string(getpid()))).string();
+    fs::create_directories(dir);
+    RecordingWriter recording;
+    RecordingTimeline timeline;
+    timeline.songTimes = true;
+    timeline.ticksPerQuarter = kDivision;
+    timeline.tempoMap = segment->tempoMap;
+    std::string error;
+    ASSERT_TRUE(recording.open(dir + "/loop.mid", error, timeline)) << error;
+    input.record(&recording);
+
+    play();
+    advance(1.0);
+    key(1.0, {0x90, 60, 90});
+    key(1.2, {0x80, 60, 0});
+    advance(0.5 - 2 * 64.0 / Performance::kSampleRate);
+    wrapTo(0.5);   // at 1.5 s back to 0.5 s
+    advance(0.2);
+    key(1.7, {0x90, 62, 90});
+    key(1.8, {0x80, 62, 0});
+    advance(0.8 - 2 * 64.0 / Performance::kSampleRate);
+    wrapTo(0.5);   // at 1.5 s again: the third pass
+    advance(0.1);
+    key(2.6, {0x90, 64, 90});
+    key(2.7, {0x80, 64, 0});
+    input.record(nullptr);
+    ASSERT_TRUE(recording.finish(error)) << error;
+
+    Segment recorded;
+    ASSERT_TRUE(loadMidiFile(dir + "/loop.mid", recorded, error)) << error;
+    std::vector<std::pair<int, double>> notes;   // key, start in seconds
+    for (const SegmentEvent& e : recorded.events)
+        if (e.type == SegmentEvent::Note) notes.emplace_back(e.key, recorded.secondsAt(e.time));
+    ASSERT_EQ(notes.size(), 3u);
+    const double expected[] = {1.0, 1.7, 2.6};
+    for (size_t i = 0; i < notes.size(); ++i) EXPECT_NEAR(notes[i].second, expected[i], 0.005) << notes[i].first;
+    std::ifstream file(dir + "/loop.mid", std::ios::binary);
+    char header[12] = {};
+    file.read(header, sizeof header);
+    EXPECT_EQ(uint8_t(header[10]) << 8 | uint8_t(header[11]), 2) << "one take: the tempo track and the part's";
+    // The score reads the keyboard's notes at the song's times.
+    std::vector<double> kept;
+    for (const TakenMessage& m : input.kept())
+        if ((m.bytes[0] & 0xF0) == 0x90) kept.push_back(m.seconds);
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_NEAR(kept[1], 0.7, 0.005);
+    EXPECT_NEAR(kept[2], 0.6, 0.005);
     fs::remove_all(dir);
 }
 
