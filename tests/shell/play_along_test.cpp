@@ -128,9 +128,10 @@ TEST_F(LiveJackTest, APartPlayedFromALaterStartIsRecordedAtTheSongsTimes) {
     EXPECT_NEAR(starts[1] - starts[0], 0.5, 0.010);
 }
 
-// A part played over a loop: every pass is a take of its own in the recording, at the song's times
-// within the loop; the show runs on until it is ended.
-TEST_F(LiveJackTest, APartPlayedOverALoopKeepsEveryPassAsATake) {
+// A part played over a loop: every pass follows the last in the recording, in one take, so the
+// keyboard's notes keep their spacing across the wraps; the first lies within the loop at the
+// song's time; the show runs on until it is ended.
+TEST_F(LiveJackTest, APartPlayedOverALoopKeepsEveryPassOneAfterAnother) {
     std::string error;
     const Bytes song = songFile();
     ASSERT_TRUE(writeWholeFile(dir + "/song.mid", song.data(), song.size(), error)) << error;
@@ -148,21 +149,27 @@ TEST_F(LiveJackTest, APartPlayedOverALoopKeepsEveryPassAsATake) {
     ASSERT_EQ(endPlayer(), 0) << readText(dir + "/err");
     const std::string bytes = readText(dir + "/part.mid");
     ASSERT_GE(bytes.size(), 14u);
-    EXPECT_GE((uint8_t(bytes[10]) << 8) | uint8_t(bytes[11]), 3) << "a tempo track and a take for each pass played";
+    EXPECT_EQ((uint8_t(bytes[10]) << 8) | uint8_t(bytes[11]), 2) << "a tempo track and one take";
     Loader loader;
     std::shared_ptr<Segment> recorded;
     ASSERT_GE(loader.LoadObjectFromFile(dir + "/part.mid", recorded), 0) << loader.lastError();
-    int notes = 0;
+    std::vector<double> starts;
     for (const SegmentEvent& e : recorded->events)
         if (e.type == SegmentEvent::Note) {
-            ++notes;
             EXPECT_EQ(e.channel, 1);
-            // Within the loop; a wrap starts the song 50 ms before A, as every jump does, so a note
-            // just after a wrap may come a little before A.
-            EXPECT_GE(recorded->secondsAt(e.time), 0.9) << "within the loop";
-            EXPECT_LE(recorded->secondsAt(e.time), 3.05) << "within the loop";
+            starts.push_back(recorded->secondsAt(e.time));
         }
-    EXPECT_EQ(notes, 4);
+    ASSERT_EQ(starts.size(), 4u);
+    // Within the loop; a wrap starts the song 50 ms before A, as every jump does, so a note just
+    // after a wrap may come a little before A.
+    EXPECT_GE(starts[0], 0.9) << "the first within the loop";
+    EXPECT_LE(starts[0], 3.05) << "the first within the loop";
+    // Each after the last, never overlapping: a second apart by the keyboard, more across a wrap
+    // when the sound device's clock runs fast (the song then got further in that second).
+    for (size_t i = 1; i < starts.size(); ++i) {
+        EXPECT_GE(starts[i] - starts[i - 1], 0.98) << i;
+        EXPECT_LE(starts[i] - starts[i - 1], 2.0) << i;
+    }
     EXPECT_NE(readText(dir + "/err").find("part on channel 2: 4 notes played"), std::string::npos) << readText(dir + "/err");
 }
 
