@@ -234,6 +234,17 @@ protected:
         input.take(m);
         performance.advanceSamples(64);
     }
+    // Records the keyboard at the song's times into dir/name (the folder made).
+    bool recordInto(RecordingWriter& recording, const std::string& dir, const std::string& name, std::string& error) {
+        fs::create_directories(dir);
+        RecordingTimeline timeline;
+        timeline.songTimes = true;
+        timeline.ticksPerQuarter = kDivision;
+        timeline.tempoMap = segment->tempoMap;
+        if (!recording.open(dir + "/" + name, error, timeline)) return false;
+        input.record(&recording);
+        return true;
+    }
     // A loop's wrap from where the song has got to back to `seconds`: a jump, with the passes
     // counted.
     void wrapTo(double seconds) {
@@ -294,15 +305,9 @@ TEST_F(PlayAlongTest, TheSongsPartIsSilentItsSoundStaysAndTheKeyboardPlaysIt) {
 // (the jump reset the synthesizer), and the recording's times follow the song.
 TEST_F(PlayAlongTest, PauseAndJumpDuringThePart) {
     const std::string dir = (fs::path(::testing::TempDir()) / ("play_along_test-" + std::to_string(getpid()))).string();
-    fs::create_directories(dir);
     RecordingWriter recording;
-    RecordingTimeline timeline;
-    timeline.songTimes = true;
-    timeline.ticksPerQuarter = kDivision;
-    timeline.tempoMap = segment->tempoMap;
     std::string error;
-    ASSERT_TRUE(recording.open(dir + "/part.mid", error, timeline)) << error;
-    input.record(&recording);
+    ASSERT_TRUE(recordInto(recording, dir, "part.mid", error)) << error;
 
     play();
     advance(0.5);
@@ -351,15 +356,9 @@ TEST_F(PlayAlongTest, PauseAndJumpDuringThePart) {
 // scored at the song's own times.
 TEST_F(PlayAlongTest, ALoopsPassesFollowOneAnotherInTheRecording) {
     const std::string dir = (fs::path(::testing::TempDir()) / ("play_along_loop-" + std::to_string(getpid()))).string();
-    fs::create_directories(dir);
     RecordingWriter recording;
-    RecordingTimeline timeline;
-    timeline.songTimes = true;
-    timeline.ticksPerQuarter = kDivision;
-    timeline.tempoMap = segment->tempoMap;
     std::string error;
-    ASSERT_TRUE(recording.open(dir + "/loop.mid", error, timeline)) << error;
-    input.record(&recording);
+    ASSERT_TRUE(recordInto(recording, dir, "loop.mid", error)) << error;
 
     play();
     advance(1.0);
