@@ -10,11 +10,6 @@ GLuint lyricGlyphTexture[2] = {0, 0};
 std::vector<uint8_t> lyricGlyphAdvances;
 int lyricGlyphsGeneration = 0;
 
-namespace {
-// GL_GENERATE_MIPMAP of OpenGL 1.4: the mipmaps follow the base level.
-constexpr GLenum kGenerateMipmap = 0x8191;
-}  // namespace
-
 bool loadLyricGlyphs(FILE* stream, const std::vector<ArchiveEntry>& entries) {
     deleteLyricGlyphs();
     ++lyricGlyphsGeneration;
@@ -36,11 +31,12 @@ bool loadLyricGlyphs(FILE* stream, const std::vector<ArchiveEntry>& entries) {
     for (int channel = 0; channel < 2; ++channel) {
         for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = picture.rgb[i * 3 + size_t(channel)];
         glBindTexture(GL_TEXTURE_2D, lyricGlyphTexture[channel]);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        // No mipmaps: the software renderer builds its code for making them at the first use, a
+        // quarter of a second of start-up, and the words are drawn at about the picture's size.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, kGenerateMipmap, GL_TRUE);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, picture.width, picture.height, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);

@@ -18,7 +18,7 @@ extern std::vector<uint8_t> lyricGlyphAdvances;
 // Counts the loads: GL objects made for an earlier count belong to a context that is gone.
 extern int lyricGlyphsGeneration;
 
-// Loads the picture from the open archive into the textures (mipmapped, for words drawn small).
+// Loads the picture from the open archive into the textures.
 // A missing picture leaves both at 0 and the words undrawn; a broken one says why on standard
 // error too. False in both cases.
 bool loadLyricGlyphs(FILE* stream, const std::vector<ArchiveEntry>& entries);
