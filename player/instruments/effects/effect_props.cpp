@@ -8,6 +8,7 @@
 #include "player/core/countdown.h"
 #include "player/core/tick.h"
 #include "player/instruments/common/visible_instances.h"
+#include "player/instruments/common/stage_places.h"
 #include "player/instruments/models.h"
 
 EffectMotion effectMotions[kEffectKinds][kMaxInstances];
@@ -107,11 +108,6 @@ float gunshotSmokeSize(const EffectPose& pose) {
 // ---- Drawing (main thread) ---------------------------------------------------------------------
 
 namespace {
-// The shelf's place on stage: high above the back right, above the choir, facing the audience.
-constexpr float kShelfPosition[3] = {30.0f, 33.0f, -122.0f};
-constexpr float kShelfTurn = -8.0f;             // degrees about y
-constexpr float kPropScale = 1.3f;              // the props are modelled a little small for that distance
-constexpr float kPropSpacing = 14.0f;           // between neighbouring props along the shelf
 constexpr float kFurtherStep[3] = {0.0f, 3.0f, -8.0f};   // each further instance of one effect
 
 float wave(float cycles) { return std::sin(kTwoPi * cycles); }
@@ -256,12 +252,6 @@ void drawProp(int effect, EffectModels& m, Model& cloud, const EffectPose& p) {
 }
 }  // namespace
 
-void placeEffectShelf() {
-    glTranslatef(kShelfPosition[0], kShelfPosition[1], kShelfPosition[2]);
-    glRotatef(kShelfTurn, 0.0f, 1.0f, 0.0f);
-    glScalef(kPropScale, kPropScale, kPropScale);
-}
-
 void drawEffectKind(int effect) {
     if (models == nullptr || effect < 0 || effect >= kEffectKinds) return;
     EffectModels& m = models->effects;
@@ -269,7 +259,7 @@ void drawEffectKind(int effect) {
     forEachVisible(effectInstances[effect], [&](int i, EffectInstance&, int place) {
         const float further = static_cast<float>(place);
         glPushMatrix();
-        glTranslatef(kPropSpacing / kPropScale * (static_cast<float>(effect) - 4.0f) + kFurtherStep[0] * further,
+        glTranslatef(kEffectPropSpacing / kEffectPropScale * (static_cast<float>(effect) - 4.0f) + kFurtherStep[0] * further,
                      kFurtherStep[1] * further, kFurtherStep[2] * further);
         m.plinth.draw();
         drawProp(effect, m, cloud, effectPoseOf(effectMotions[effect][i]));

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "player/instruments/common/held_note.h"
+#include "player/instruments/common/stage_places.h"
 #include "player/music/band_state.h"
 
 // Energy lost per quiet tick once the note is over.
@@ -62,9 +63,7 @@ constexpr int32_t kGunshotSmokeTime = 600;
 float gunshotFlashSize(const EffectPose& pose);
 float gunshotSmokeSize(const EffectPose& pose);
 
-// Moves the model-view to the shelf (the caller pushes and pops around it).
-void placeEffectShelf();
-// Draws every visible prop of one effect kind in its place on the shelf, each further one a step
+// Draws every visible prop of one effect kind in its place on the shelf (placeEffectShelf), each further one a step
 // back and up (main thread, model-view at the shelf).
 void drawEffectKind(int effect);
 // The same as a plain draw function for the frame's family table.

@@ -4,6 +4,7 @@
 
 #include "player/core/tick.h"
 #include "player/instruments/common/sounding_copies.h"
+#include "player/instruments/common/stage_places.h"
 #include "player/instruments/common/visible_instances.h"
 #include "player/instruments/models.h"
 
@@ -244,31 +245,31 @@ const char* const kShanaiChart[25] = {
 
 const WoodwindShape woodwindShapes[kWoodwindVoices] = {
     // keys, keys drawn, chart, shift, shiny body, shiny bell, puffs,
-    // place, facing, scale, turn, turnStep, height, liftStep, riseStep, out, tilt, attackTilt,
+    // turn, turnStep, height, liftStep, riseStep, out, tilt, attackTilt,
     // bell offset, stretch, mouth
     {KeysFlute, 11, kFluteChart, 0, true, false, true,
-     {18.0f, 0.0f, 42.0f}, 0.0f, 1.0f, -8.0f, 6.0f, 9.0f, 8.0f, 2.5f, 4.0f, 0.0f, 0.0f,
+     -8.0f, 6.0f, 9.0f, 8.0f, 2.5f, 4.0f, 0.0f, 0.0f,
      {0.0f, 0.0f, 0.0f}, 0.0f, {0.0f, 0.7f, 0.4f}},
     {KeysFlute, 9, kFluteChart, 2, true, false, true,
-     {36.0f, 0.0f, 40.0f}, 0.0f, 0.55f, -8.0f, 6.0f, 20.0f, 14.0f, 4.5f, 7.0f, 0.0f, 0.0f,
+     -8.0f, 6.0f, 20.0f, 14.0f, 4.5f, 7.0f, 0.0f, 0.0f,
      {0.0f, 0.0f, 0.0f}, 0.0f, {0.0f, 0.7f, 0.4f}},
     {KeysClarinet, 13, kClarinetChart, 0, false, false, false,
-     {-4.0f, 0.0f, 26.0f}, 0.0f, 0.85f, -25.0f, 25.0f, 19.0f, 10.0f, 0.0f, 6.0f, -30.0f, 3.0f,
+     -25.0f, 25.0f, 19.0f, 10.0f, 0.0f, 6.0f, -30.0f, 3.0f,
      {0.0f, -24.0f, 0.0f}, 0.3f, {0.0f, 0.0f, 0.0f}},
     {KeysOboe, 12, kOboeChart, 0, false, false, false,
-     {8.0f, 0.0f, 26.0f}, 0.0f, 0.85f, -25.0f, 25.0f, 19.0f, 10.0f, 0.0f, 6.0f, -30.0f, 3.0f,
+     -25.0f, 25.0f, 19.0f, 10.0f, 0.0f, 6.0f, -30.0f, 3.0f,
      {0.0f, -24.0f, 0.0f}, 0.3f, {0.0f, 0.0f, 0.0f}},
     {KeysOboe, 12, kOboeChart, 1, false, false, false,
-     {20.0f, 0.0f, 24.0f}, -10.0f, 1.0f, -25.0f, 25.0f, 16.0f, 8.0f, 0.0f, 5.0f, -30.0f, 3.0f,
+     -25.0f, 25.0f, 16.0f, 8.0f, 0.0f, 5.0f, -30.0f, 3.0f,
      {0.0f, -24.0f, 0.0f}, 0.3f, {0.0f, 0.0f, 0.0f}},
     {KeysBassoon, 16, kBassoonChart, 0, false, false, false,
-     {34.0f, 0.0f, 14.0f}, -20.0f, 0.8f, -25.0f, 25.0f, 24.0f, 10.0f, 0.0f, 5.0f, -10.0f, 2.0f,
+     -25.0f, 25.0f, 24.0f, 10.0f, 0.0f, 5.0f, -10.0f, 2.0f,
      {1.5f, 12.0f, 4.6f}, 0.15f, {0.0f, 0.0f, 0.0f}},
     {KeysShakuhachi, 5, kShakuhachiChart, 0, false, false, true,
-     {-28.0f, 0.0f, 28.0f}, 10.0f, 0.9f, -25.0f, 25.0f, 16.0f, 10.0f, 0.0f, 6.0f, -40.0f, 2.0f,
+     -25.0f, 25.0f, 16.0f, 10.0f, 0.0f, 6.0f, -40.0f, 2.0f,
      {0.0f, 0.0f, 0.0f}, 0.0f, {0.0f, 0.3f, 0.6f}},
     {KeysShanai, 7, kShanaiChart, 0, false, true, true,
-     {-16.0f, 0.0f, 28.0f}, 5.0f, 0.9f, -25.0f, 25.0f, 16.0f, 10.0f, 0.0f, 6.0f, -40.0f, 3.0f,
+     -25.0f, 25.0f, 16.0f, 10.0f, 0.0f, 6.0f, -40.0f, 3.0f,
      {0.0f, -14.0f, 0.0f}, 0.4f, {0.0f, -20.0f, 0.0f}},
 };
 
@@ -376,9 +377,8 @@ void drawWoodwinds() {
     const bool shinyKeys = shape.keySet != KeysShakuhachi && shape.keySet != KeysShanai;
     auto& instances = woodwindInstances<Voice>();
     glPushMatrix();
-    glTranslatef(shape.place[0], shape.place[1], shape.place[2]);
-    glRotatef(shape.facing, 0.0f, 1.0f, 0.0f);
-    glScalef(shape.scale, shape.scale, shape.scale);
+    placeAt(kWoodwindPlaces[Voice]);
+    glScalef(kWoodwindScales[Voice], kWoodwindScales[Voice], kWoodwindScales[Voice]);
     forEachSoundingCopy(instances, woodwindHeld<Voice>, [&](const SoundingCopy& c) {
         if (!c.resting) woodwindCopyOfRow<Voice>[c.record][c.row] = c.copy;
         glPushMatrix();

@@ -43,7 +43,8 @@ constexpr const char* kWoodwindNames[kWoodwindVoices] = {"Flute", "Piccolo", "Cl
 constexpr bool kWoodwindHasBell[kWoodwindVoices] = {false, false, true, true, true, true, false, true};
 constexpr bool kWoodwindHasHands[kWoodwindVoices] = {false, false, true, true, true, false, true, true};
 
-// What one voice is and how it stands and moves. d = copy within the instance, a = instance
+// What one voice is and how its copies stand and move (the group's place and scale are the stage
+// plan's: kWoodwindPlaces and kWoodwindScales of stage_places.h). d = copy within the instance, a = instance
 // among the drawn ones, r = hold / length of the copy's note.
 struct WoodwindShape {
     WoodwindKeySet keySet;
@@ -53,9 +54,6 @@ struct WoodwindShape {
     bool shinyBody;            // body drawn sphere-mapped (silver)
     bool shinyBell;            // bell drawn sphere-mapped (metal)
     bool puffs;                // one puff at each attack, from the mouth point
-    float place[3];            // group translation
-    float facing;              // group turn about y (degrees)
-    float scale;               // uniform group scale
     float turn, turnStep;      // copy rotation about y: turn + turnStep d (degrees)
     float height, liftStep;    // copy height: height + liftStep a + riseStep d
     float riseStep;

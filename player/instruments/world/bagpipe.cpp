@@ -6,6 +6,7 @@
 
 #include "player/core/tick.h"
 #include "player/instruments/common/visible_instances.h"
+#include "player/instruments/common/stage_places.h"
 #include "player/instruments/models.h"
 
 const char* const bagpipeFingering[kBagpipeRows] = {
@@ -108,8 +109,7 @@ void drawBagpipes() {
     if (models == nullptr) return;
     BagpipeModels& m = models->bagpipe;
     glPushMatrix();
-    glTranslatef(kBagpipePlace[0], kBagpipePlace[1], kBagpipePlace[2]);
-    glRotatef(kBagpipeFacing, 0.0f, 1.0f, 0.0f);
+    placeAt(kBagpipeStagePlace);
     forEachVisible(bagpipeInstances, [&](int i, BagpipeInstance&, int place) {
         const BagpipeAir& air = bagpipeAir[i];
         const float fill = air.fill.load(relaxed);

@@ -35,9 +35,6 @@ struct BagpipeAir {
 // the rests; the drones' phase advances by kQuiverStep while it sounds.
 constexpr float kBagFillStep = 0.02f, kBagSinkStep = 0.004f, kQuiverStep = 0.35f;
 
-// Where the first bagpipe's group stands on stage (the bag's root), and its turn about y.
-constexpr float kBagpipePlace[3] = {-32.0f, 8.0f, 44.0f};
-constexpr float kBagpipeFacing = 20.0f;
 
 // The state of each instance, indexed like bagpipeInstances.
 extern HeldNotes<kBagpipeRows> bagpipeHeld[kMaxInstances];   // tick writes; main reads

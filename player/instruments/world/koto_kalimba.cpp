@@ -146,18 +146,6 @@ constexpr float kTineWidth = 0.8f, kBridgeY = -2.5f, kTineFront = 0.55f;
 float tineLength(int r) { return 8.0f - 0.28f * static_cast<float>(std::abs(kalimbaColumnOf(r))); }
 }  // namespace
 
-// The koto lies on its low stand at the front between the mallets and the harp, the kalimba
-// stands on its post at the front left.
-void placeKoto() {
-    glTranslatef(-12.0f, -19.0f, 24.0f);
-    glRotatef(-8.0f, 0.0f, 1.0f, 0.0f);
-    glRotatef(12.0f, 1.0f, 0.0f, 0.0f);
-}
-void placeKalimba() {
-    glTranslatef(-62.0f, -14.0f, 26.0f);
-    glRotatef(30.0f, 0.0f, 1.0f, 0.0f);
-}
-
 void drawKotos() {
     if (models == nullptr) return;
     KotoKalimbaModels& m = models->kotoKalimba;

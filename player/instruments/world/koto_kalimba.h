@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "player/instruments/common/held_note.h"
+#include "player/instruments/common/stage_places.h"
 #include "player/music/band_state.h"
 
 constexpr int kKotoStrings = 13;
@@ -73,11 +74,10 @@ bool updateKotos(int32_t now);
 bool updateKalimbas(int32_t now);
 void resetKotosAndKalimbas();
 
-// The draws (main thread, model-view at the family's place) and the places.
+// The draws (main thread, model-view at the family's place: placeKoto and placeKalimba of
+// stage_places.h).
 void drawKotos();
 void drawKalimbas();
-void placeKoto();
-void placeKalimba();
 
 // Puts both updates and their reset into the tick's hooks (start-up).
 void installKotoKalimbaHooks();

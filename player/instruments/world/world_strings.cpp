@@ -145,25 +145,6 @@ void drawPlectrum(const FrettedStrings& strings, int) {
 }
 }  // namespace
 
-// The three stand in a row on the right of the front, leaning back like the guitar: the shamisen
-// beside the harp, the banjo in front of the guitar, the sitar at the right edge.
-void placeSitar() {
-    glTranslatef(66.0f, -6.0f, 6.0f);
-    glRotatef(-62.0f, 0.0f, 1.0f, 0.0f);
-    glRotatef(-35.0f, 0.0f, 0.0f, 1.0f);
-    glScalef(0.75f, 0.75f, 0.75f);
-}
-void placeBanjo() {
-    glTranslatef(50.0f, -12.0f, 16.0f);
-    glRotatef(-40.0f, 0.0f, 1.0f, 0.0f);
-    glRotatef(-25.0f, 0.0f, 0.0f, 1.0f);
-}
-void placeShamisen() {
-    glTranslatef(26.0f, -8.0f, 18.0f);
-    glRotatef(-30.0f, 0.0f, 1.0f, 0.0f);
-    glRotatef(-40.0f, 0.0f, 0.0f, 1.0f);
-}
-
 void drawSitars() {
     if (models == nullptr) return;
     WorldStringModels& m = models->worldStrings;

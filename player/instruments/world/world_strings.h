@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "player/instruments/common/stage_places.h"
 #include "player/instruments/strings/guitar_bass.h"
 
 constexpr int kSitarStrings = 7;
@@ -42,13 +43,11 @@ void resetWorldStrings();
 // through them at 1.
 float plectrumAngle(float pluck);
 
-// The draws (main thread, model-view at each instrument's place: placeSitar and the others).
+// The draws (main thread, model-view at each instrument's place: placeSitar and the others of
+// stage_places.h).
 void drawSitars();
 void drawBanjos();
 void drawShamisens();
-void placeSitar();
-void placeBanjo();
-void placeShamisen();
 
 // Puts the updates and their reset into the tick's hooks (start-up).
 void installWorldStringHooks();

@@ -9,6 +9,7 @@
 
 #include "player/core/tick.h"
 #include "player/core/tick_state.h"
+#include "player/instruments/common/stage_places.h"
 #include "player/instruments/woodwinds/woodwinds.h"
 #include "player/instruments/world/bagpipe.h"
 #include "player/music/band_state.h"
@@ -43,10 +44,12 @@ PictureCamera frontCamera(float x, float y, float z, float distance, float aside
 template <WoodwindVoice Voice>
 PictureCamera woodwindCamera(float right, float below, float distance, float aside) {
     const WoodwindShape& s = woodwindShapes[Voice];
-    const float turn = s.turn * 3.14159265f / 180, facing = s.facing * 3.14159265f / 180;
-    const float x = s.scale * s.out * std::sin(turn), z = s.scale * s.out * std::cos(turn);
-    return frontCamera(s.place[0] + x * std::cos(facing) + z * std::sin(facing) + right, s.place[1] + s.scale * s.height - below,
-                       s.place[2] - x * std::sin(facing) + z * std::cos(facing), distance, aside);
+    const StagePlace& at = kWoodwindPlaces[Voice];
+    const float scale = kWoodwindScales[Voice];
+    const float turn = s.turn * 3.14159265f / 180, facing = at.yaw * 3.14159265f / 180;
+    const float x = scale * s.out * std::sin(turn), z = scale * s.out * std::cos(turn);
+    return frontCamera(at.x + x * std::cos(facing) + z * std::sin(facing) + right, at.y + scale * s.height - below,
+                       at.z - x * std::sin(facing) + z * std::cos(facing), distance, aside);
 }
 
 struct FingeringCase {
@@ -104,7 +107,7 @@ TEST_F(WoodwindPictures, KeysRingsAndFingersChangeWithTheNote) {
              bagpipeInstances[0].visible.store(1);
              return &bagpipeHeld[0].lastRow;
          },
-         drawBagpipes, frontCamera(kBagpipePlace[0], kBagpipePlace[1] - 2, kBagpipePlace[2], 42), kBagpipeRows,
+         drawBagpipes, frontCamera(kBagpipeStagePlace.x, kBagpipeStagePlace.y - 2, kBagpipeStagePlace.z, 42), kBagpipeRows,
          kBagpipeFingers, bagpipeFingerDown},
     };
     for (const FingeringCase& c : cases) {
