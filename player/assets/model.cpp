@@ -384,6 +384,7 @@ void Model::drawByMaterial(DrawSlots drawSlots) {
 }
 
 void Model::draw() {
+    if (modelDrawWatcher != nullptr) modelDrawWatcher(*this);
     compilePendingLists();
     drawCounts.modelDraws += 1;
     const bool lists = usesDisplayLists();
@@ -421,6 +422,7 @@ void Model::drawCopies(int count, const std::function<void(int)>& place) {
     for (int k = 0; k < count; ++k) {
         glPushMatrix();
         place(k);
+        if (modelDrawWatcher != nullptr) modelDrawWatcher(*this);
         glGetFloatv(GL_MODELVIEW_MATRIX, copies_[size_t(k)].matrix);
         const Footprint where = footprint();
         copies_[size_t(k)].seen = !where.outside;
@@ -478,6 +480,7 @@ bool Model::applyFirstMaterial() {
 }
 
 void Model::drawGeometry() {
+    if (modelDrawWatcher != nullptr) modelDrawWatcher(*this);
     compilePendingLists();
     drawCounts.modelDraws += 1;
     const Footprint where = footprint();

@@ -196,6 +196,11 @@ private:
     template <typename DrawPart> void drawSlot(int slot, int level, bool lists, bool seen, DrawPart drawPart);
 };
 
+// When set, called with each model as it is drawn (draw, drawSphereMapped, drawGeometry, and
+// each copy of drawCopies), under the model-view it is drawn with: for tools and tests that
+// measure where the parts of a picture lie. Main thread.
+inline void (*modelDrawWatcher)(const Model& model) = nullptr;
+
 class Ms3dModel : public Model {
 public:
     bool loadFromArchive(const std::string& name, FILE* stream, const std::vector<ArchiveEntry>& entries) override;

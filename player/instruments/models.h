@@ -180,6 +180,7 @@ struct KotoKalimbaModels {
 // The sound-effect props on their shelf (the puffs are the small winds' plain steam cloud).
 struct EffectModels {
     Ms3dModel plinth;                              // every prop stands on one
+    Ms3dModel shelf;                               // the plinths stand on it
     Ms3dModel cymbal, cymbalStand;                 // reverse cymbal
     Ms3dModel fretNeck, fretHand;                  // guitar fret noise
     Ms3dModel breathPipe;                          // breath noise

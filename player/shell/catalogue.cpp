@@ -245,7 +245,7 @@ std::vector<CatalogueEntry> catalogueEntries(ModelCatalogue& c) {
 
     EffectModels& fx = c.effects;
     const std::pair<const char*, Ms3dModel*> effects[] = {
-        {"EffectPlinth.ms3d", &fx.plinth}, {"ReverseCymbal.ms3d", &fx.cymbal},
+        {"EffectPlinth.ms3d", &fx.plinth}, {"EffectShelf.ms3d", &fx.shelf}, {"ReverseCymbal.ms3d", &fx.cymbal},
         {"ReverseCymbalStand.ms3d", &fx.cymbalStand}, {"FretNoiseNeck.ms3d", &fx.fretNeck},
         {"FretNoiseHand.ms3d", &fx.fretHand}, {"BreathPipe.ms3d", &fx.breathPipe}, {"SeaFlat.ms3d", &fx.seaFlat},
         {"SeaWave.ms3d", &fx.seaWave}, {"Bird.ms3d", &fx.bird}, {"BirdBeak.ms3d", &fx.birdBeak},

@@ -52,7 +52,7 @@ std::vector<std::string> catalogueModelFiles() {
         "PianoKeyBlack.ms3d", "PianoKeyBlackDown.ms3d", "PianoKeyWhiteFront.ms3d", "PianoKeyWhiteBack.ms3d",
         "PianoKeyWhiteFrontDown.ms3d", "PianoKeyWhiteBackDown.ms3d",
         // The sound-effect props, the world strings, the koto and the kalimba.
-        "EffectPlinth.ms3d", "ReverseCymbal.ms3d", "ReverseCymbalStand.ms3d", "FretNoiseNeck.ms3d",
+        "EffectPlinth.ms3d", "EffectShelf.ms3d", "ReverseCymbal.ms3d", "ReverseCymbalStand.ms3d", "FretNoiseNeck.ms3d",
         "FretNoiseHand.ms3d", "BreathPipe.ms3d", "SeaFlat.ms3d", "SeaWave.ms3d", "Bird.ms3d", "BirdBeak.ms3d",
         "BirdPerch.ms3d", "Telephone.ms3d", "TelephoneBell.ms3d", "TelephoneReceiver.ms3d", "Helicopter.ms3d",
         "HelicopterRotor.ms3d", "ClapHandLeft.ms3d", "ClapHandRight.ms3d", "StarterPistol.ms3d", "PistolFlash.ms3d",

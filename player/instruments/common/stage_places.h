@@ -44,29 +44,31 @@ constexpr float kCornerBaseAngle = -90.0f;
 // The woodwinds and reeds: each voice's group (its copies fan out about it) and its uniform scale,
 // in the order flute, piccolo, clarinet, oboe, English horn, bassoon, shakuhachi, shanai.
 constexpr StagePlace kWoodwindPlaces[8] = {
-    {18.0f, 0.0f, 42.0f, 0.0f},  {36.0f, 0.0f, 40.0f, 0.0f},   {-4.0f, 0.0f, 26.0f, 0.0f},  {8.0f, 0.0f, 26.0f, 0.0f},
-    {20.0f, 0.0f, 24.0f, -10.0f}, {34.0f, 0.0f, 14.0f, -20.0f}, {-28.0f, 0.0f, 28.0f, 10.0f}, {-16.0f, 0.0f, 28.0f, 5.0f},
+    {18.0f, 3.0f, 48.0f, 0.0f},    {34.0f, 4.0f, 50.0f, 0.0f},   {-12.0f, 14.0f, 28.0f, 0.0f}, {1.0f, 13.0f, 28.0f, 0.0f},
+    {15.0f, 16.0f, 26.0f, -10.0f}, {30.0f, 10.0f, 18.0f, -20.0f}, {-40.0f, 14.0f, 30.0f, 10.0f}, {-25.0f, 10.0f, 30.0f, 5.0f},
 };
 constexpr float kWoodwindScales[8] = {1.0f, 0.55f, 0.85f, 0.85f, 1.0f, 0.8f, 0.9f, 0.9f};
 // The bagpipe; each further one stands 12 to the left and 8 further back.
-constexpr StagePlace kBagpipeStagePlace{-32.0f, 8.0f, 44.0f, 20.0f};
+constexpr StagePlace kBagpipeStagePlace{-50.0f, 18.0f, 16.0f, 20.0f};
 // The sitar, banjo and shamisen stand leaning back like the guitar: their place, lean about z
 // (degrees) and scale.
-constexpr StagePlace kSitarPlace{66.0f, -6.0f, 6.0f, -62.0f};
-constexpr float kSitarLean = -35.0f, kSitarScale = 0.75f;
-constexpr StagePlace kBanjoPlace{50.0f, -12.0f, 16.0f, -40.0f};
+constexpr StagePlace kSitarPlace{66.0f, 2.0f, -6.0f, -20.0f};
+constexpr float kSitarLean = 20.0f, kSitarScale = 0.45f;
+constexpr StagePlace kBanjoPlace{42.0f, 2.0f, 19.0f, -40.0f};
 constexpr float kBanjoLean = -25.0f, kBanjoScale = 1.0f;
-constexpr StagePlace kShamisenPlace{26.0f, -8.0f, 18.0f, -30.0f};
+constexpr StagePlace kShamisenPlace{26.0f, -1.5f, 18.0f, -30.0f};
 constexpr float kShamisenLean = -40.0f, kShamisenScale = 1.0f;
 // The koto lies on its low stand, tipped towards the audience by its tilt about x (degrees); the
 // kalimba stands on its post.
-constexpr StagePlace kKotoPlace{-12.0f, -19.0f, 24.0f, -8.0f};
-constexpr float kKotoTilt = 12.0f;
-constexpr StagePlace kKalimbaPlace{-62.0f, -14.0f, 26.0f, 30.0f};
-// The sound effects' shelf: where its middle stands, its turn, the props' scale and the spacing of
-// the props along it (stage units).
-constexpr StagePlace kEffectShelfPlace{30.0f, 33.0f, -122.0f, -8.0f};
-constexpr float kEffectPropScale = 1.3f, kEffectPropSpacing = 14.0f;
+constexpr StagePlace kKotoPlace{57.0f, -24.0f, 2.0f, 90.0f};
+constexpr float kKotoTilt = 20.0f, kKotoScale = 0.65f;
+constexpr StagePlace kKalimbaPlace{37.0f, 10.0f, 35.0f, -30.0f};
+// The sound effects' shelf, above the band between the drum kit and the bowed strings: where its
+// middle stands, its turn, the props' scale and the spacing of the props along it (stage units),
+// and where its two posts stand on the floor (stage x), in the gaps the band leaves there.
+constexpr StagePlace kEffectShelfPlace{8.0f, 43.5f, -72.0f, 0.0f};
+constexpr float kEffectPropScale = 1.5f, kEffectPropSpacing = 19.5f;
+constexpr float kEffectShelfPosts[2] = {-27.0f, 86.0f};
 
 inline void moveTo(const float at[3]) { glTranslatef(at[0], at[1], at[2]); }
 inline void placeAt(const StagePlace& p) {
@@ -113,6 +115,7 @@ inline void placeShamisen() { placeLeaning(kShamisenPlace, kShamisenLean, kShami
 inline void placeKoto() {
     placeAt(kKotoPlace);
     glRotatef(kKotoTilt, 1.0f, 0.0f, 0.0f);
+    glScalef(kKotoScale, kKotoScale, kKotoScale);
 }
 inline void placeKalimba() { placeAt(kKalimbaPlace); }
 inline void placeEffectShelf() {

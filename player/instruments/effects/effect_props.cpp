@@ -252,9 +252,24 @@ void drawProp(int effect, EffectModels& m, Model& cloud, const EffectPose& p) {
 }
 }  // namespace
 
+namespace {
+// True when some instance of an effect kind before this one shows: that kind drew the shelf.
+bool shelfDrawnBefore(int effect) {
+    for (int e = 0; e < effect; ++e) {
+        bool shown = false;
+        forEachVisible(effectInstances[e], [&](int, EffectInstance&, int) { shown = true; });
+        if (shown) return true;
+    }
+    return false;
+}
+}  // namespace
+
 void drawEffectKind(int effect) {
     if (models == nullptr || effect < 0 || effect >= kEffectKinds) return;
     EffectModels& m = models->effects;
+    bool shown = false;
+    forEachVisible(effectInstances[effect], [&](int, EffectInstance&, int) { shown = true; });
+    if (shown && !shelfDrawnBefore(effect)) m.shelf.draw();   // once, by the first prop shown
     Model& cloud = models->smallWinds.steamCloud[PuffPlain];
     forEachVisible(effectInstances[effect], [&](int i, EffectInstance&, int place) {
         const float further = static_cast<float>(place);

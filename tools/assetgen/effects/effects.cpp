@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "player/instruments/common/stage_places.h"
 #include "tools/assetgen/model_kit.h"
 #include "tools/assetgen/model_recipes.h"
 
@@ -33,6 +34,24 @@ Mesh plinth() {
     b.addMaterial(coloured("trim", rgb(150, 110, 40), 60));
     b.box({-5.8f, -0.3f, -4.2f}, {5.8f, 0.0f, 4.2f});
     b.box({-5.8f, -1.9f, -4.2f}, {5.8f, -1.6f, 4.2f});
+    return b.take();
+}
+
+// The shelf the plinths stand on, in the props' scaled space about the shelf's middle (the stage
+// plan's shelf place): a plank under all nine plinths, on two posts down to the stage floor.
+Mesh shelf() {
+    MeshBuilder b;
+    b.addMaterial(lacquered("wood", "Wood.bmp"));
+    const float half = 4.0f * kEffectPropSpacing / kEffectPropScale + 6.4f;
+    b.box({-half, -3.3f, -4.6f}, {half, -1.9f, 4.6f});
+    const float floorY = (kStageFloor[1] - kEffectShelfPlace.y) / kEffectPropScale;
+    b.addMaterial(coloured("iron", rgb(55, 55, 60), 50));
+    for (float postX : kEffectShelfPosts) {
+        const float x = (postX - kEffectShelfPlace.x) / kEffectPropScale;
+        b.box({x - 0.5f, floorY + 0.6f, -0.5f}, {x + 0.5f, -3.3f, 0.5f});
+        b.box({x - 1.6f, floorY, -1.6f}, {x + 1.6f, floorY + 0.6f, 1.6f});   // its foot
+        b.box({x - 3.0f, -4.1f, -0.4f}, {x + 3.0f, -3.3f, 0.4f});           // the bracket under the plank
+    }
     return b.take();
 }
 
@@ -351,6 +370,7 @@ Mesh pistolFlash() {
 
 void addEffectModels(RecipeList& list) {
     list.push_back({"EffectPlinth.ms3d", plinth});
+    list.push_back({"EffectShelf.ms3d", shelf});
     list.push_back({"ReverseCymbal.ms3d", cymbal});
     list.push_back({"ReverseCymbalStand.ms3d", cymbalStand});
     list.push_back({"FretNoiseNeck.ms3d", fretNeck});
