@@ -72,14 +72,14 @@ bool isDrumKitModel(const std::string& name) {
 TEST(CatalogueEntries, ListEveryModelOnceInLoadOrderWithTheOptionalOnesMarked) {
     ModelCatalogue c;
     const std::vector<CatalogueEntry> entries = catalogueEntries(c);
-    ASSERT_EQ(entries.size(), 469u);
+    ASSERT_EQ(entries.size(), 470u);
     std::set<const Ms3dModel*> slots;
     std::set<std::string> optional;
     for (const CatalogueEntry& e : entries) {
         slots.insert(e.model);
         if (!e.required) optional.insert(e.name);
     }
-    EXPECT_EQ(slots.size(), 469u) << "two entries share a slot";
+    EXPECT_EQ(slots.size(), 470u) << "two entries share a slot";
     EXPECT_EQ(optional.size(), 24u);
     EXPECT_TRUE(optional.count("DrumSet_Stick.ms3d") && optional.count("DrumSet_BassDrumPedal.ms3d") &&
                 optional.count("AgogoSingle.ms3d") && optional.count("WoodBlockSingle.ms3d"));
