@@ -102,7 +102,12 @@ void songLoopStep() {
     // A jump since (by a test, or anything outside the transport's keys) is no playing into B.
     if (songJumpCount.load(relaxed) != jumpsAfterLastTick.load(relaxed)) return;
     if (end < 0 || before < 0 || before >= end || !songRunsOn()) return;
-    if (songTimeNow() >= end) wrapToLoopStart();
+    // On the audio clock a jump's start lies a little ahead of the sound heard (what is rendered,
+    // and the jump's lead): the wrap leaves that much early, so that A sounds when B would have
+    // and each pass lasts the passage's own length (at most half of it early, for a tiny loop).
+    Performance* performance = musicPerformance;
+    const int32_t lead = performance ? std::min(performance->jumpLeadUnits(), (end - loopStartMark.load(relaxed)) / 2) : 0;
+    if (songTimeNow() + std::max(lead, 0) >= end) wrapToLoopStart();
 }
 
 void noteSongLoopTime() {

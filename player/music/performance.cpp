@@ -191,6 +191,14 @@ void Performance::reanchorLocked() {
     anchorSample_ = double(samplePos_);
 }
 
+MUSIC_TIME Performance::jumpLeadUnits() {
+    if (!audioClock_.load(std::memory_order_relaxed)) return 0;
+    const MUSIC_TIME heard = musicTime();
+    std::lock_guard<std::mutex> lock(mutex_);
+    const double at = musicPos_ + kJumpLeadSeconds * kSampleRate * unitsPerSampleLocked();
+    return MUSIC_TIME(std::clamp(std::ceil(at - heard), 0.0, double(INT32_MAX)));
+}
+
 MUSIC_TIME Performance::prepareUnits() {
     std::lock_guard<std::mutex> lock(mutex_);
     double units = kPrepareMs / 1000.0 * bpm_ / 60.0 * DMUS_PPQ * masterTempo_;
@@ -229,7 +237,7 @@ HRESULT Performance::PlaySegmentEx(std::shared_ptr<Segment> segment, uint32_t fl
         state->id = ++sequence_;
         double pos = musicPos_;
         // With the audio clock the sequencer needs a moment to hand the first messages over.
-        if (audioClock_.load(std::memory_order_relaxed)) pos += 0.05 * kSampleRate * unitsPerSampleLocked();
+        if (audioClock_.load(std::memory_order_relaxed)) pos += kJumpLeadSeconds * kSampleRate * unitsPerSampleLocked();
         int64_t start = int64_t(std::ceil(pos - kEpsilon));
         if (flags & DMUS_SEGF_SEGMENTEND)
             for (const auto& s : states_) start = std::max<int64_t>(start, s->end());
@@ -310,7 +318,7 @@ HRESULT Performance::PlaySegmentFrom(std::shared_ptr<Segment> segment, MUSIC_TIM
         queueLocked(reset);
 
         double pos = musicPos_;
-        if (audioClock_.load(std::memory_order_relaxed)) pos += 0.05 * kSampleRate * unitsPerSampleLocked();
+        if (audioClock_.load(std::memory_order_relaxed)) pos += kJumpLeadSeconds * kSampleRate * unitsPerSampleLocked();
         const int64_t at = std::min<int64_t>(int64_t(std::ceil(pos - kEpsilon)), INT32_MAX);
         // The clock runs at the chased tempo from now on.
         reanchorLocked();

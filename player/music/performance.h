@@ -118,6 +118,9 @@ public:
     static constexpr int kSampleRate = 44100;          // samples per second
     static constexpr int kPrepareMs = 1000;            // how far ahead messages reach the tools
     static constexpr MUSIC_TIME kMaxPrepare = 20000;   // cap, so 16-bit countdowns never wrap
+    // On the audio clock, a play's or jump's start after the sound rendered: the sequencer's moment
+    // to hand the first messages over.
+    static constexpr double kJumpLeadSeconds = 0.05;
 
     Performance();
     ~Performance();
@@ -145,6 +148,10 @@ public:
     // that began before `from` are not sounded. `from` at or past the length plays nothing and
     // ends at once. The performance music time of the segment's time 0 goes to *startOut.
     HRESULT PlaySegmentFrom(std::shared_ptr<Segment> segment, MUSIC_TIME from, MUSIC_TIME* startOut = nullptr);
+    // Music time from the time heard now to where a jump made now would place its `from`: the sound
+    // already rendered and, on the audio clock, the jump's lead (kJumpLeadSeconds); 0 on the
+    // manual clock.
+    MUSIC_TIME jumpLeadUnits();
     // Hands the tools the tempo and every patch the segment has before `from` (as PlaySegmentFrom
     // does) without playing anything, so that the band of that moment is set up ahead.
     HRESULT ChaseSegment(const Segment& segment, MUSIC_TIME from);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "player/core/camera.h"
 #include "player/core/player_flags.h"
@@ -121,7 +122,8 @@ TEST(BandThreadsTest, TickMusicAndFrameThreadsPlayASongToTheEnd) {
 
 // A loop on the audio clock while another thread reads a recording's time, as a keyboard's input
 // thread does: the wraps and the reads share no unguarded state, and the recording's time runs on
-// past the loop's length.
+// past the loop's length. Each pass lasts the passage's own second: the wrap leaves early by the
+// jump's lead, so that A sounds when B would have.
 TEST(BandThreadsTest, ALoopWrapsWhileAnInputThreadReadsTheRecordingsTime) {
     BandHarness harness(std::make_unique<PacedAudio>());
     ASSERT_TRUE(harness.loadSong(quarterNoteSong(6, 240, true))) << harness.error();
@@ -137,7 +139,16 @@ TEST(BandThreadsTest, ALoopWrapsWhileAnInputThreadReadsTheRecordingsTime) {
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(3500));   // the opening fade, then 3 s
+    // The opening fade, then 4 s: the wall-clock moments the song goes back.
+    std::vector<double> wraps;
+    const auto start = Clock::now();
+    int32_t before = songTimeNow();
+    while (Clock::now() - start < std::chrono::milliseconds(4500)) {
+        const int32_t now = songTimeNow();
+        if (now < before - 768) wraps.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        before = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     const int32_t songTime = songTimeNow();
     stop = true;
     timer.join();
@@ -146,6 +157,9 @@ TEST(BandThreadsTest, ALoopWrapsWhileAnInputThreadReadsTheRecordingsTime) {
     EXPECT_GE(songTime, kSecond - 16);
     EXPECT_LE(songTime, 2 * kSecond + 16);
     EXPECT_GT(latest.load(), 3.0) << "the recording's time runs on through the wraps";
+    ASSERT_GE(wraps.size(), 3u);
+    const double period = (wraps.back() - wraps.front()) / double(wraps.size() - 1);
+    EXPECT_NEAR(period, 1.0, 0.03) << "a pass lasts the passage, not the passage and the jump's lead";
 }
 
 }  // namespace
