@@ -37,6 +37,9 @@ struct MidiReceiver {
     std::function<void(const std::string&)> notice;
 };
 
+// An input that cannot place its time stamps on the steady clock.
+constexpr int64_t kNoStampOrigin = INT64_MIN;
+
 // The name of the virtual input other programs connect to.
 constexpr const char* kVirtualInputName = "Korvane";
 
@@ -59,6 +62,9 @@ public:
     virtual void close() = 0;
     // Messages that could not be taken since open (a buffer that was full).
     virtual uint64_t lost() const { return 0; }
+    // The steady-clock time (ns) its messages' time stamps count from, once open; kNoStampOrigin
+    // when it cannot tell.
+    virtual int64_t stampOriginNs() const { return kNoStampOrigin; }
 };
 
 // The system's MIDI input: JACK when a JACK server runs, else the ALSA sequencer. Null with a

@@ -240,6 +240,8 @@ private:
         sem_post(&wake_);
     }
 
+    // JACK's clock and the steady one are both the system's monotonic clock, read together at open.
+    int64_t stampOriginNs() const override { return openNs_; }
     double secondsNow() const { return double(jack_get_time() - openUs_) * 1e-6; }
 
     // The input thread: hands each message read to the receiver, in order, then what ended, until

@@ -108,6 +108,7 @@ public:
     }
 
     std::string describe() const override { return described_; }
+    int64_t stampOriginNs() const override { return openNs_; }
 
     void close() override {
         watcher_.stop();

@@ -48,7 +48,9 @@ bool LiveInput::open(MidiInput& input, const std::string& port, std::string& err
     receiver.message = [this](const MidiMessage& message) { take(message); };
     receiver.sourceEnded = [this](int source, double seconds) { endSource(source, seconds); };
     receiver.notice = [](const std::string& news) { std::fprintf(stderr, "korvane: %s\n", news.c_str()); };
-    return input.open(port, std::move(receiver), error);
+    if (!input.open(port, std::move(receiver), error)) return false;
+    stampOriginNs_.store(input.stampOriginNs(), std::memory_order_relaxed);
+    return true;
 }
 
 void LiveInput::take(const MidiMessage& message) {
@@ -72,7 +74,8 @@ void LiveInput::take(const MidiMessage& message) {
 
 double LiveInput::songSecondsOf(const MidiMessage& message, double& passSeconds) {
     const int64_t stampNs = int64_t(message.seconds * 1e9);
-    stampOffsetNs_ = std::min(stampOffsetNs_, message.arrivedNs - stampNs);
+    const int64_t origin = stampOriginNs_.load(std::memory_order_relaxed);
+    stampOffsetNs_ = origin != kNoStampOrigin ? origin : std::min(stampOffsetNs_, message.arrivedNs - stampNs);
     if (songClock_->follow(message.arrivedNs)) {
         Performance* performance = performance_.load(std::memory_order_acquire);
         bool pedal = false;
@@ -154,7 +157,9 @@ void LiveInput::endSource(int source, double seconds) {
     m.seconds = seconds;
     if (songClock_) {
         songClock_->follow(m.arrivedNs);
-        m.seconds = songClock_->secondsAt(stampOffsetNs_ == INT64_MAX ? m.arrivedNs : int64_t(seconds * 1e9) + stampOffsetNs_,
+        const int64_t origin = stampOriginNs_.load(std::memory_order_relaxed);
+        const int64_t offset = origin != kNoStampOrigin ? origin : stampOffsetNs_;
+        m.seconds = songClock_->secondsAt(offset == INT64_MAX ? m.arrivedNs : int64_t(seconds * 1e9) + offset,
                                           &m.passSeconds);
     }
     m.size = 3;

@@ -91,8 +91,11 @@ private:
     RecordingWriter* recording_ = nullptr;   // set before the input runs
     int part_ = -1;                          // set before the input runs
     SongClock* songClock_ = nullptr;         // set before the input runs
-    // The least (arrival − time stamp) seen: the time stamps' place on the steady clock. Input thread.
+    // The time stamps' place on the steady clock: where the input says they count from, else the
+    // least (arrival − time stamp) seen, which a late first message would leave too high until a
+    // quicker one comes (moving the notes between). Input thread.
     int64_t stampOffsetNs_ = INT64_MAX;
+    std::atomic<int64_t> stampOriginNs_{kNoStampOrigin};   // written once the input is open
     std::atomic<uint64_t> taken_{0}, noteOns_{0};   // written by the input thread
     mutable std::mutex mutex_;               // guards kept_ (input thread appends; main thread reads)
     std::vector<TakenMessage> kept_;

@@ -400,3 +400,41 @@ TEST_F(PlayAlongTest, ALoopsPassesFollowOneAnotherInTheRecording) {
 }
 
 }  // namespace
+
+// An input that says where its time stamps count from: a first message read late (a busy input
+// thread) does not move the notes after it; every note lies at its own stamp, so the part keeps
+// the spacing it was played with.
+TEST_F(PlayAlongTest, NotesKeepTheirStampsSpacingWhenTheFirstIsReadLate) {
+    struct StampedInput : MidiInput {
+        std::string systemName() const override { return "stamped"; }
+        std::vector<std::string> ports() override { return {}; }
+        bool open(const std::string&, MidiReceiver, std::string&) override { return true; }
+        std::string describe() const override { return "stamped"; }
+        void close() override {}
+        int64_t stampOriginNs() const override { return 0; }
+    } stamped;
+    std::string error;
+    ASSERT_TRUE(input.open(stamped, "", error)) << error;
+    play();
+    advance(1.0);
+    const struct {
+        double stamp, readLate;
+    } notes[] = {{1.0, 0.030}, {1.5, 0.0}, {2.0, 0.012}};
+    for (const auto& n : notes) {
+        MidiMessage m;
+        m.seconds = n.stamp;
+        m.arrivedNs = int64_t((n.stamp + n.readLate) * 1e9);
+        m.size = 3;
+        m.bytes[0] = 0x90;
+        m.bytes[1] = 60;
+        m.bytes[2] = 100;
+        input.take(m);
+        advance(0.5);
+    }
+    std::vector<double> starts;
+    for (const TakenMessage& m : input.kept())
+        if (m.bytes[0] == 0x91 && m.bytes[2] > 0) starts.push_back(m.seconds);
+    ASSERT_EQ(starts.size(), 3u);
+    EXPECT_NEAR(starts[1] - starts[0], 0.5, 1e-6);
+    EXPECT_NEAR(starts[2] - starts[1], 0.5, 1e-6);
+}
