@@ -31,6 +31,28 @@ Bytes songFile() {
     violin.end();
     return midiFile(1, kDivision, {tempo, piano, violin});
 }
+
+bool writeSongFile(const std::string& path, std::string& error) {
+    const Bytes song = songFile();
+    return writeWholeFile(path, song.data(), song.size(), error);
+}
+
+// The song times of the notes a recording holds, each checked to be on channel 2.
+std::vector<double> recordedNoteStarts(const std::string& path) {
+    Loader loader;
+    std::shared_ptr<Segment> recorded;
+    if (loader.LoadObjectFromFile(path, recorded) < 0) {
+        ADD_FAILURE() << loader.lastError();
+        return {};
+    }
+    std::vector<double> starts;
+    for (const SegmentEvent& e : recorded->events)
+        if (e.type == SegmentEvent::Note) {
+            EXPECT_EQ(e.channel, 1);
+            starts.push_back(recorded->secondsAt(e.time));
+        }
+    return starts;
+}
 }  // namespace
 
 TEST_F(LiveJackTest, AKeyboardPlaysAPartOfTheSongIntoTheRecordingAtTheSongsTimes) {
@@ -101,8 +123,7 @@ TEST_F(LiveJackTest, AKeyboardPlaysAPartOfTheSongIntoTheRecordingAtTheSongsTimes
 // the song's times after it.
 TEST_F(LiveJackTest, APartPlayedFromALaterStartIsRecordedAtTheSongsTimes) {
     std::string error;
-    const Bytes song = songFile();
-    ASSERT_TRUE(writeWholeFile(dir + "/song.mid", song.data(), song.size(), error)) << error;
+    ASSERT_TRUE(writeSongFile(dir + "/song.mid", error)) << error;
     startServer(kRate, 64);
     player = startPlayer("--part 2 --start 0:04 --record '" + dir + "/part.mid' '" + dir + "/song.mid'");
     JackKeyboard keyboard;
@@ -114,15 +135,7 @@ TEST_F(LiveJackTest, APartPlayedFromALaterStartIsRecordedAtTheSongsTimes) {
     }
     ASSERT_EQ(waitEnd(player, 120s), 0) << readText(dir + "/err");
     player = -1;
-    Loader loader;
-    std::shared_ptr<Segment> recorded;
-    ASSERT_GE(loader.LoadObjectFromFile(dir + "/part.mid", recorded), 0) << loader.lastError();
-    std::vector<double> starts;
-    for (const SegmentEvent& e : recorded->events)
-        if (e.type == SegmentEvent::Note) {
-            EXPECT_EQ(e.channel, 1);
-            starts.push_back(recorded->secondsAt(e.time));
-        }
+    const std::vector<double> starts = recordedNoteStarts(dir + "/part.mid");
     ASSERT_EQ(starts.size(), 2u) << readText(dir + "/err");
     EXPECT_GT(starts[0], 4.0);
     EXPECT_NEAR(starts[1] - starts[0], 0.5, 0.010);
@@ -133,8 +146,7 @@ TEST_F(LiveJackTest, APartPlayedFromALaterStartIsRecordedAtTheSongsTimes) {
 // song's time; the show runs on until it is ended.
 TEST_F(LiveJackTest, APartPlayedOverALoopKeepsEveryPassOneAfterAnother) {
     std::string error;
-    const Bytes song = songFile();
-    ASSERT_TRUE(writeWholeFile(dir + "/song.mid", song.data(), song.size(), error)) << error;
+    ASSERT_TRUE(writeSongFile(dir + "/song.mid", error)) << error;
     startServer(kRate, 64);
     player = startPlayer("--part 2 --loop 1-3 --record '" + dir + "/part.mid' '" + dir + "/song.mid'");
     JackKeyboard keyboard;
@@ -150,15 +162,7 @@ TEST_F(LiveJackTest, APartPlayedOverALoopKeepsEveryPassOneAfterAnother) {
     const std::string bytes = readText(dir + "/part.mid");
     ASSERT_GE(bytes.size(), 14u);
     EXPECT_EQ((uint8_t(bytes[10]) << 8) | uint8_t(bytes[11]), 2) << "a tempo track and one take";
-    Loader loader;
-    std::shared_ptr<Segment> recorded;
-    ASSERT_GE(loader.LoadObjectFromFile(dir + "/part.mid", recorded), 0) << loader.lastError();
-    std::vector<double> starts;
-    for (const SegmentEvent& e : recorded->events)
-        if (e.type == SegmentEvent::Note) {
-            EXPECT_EQ(e.channel, 1);
-            starts.push_back(recorded->secondsAt(e.time));
-        }
+    const std::vector<double> starts = recordedNoteStarts(dir + "/part.mid");
     ASSERT_EQ(starts.size(), 4u);
     // Within the loop; a wrap starts the song 50 ms before A, as every jump does, so a note just
     // after a wrap may come a little before A.
@@ -177,8 +181,7 @@ TEST_F(LiveJackTest, APartPlayedOverALoopKeepsEveryPassOneAfterAnother) {
 // and before the MIDI input is looked for (no server runs here).
 TEST_F(LiveJackTest, APartTheSongDoesNotPlayIsRefusedBeforeTheWindow) {
     std::string error;
-    const Bytes song = songFile();
-    ASSERT_TRUE(writeWholeFile(dir + "/song.mid", song.data(), song.size(), error)) << error;
+    ASSERT_TRUE(writeSongFile(dir + "/song.mid", error)) << error;
     const uint8_t junk[] = {'n', 'o', 't', ' ', 'a', ' ', 's', 'o', 'n', 'g'};
     ASSERT_TRUE(writeWholeFile(dir + "/junk.mid", junk, sizeof junk, error)) << error;
     const struct {
